@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, makes the embedded database the first
+# time, and starts TivraManager on the embedded engine.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/deps.sh"
+bash "$root/scripts/build.sh"
+build="${TIVRA_BUILD_DIR:-$root/build}"
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && "${QT_QPA_PLATFORM:-}" != offscreen ]]; then
+  echo "No display found: TivraManager is a desktop program."
+  echo "Run it in a virtual display with:  xvfb-run -a $build/src/app/TivraManager /em=1"
+  echo "or set DISPLAY and run this command again."
+  exit 0
+fi
+exec "$build/src/app/TivraManager" /em=1 "$@"
