@@ -11,8 +11,16 @@ FB_PASSWORD="${TIVRA_TEST_FB_PASSWORD:-tivratest}"
 FB_SCRATCH=/tmp/tivra-fbtest
 mkdir -p "$FB_SCRATCH"; chmod 1777 "$FB_SCRATCH"
 
+server_answers() {
+  printf "create database '127.0.0.1:%s/probe-%s.fdb' user 'SYSDBA' password '%s';\ndrop database;\n" \
+    "$FB_SCRATCH" "$$" "$FB_PASSWORD" | isql-fb -q >/dev/null 2>&1
+}
+
 start_firebird() {
   local secdb=/var/lib/firebird/3.0/system/security3.fdb
+  # Leave a running server that already knows the test password alone, so
+  # that test runs side by side don't pull it from under each other.
+  if server_answers; then return 0; fi
   # No init system: stop whatever runs, set the password through the embedded
   # engine, then start the guardian as the firebird user.
   if [[ -f "$state/fbguard.pid" ]] && kill -0 "$(cat "$state/fbguard.pid")" 2>/dev/null; then
