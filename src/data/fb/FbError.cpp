@@ -1,0 +1,57 @@
+#include "data/fb/FbError.h"
+
+#include <firebird/Interface.h>
+
+namespace tivra::data {
+
+namespace {
+
+QString composeMessage(const QString &serverText, const QVector<long> &codes)
+{
+    if (codes.isEmpty())
+        return serverText;
+    return serverText + QStringLiteral("\nISC ERROR CODE:") + QString::number(codes.first());
+}
+
+} // namespace
+
+FbError::FbError(const QString &message)
+    : std::runtime_error(message.toStdString()), m_message(message), m_serverText(message)
+{
+}
+
+FbError::FbError(const QString &serverText, QVector<long> codes, QString sqlState)
+    : std::runtime_error(composeMessage(serverText, codes).toStdString()),
+      m_message(composeMessage(serverText, codes)), m_serverText(serverText),
+      m_codes(std::move(codes)), m_sqlState(std::move(sqlState))
+{
+}
+
+FbError FbError::fromStatus(const Firebird::IStatus *status)
+{
+    auto *st = const_cast<Firebird::IStatus *>(status);
+    QVector<long> codes;
+    const intptr_t *v = st->getErrors();
+    // The vector is a list of (argument kind, value) pairs; gds codes follow isc_arg_gds.
+    while (v && *v != isc_arg_end) {
+        const intptr_t kind = v[0];
+        if (kind == isc_arg_gds)
+            codes.append(static_cast<long>(v[1]));
+        if (kind == isc_arg_cstring)
+            v += 3;
+        else
+            v += 2;
+    }
+
+    char buffer[4096] = {};
+    Firebird::IMaster *master = Firebird::fb_get_master_interface();
+    master->getUtilInterface()->formatStatus(buffer, sizeof buffer - 1, st);
+    // The engine's messages are Latin-1 on this connection's character set.
+    const QString text = QString::fromLatin1(buffer).trimmed();
+
+    char state[FB_SQLSTATE_SIZE] = {};
+    fb_sqlstate(state, st->getErrors());
+    return FbError(text, std::move(codes), QString::fromLatin1(state));
+}
+
+} // namespace tivra::data
