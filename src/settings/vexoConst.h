@@ -1,0 +1,124 @@
+#pragma once
+// Workstation settings: one set of global values for the whole run, loaded
+// once at start-up and written back by SaveSettings. They live in a settings
+// file of the current user (sections and keys as the registry had them); every
+// value is stored as text.
+#include <QDate>
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+class QWidget;
+
+namespace tivra::settings {
+
+// --- Stored settings, in the order LoadSettings reads them -----------------
+inline bool EmailAlerts = false;
+inline QString EmailFromAddress;
+inline QString SMTPHost;
+inline QString SMTPLogin;
+inline QString SMTPPWord;
+inline bool UseSMTPAuthentication = false; // derived: SMTPLogin not empty
+inline bool DetailedSMTPLog = false;
+inline bool PromptForTBSimulation = false;
+inline QString ExportFolder;
+inline QString DataFolder;
+inline QString ImportFolder;
+inline QString DBTarget;
+inline bool Embedded = true;
+inline QString DBPath;
+inline QString DBUser;
+inline QString DBRole;
+inline QString AName;
+inline QString CCEmail;
+inline QString CCName;
+inline QString CC2Email;
+inline QString CC2Name;
+inline QString AEmail;
+inline QString ATitle;
+inline QString AContact;
+inline QString RptTitle;
+inline QString RptSubTitle;
+inline int TrendCycle = 360;
+inline bool TestSend = false;
+inline int Eureka = 2;          // crash-report sender: 0 none, 1 mail client, 2 SMTP
+inline int DaysExpansion = 30;
+inline bool EurekaReports = false;
+inline int EventPanelWidth = 300;
+inline int EPort = 25;
+inline QString TestEmail;
+
+// The account crash reports are mailed with; start-up puts it in place of the
+// mail account above (UseCrashReportAccount).
+inline QString CrashReportSMTPHost;
+inline QString CrashReportSMTPLogin;
+inline QString CrashReportSMTPPWord;
+
+// Database owner login used by the schema upgrade and the backup.
+inline QString OwnerUser;
+inline QString OwnerPassword;
+
+// --- Values of the run, never stored ---------------------------------------
+inline QString AppFolder;          // program folder, with a trailing '/'
+inline QString UserProfileFolder;  // the user's home; set before LoadSettings
+inline bool StartupAborted = false;
+inline bool ServerSettingsOK = false;
+inline int EmbeddedSwitch = 0;
+inline int CustomerId = 0;
+inline int TeeStarts = 0;
+inline QString SimulatedTeeBlocks;
+inline QString DayFilter;
+inline bool IssuesOnly = false;
+inline bool OwnPasswordChanged = false;
+inline QString ReportName;
+inline QString ReportSubject;
+inline QString UserFirstName;
+inline QString UserLastName;
+inline bool UserListByPrefix = false;
+inline bool AdminUnprocessedOnly = false;
+inline bool AdminFilterLetters = false;
+inline bool AdminFilterDeleted = false;
+inline bool AdminFilterLastImport = false;
+inline int BroadcastLetterType = 0;
+
+// Program-wide short date format ("dd.mm.yyyy"), in Qt's notation.
+inline QString ShortDateFormat = QStringLiteral("dd.MM.yyyy");
+QString formatShortDate(const QDate &date);
+QDate parseShortDate(const QString &text);
+
+// --- Defaults of the installation -------------------------------------------
+// The maker's mail domain, host, support and test addresses; empty unless
+// the installation sets them at build time.
+QString defaultMailDomain();
+QString defaultMailHost();
+QString defaultSupportAddress();
+QString defaultTestAddress();
+// Password of the crash-report mail account.
+QString defaultCrashReportPassword();
+
+// --- The settings file -------------------------------------------------------
+// Where the settings live; by default the user's configuration folder
+// ("vexo/TivraManager.ini"). Tests point it elsewhere.
+void setSettingsFilePath(const QString &path);
+QString settingsFilePath();
+
+void LoadSettings();
+void SaveSettings();
+
+// Puts the crash-report account in place of the mail account and turns the
+// detailed mail log off (start-up does this right after LoadSettings).
+void UseCrashReportAccount();
+
+// --- Window positions --------------------------------------------------------
+// Keeps a window reachable: a left edge below 0 becomes 0, one beyond the
+// screen width moves the window to the right edge; the same for the top.
+QRect clampFormPosition(const QRect &bounds, const QSize &screen);
+// Bounds stored for a caption (missing values from current), clamped to screen.
+QRect storedFormPosition(const QString &caption, const QRect &current, const QSize &screen);
+void storeFormPosition(const QString &caption, const QRect &bounds);
+
+// Restores / stores a window's position under its current caption.
+void LoadFormPosition(QWidget *form);
+void SaveFormPosition(QWidget *form);
+
+} // namespace tivra::settings
