@@ -1,0 +1,47 @@
+#pragma once
+// Enumerations, field descriptions and the error class of the text-file import.
+#include "data/fb/FbError.h"
+
+#include <QString>
+
+namespace tivra::import {
+
+enum TDateFormat { dfWindows, dfMDY, dfDMY, dfYMD };
+enum TImportMode { mAppend, mCopy };
+enum TImportFormat { ifASCII, ifUnicode, ifUTF8 };
+
+// One entry of the field list while an import runs.
+struct TImportFields
+{
+    QString ifFieldName;
+    int ifFieldWidth = 0;
+    int ifFieldDecimals = 0;
+    bool ifSkip = false;
+};
+
+// The import's own errors; the application's error handling shows them like
+// any other error of the database layer.
+class EIB_Import : public tivra::data::FbError
+{
+public:
+    explicit EIB_Import(const QString &message) : FbError(message) {}
+};
+
+// The texts the import reports, kept together so callers and tests match them.
+namespace msg {
+inline const char *const IniNotFound = "Ini-file %1 not found";
+inline const char *const NoTransaction = "Must have an IB_Transaction assigned";
+inline const char *const MissingAsciiFile = "Missing entry for Ascii file";
+inline const char *const AsciiNotFound = "Ascii file %1 not found";
+inline const char *const MissingDestination = "Missing entry for destination table";
+inline const char *const FieldDescription = "Error in field description";
+inline const char *const WrongDecimalCount = "Wrong decimal count in fieldlist (%1)";
+inline const char *const WrongFieldWidth = "Wrong field width in ascii file";
+inline const char *const WrongFieldCount = "Wrong field count in ascii file, line (%1)";
+inline const char *const MissingUnicodeHeader = "Missing Unicode header!";
+// The connection stores text as ISO8859_1; a character beyond it must not turn into '?'.
+inline const char *const NotLatin1 = "Character not in ISO8859_1 in ascii file, line (%1)";
+inline const char *const BadValue = "'%1' is not a valid %2 in ascii file, line (%3)";
+} // namespace msg
+
+} // namespace tivra::import

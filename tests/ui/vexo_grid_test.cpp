@@ -1,0 +1,78 @@
+#include "ui/TvexoGrid.h"
+
+#include <QApplication>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QStandardItemModel>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using tivra::ui::TvexoGrid;
+
+namespace {
+
+struct GridFixture : ::testing::Test
+{
+    QStandardItemModel model{5, 2};
+    TvexoGrid grid;
+    QMenu menu;
+
+    void SetUp() override
+    {
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 2; ++c)
+                model.setItem(r, c, new QStandardItem(QStringLiteral("r%1c%2").arg(r).arg(c)));
+        grid.setModel(&model);
+        grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+        grid.setPopupMenu(&menu);
+        menu.addAction(QStringLiteral("Delete"));
+        grid.resize(300, 200);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        grid.setCurrentIndex(model.index(1, 0));
+    }
+
+    QPoint cellCentre(int row) { return grid.visualRect(model.index(row, 0)).center(); }
+};
+
+TEST_F(GridFixture, RightClickOnAnotherRowKeepsTheCurrentRowAndOpensTheMenu)
+{
+    int downs = 0;
+    int currentAtDown = -1;
+    QObject::connect(&grid, &TvexoGrid::mouseDown, [&](Qt::MouseButton b, Qt::MouseButtons, Qt::KeyboardModifiers, const QPoint &) {
+        ++downs;
+        currentAtDown = grid.currentIndex().row();
+        EXPECT_EQ(b, Qt::RightButton);
+    });
+    QTest::mouseClick(grid.viewport(), Qt::RightButton, {}, cellCentre(3));
+    EXPECT_EQ(downs, 1);
+    EXPECT_EQ(currentAtDown, 1);
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+    EXPECT_EQ(grid.selectionModel()->selectedRows().value(0).row(), 1);
+
+    // The platform turns the right button into a context-menu request.
+    QContextMenuEvent request(QContextMenuEvent::Mouse, cellCentre(3), grid.viewport()->mapToGlobal(cellCentre(3)));
+    QApplication::sendEvent(grid.viewport(), &request);
+    EXPECT_TRUE(menu.isVisible());
+    menu.hide();
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+}
+
+TEST_F(GridFixture, LeftClickStillMovesAndReportsFirst)
+{
+    int currentAtDown = -1;
+    QObject::connect(&grid, &TvexoGrid::mouseDown, [&](Qt::MouseButton, Qt::MouseButtons, Qt::KeyboardModifiers, const QPoint &) {
+        currentAtDown = grid.currentIndex().row();
+    });
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cellCentre(3));
+    EXPECT_EQ(currentAtDown, 1);
+    EXPECT_EQ(grid.currentIndex().row(), 3);
+}
+
+TEST_F(GridFixture, RightDoubleClickDoesNotMoveEither)
+{
+    QTest::mouseDClick(grid.viewport(), Qt::RightButton, {}, cellCentre(4));
+    EXPECT_EQ(grid.currentIndex().row(), 1);
+}
+
+} // namespace
