@@ -1,0 +1,269 @@
+#include "data/fb/ServiceConnection.h"
+
+#include "data/fb/FbError.h"
+
+#include <QFile>
+#include <QStringDecoder>
+
+#include <firebird/Interface.h>
+
+namespace tivra::data {
+
+namespace {
+
+Firebird::IMaster *master() { return Firebird::fb_get_master_interface(); }
+
+// A status that owns its IStatus and turns a failure into FbError.
+class Status : public Firebird::CheckStatusWrapper
+{
+public:
+    Status() : Firebird::CheckStatusWrapper(master()->getStatus()) {}
+    ~Status() { status->dispose(); }
+    Status(const Status &) = delete;
+    Status &operator=(const Status &) = delete;
+
+    bool failed() const { return (getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
+    void check() const
+    {
+        if (failed())
+            throw FbError::fromStatus(status);
+    }
+};
+
+// A builder failure is a programming fault in the block, not a server answer.
+void checkBuilder(const Status &st) { st.check(); }
+
+int readLength(const QByteArray &buf, int pos)
+{
+    if (pos + 2 > buf.size())
+        return -1;
+    return static_cast<unsigned char>(buf[pos]) | (static_cast<unsigned char>(buf[pos + 1]) << 8);
+}
+
+// The engine's own messages are ASCII; file names and object names echoed in
+// them are whatever the server has, UTF-8 on this platform or Latin-1.
+QString decodeOutput(const QByteArray &bytes)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(bytes);
+    if (utf8.hasError())
+        return QString::fromLatin1(bytes);
+    return text;
+}
+
+constexpr int lineBufferSize = 32000;
+
+} // namespace
+
+ServiceConnection::ServiceConnection() = default;
+
+ServiceConnection::~ServiceConnection() { deactivate(); }
+
+QString ServiceConnection::serviceManagerName() const
+{
+    if (m_protocol == ServiceProtocol::Local)
+        return QStringLiteral("service_mgr");
+    const QString host = m_server.isEmpty() ? QStringLiteral("localhost") : m_server;
+    return host + QStringLiteral(":service_mgr");
+}
+
+void ServiceConnection::activate()
+{
+    if (m_service)
+        return;
+    Status st;
+    Firebird::IXpbBuilder *spb =
+        master()->getUtilInterface()->getXpbBuilder(&st, Firebird::IXpbBuilder::SPB_ATTACH, nullptr, 0);
+    checkBuilder(st);
+    Firebird::IService *service = nullptr;
+    {
+        const QByteArray user = nameBytes(m_user);
+        const QByteArray password = nameBytes(m_password);
+        if (!user.isEmpty())
+            spb->insertString(&st, isc_spb_user_name, user.constData());
+        if (!password.isEmpty())
+            spb->insertString(&st, isc_spb_password, password.constData());
+        // Without this the client library would also try the remote and
+        // loopback providers for a local service manager.
+        if (m_protocol == ServiceProtocol::Local)
+            spb->insertString(&st, isc_spb_config, "Providers=Engine12");
+        if (st.failed()) {
+            spb->dispose();
+            st.check();
+        }
+        Firebird::IProvider *provider = master()->getDispatcher();
+        const QByteArray name = serviceManagerName().toLatin1();
+        service = provider->attachServiceManager(&st, name.constData(), spb->getBufferLength(&st),
+                                                 spb->getBuffer(&st));
+        provider->release();
+        spb->dispose();
+    }
+    st.check();
+    m_service = service;
+    m_atEnd = true;
+}
+
+void ServiceConnection::deactivate() noexcept
+{
+    if (!m_service)
+        return;
+    Status st;
+    m_service->detach(&st);
+    if (st.failed())
+        m_service->release();
+    m_service = nullptr;
+    m_atEnd = true;
+}
+
+void ServiceConnection::startAction(Firebird::IXpbBuilder *spb)
+{
+    activate();
+    Status st;
+    const unsigned length = spb->getBufferLength(&st);
+    const unsigned char *buffer = spb->getBuffer(&st);
+    checkBuilder(st);
+    m_service->start(&st, length, buffer);
+    st.check();
+    m_atEnd = false;
+}
+
+QByteArray ServiceConnection::query(const QByteArray &send, const QByteArray &receive, int bufferSize)
+{
+    if (!m_service)
+        throw FbError(QStringLiteral("Service is not active"));
+    QByteArray buffer(bufferSize, '\0');
+    Status st;
+    m_service->query(&st, static_cast<unsigned>(send.size()),
+                     reinterpret_cast<const unsigned char *>(send.constData()),
+                     static_cast<unsigned>(receive.size()),
+                     reinterpret_cast<const unsigned char *>(receive.constData()),
+                     static_cast<unsigned>(buffer.size()), reinterpret_cast<unsigned char *>(buffer.data()));
+    if (st.failed()) {
+        // A failed action reports itself here; its output has ended.
+        m_atEnd = true;
+        st.check();
+    }
+    return buffer;
+}
+
+bool ServiceConnection::readLine(QString &line)
+{
+    line.clear();
+    if (m_atEnd || !m_service)
+        return false;
+    const QByteArray items(1, char(isc_info_svc_line));
+    for (;;) {
+        const QByteArray buf = query({}, items, lineBufferSize);
+        int pos = 0;
+        bool gotLine = false;
+        bool notReady = false;
+        QByteArray bytes;
+        while (pos < buf.size() && buf[pos] != char(isc_info_end)) {
+            const char item = buf[pos++];
+            if (item == char(isc_info_svc_line)) {
+                const int len = readLength(buf, pos);
+                if (len < 0 || pos + 2 + len > buf.size())
+                    throw FbError(QStringLiteral("Malformed service response"));
+                bytes = buf.mid(pos + 2, len);
+                pos += 2 + len;
+                gotLine = true;
+            } else if (item == char(isc_info_truncated)) {
+                // The rest of an over-long line follows in the next answer.
+                continue;
+            } else if (item == char(isc_info_data_not_ready) || item == char(isc_info_svc_timeout)) {
+                notReady = true;
+            } else {
+                throw FbError(QStringLiteral("Unexpected service response item %1").arg(int(item)));
+            }
+        }
+        if (notReady && !gotLine)
+            continue;
+        if (!gotLine || bytes.isEmpty()) {
+            // An empty line is the service manager's end of output.
+            m_atEnd = true;
+            return false;
+        }
+        line = decodeOutput(bytes);
+        return true;
+    }
+}
+
+int ServiceConnection::readAllLines(const std::function<void(const QString &)> &onLine)
+{
+    int count = 0;
+    QString line;
+    while (readLine(line)) {
+        ++count;
+        if (onLine)
+            onLine(line);
+    }
+    return count;
+}
+
+void ServiceConnection::waitForEnd()
+{
+    const QByteArray items(1, char(isc_info_svc_to_eof));
+    while (!m_atEnd) {
+        const QByteArray buf = query({}, items, lineBufferSize);
+        int pos = 0;
+        int length = 0;
+        bool more = false;
+        while (pos < buf.size() && buf[pos] != char(isc_info_end)) {
+            const char item = buf[pos++];
+            if (item == char(isc_info_svc_to_eof)) {
+                length = readLength(buf, pos);
+                if (length < 0 || pos + 2 + length > buf.size())
+                    throw FbError(QStringLiteral("Malformed service response"));
+                pos += 2 + length;
+            } else if (item == char(isc_info_truncated) || item == char(isc_info_data_not_ready)
+                       || item == char(isc_info_svc_timeout)) {
+                more = true;
+            } else {
+                throw FbError(QStringLiteral("Unexpected service response item %1").arg(int(item)));
+            }
+        }
+        if (length == 0 && !more)
+            m_atEnd = true;
+    }
+}
+
+QByteArray ServiceConnection::nameBytes(const QString &text) { return text.toLatin1(); }
+
+QByteArray ServiceConnection::pathBytes(const QString &path) { return QFile::encodeName(path); }
+
+SpbStart::SpbStart(unsigned char action)
+{
+    Status st;
+    m_builder = master()->getUtilInterface()->getXpbBuilder(&st, Firebird::IXpbBuilder::SPB_START, nullptr, 0);
+    checkBuilder(st);
+    m_builder->insertTag(&st, action);
+    if (st.failed()) {
+        m_builder->dispose();
+        st.check();
+    }
+}
+
+SpbStart::~SpbStart() { m_builder->dispose(); }
+
+void SpbStart::addString(unsigned char tag, const QByteArray &value)
+{
+    Status st;
+    m_builder->insertBytes(&st, tag, value.constData(), static_cast<unsigned>(value.size()));
+    checkBuilder(st);
+}
+
+void SpbStart::addInt(unsigned char tag, int value)
+{
+    Status st;
+    m_builder->insertInt(&st, tag, value);
+    checkBuilder(st);
+}
+
+void SpbStart::addTag(unsigned char tag)
+{
+    Status st;
+    m_builder->insertTag(&st, tag);
+    checkBuilder(st);
+}
+
+} // namespace tivra::data
