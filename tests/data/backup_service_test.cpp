@@ -82,7 +82,8 @@ protected:
         }
         const QString stem = QStringLiteral("/svc-%1-%2-").arg(QCoreApplication::applicationPid()).arg(++counter);
         source = site.folder + stem + QStringLiteral("source.fdb");
-        backup = site.folder + stem + QStringLiteral("backup.fbk");
+        // Not plain ASCII: names and paths travel as UTF-8.
+        backup = site.folder + stem + QString::fromUtf8("Sicherung-ü.fbk");
         restored = site.folder + stem + QStringLiteral("restored.fdb");
         tivra::test::rawCreateDatabase(site.target(source), sampleSchema);
     }
@@ -178,6 +179,24 @@ TEST_P(BackupRestoreTest, RestoreRefusesAnExistingDatabaseUnlessToldToReplaceIt)
     EXPECT_EQ(tivra::test::rawQueryText(site.target(restored),
                                         QStringLiteral("SELECT COUNT(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'OTHER'")),
               "0");
+}
+
+TEST_P(BackupRestoreTest, ALogLeftUnreadDoesNotBlockTheNextAction)
+{
+    BackupService bak;
+    site.setUp(bak);
+    bak.setDatabaseName(source);
+    bak.setBackupFiles({backup});
+    bak.start();
+    QString first;
+    ASSERT_TRUE(bak.readLine(first));
+    EXPECT_FALSE(bak.atEnd());
+
+    bak.setBackupFiles({backup + QStringLiteral(".again")});
+    LogSink log;
+    EXPECT_GT(bak.run(log.handler()), 0);
+    EXPECT_TRUE(anyLineContains(log.lines, QStringLiteral("writing data for table COURSE")));
+    QFile::remove(backup + QStringLiteral(".again"));
 }
 
 TEST_P(BackupRestoreTest, BackupOfAMissingDatabaseRaisesAfterTheLinesSoFar)

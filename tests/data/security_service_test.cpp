@@ -69,23 +69,23 @@ protected:
 
 TEST_F(SecurityServiceTest, AddListModifyAndDeleteAUser)
 {
-    svc.addUser({name, QStringLiteral("first1"), QStringLiteral("John"), QStringLiteral("john@club.example"),
-                 QStringLiteral("Smith"), 7});
+    svc.addUser({name, QStringLiteral("first1"), QString::fromUtf8("Jürgen"), QStringLiteral("john@club.example"),
+                 QString::fromUtf8("Müller"), 7});
 
     // The server keeps the name in upper case; lookups ignore case.
     const auto alone = svc.displayUser(name.toLower());
     ASSERT_TRUE(alone.has_value());
     EXPECT_EQ(alone->userName, stored);
-    EXPECT_EQ(alone->firstName, "John");
+    EXPECT_EQ(alone->firstName, QString::fromUtf8("Jürgen"));
     EXPECT_EQ(alone->middleName, "john@club.example");
-    EXPECT_EQ(alone->lastName, "Smith");
+    EXPECT_EQ(alone->lastName, QString::fromUtf8("Müller"));
     EXPECT_EQ(alone->groupId, 7);
 
     const QVector<SecurityUser> all = svc.displayUsers();
     const SecurityUser *listed = findUser(all, stored);
     ASSERT_NE(listed, nullptr);
-    EXPECT_EQ(listed->firstName, "John");
-    EXPECT_EQ(listed->lastName, "Smith");
+    EXPECT_EQ(listed->firstName, QString::fromUtf8("Jürgen"));
+    EXPECT_EQ(listed->lastName, QString::fromUtf8("Müller"));
     EXPECT_NE(findUser(all, QStringLiteral("SYSDBA")), nullptr);
 
     // Empty texts keep what is stored, a single blank overwrites it.

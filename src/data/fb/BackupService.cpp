@@ -13,9 +13,9 @@ void BackupService::start()
     if (m_backupFiles.isEmpty())
         throw FbError(QStringLiteral("No backup file given"));
     SpbStart spb(isc_action_svc_backup);
-    spb.addString(isc_spb_dbname, pathBytes(m_databaseName));
+    spb.addString(isc_spb_dbname, textBytes(m_databaseName));
     for (const QString &file : m_backupFiles)
-        spb.addString(isc_spb_bkp_file, pathBytes(file));
+        spb.addString(isc_spb_bkp_file, textBytes(file));
     if (m_verbose)
         spb.addTag(isc_spb_verbose);
     if (m_options)

@@ -14,9 +14,9 @@ void RestoreService::start()
         throw FbError(QStringLiteral("No database to restore into"));
     SpbStart spb(isc_action_svc_restore);
     for (const QString &file : m_backupFiles)
-        spb.addString(isc_spb_bkp_file, pathBytes(file));
+        spb.addString(isc_spb_bkp_file, textBytes(file));
     for (const QString &path : m_databaseNames)
-        spb.addString(isc_spb_dbname, pathBytes(path));
+        spb.addString(isc_spb_dbname, textBytes(path));
     if (m_verbose)
         spb.addTag(isc_spb_verbose);
     if (m_pageSize > 0)

@@ -44,7 +44,7 @@ QVector<SecurityUser> parseUsers(const QByteArray &data)
             pos += 2;
             if (pos + len > data.size())
                 malformed();
-            const QString text = QString::fromLatin1(data.constData() + pos, len);
+            const QString text = ServiceConnection::textFromBytes(QByteArray(data.constData() + pos, len));
             pos += len;
             if (tag == isc_spb_sec_username) {
                 users.append(SecurityUser{});
@@ -98,7 +98,7 @@ QVector<SecurityUser> SecurityService::fetchUsers(const QString &userName)
 {
     SpbStart spb(isc_action_svc_display_user);
     if (!userName.isEmpty())
-        spb.addString(isc_spb_sec_username, nameBytes(userName));
+        spb.addString(isc_spb_sec_username, textBytes(userName));
     startAction(spb.builder());
 
     // The list may come in several answers; a user can straddle two of them.
@@ -147,7 +147,7 @@ void SecurityService::deleteUser(const QString &userName)
     if (userName.isEmpty())
         throw FbError(QStringLiteral("No user name given"));
     SpbStart spb(isc_action_svc_delete_user);
-    spb.addString(isc_spb_sec_username, nameBytes(userName));
+    spb.addString(isc_spb_sec_username, textBytes(userName));
     startAction(spb.builder());
     waitForEnd();
 }
@@ -157,10 +157,10 @@ void SecurityService::writeUser(unsigned char action, const SecurityUserChange &
     if (user.userName.isEmpty())
         throw FbError(QStringLiteral("No user name given"));
     SpbStart spb(action);
-    spb.addString(isc_spb_sec_username, nameBytes(user.userName));
+    spb.addString(isc_spb_sec_username, textBytes(user.userName));
     const auto addText = [&](unsigned char tag, const QString &value) {
         if (!value.isEmpty())
-            spb.addString(tag, nameBytes(value));
+            spb.addString(tag, textBytes(value));
     };
     addText(isc_spb_sec_password, user.password);
     addText(isc_spb_sec_firstname, user.firstName);

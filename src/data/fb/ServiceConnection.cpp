@@ -2,7 +2,6 @@
 
 #include "data/fb/FbError.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 #include <firebird/Interface.h>
@@ -40,8 +39,8 @@ int readLength(const QByteArray &buf, int pos)
     return static_cast<unsigned char>(buf[pos]) | (static_cast<unsigned char>(buf[pos + 1]) << 8);
 }
 
-// The engine's own messages are ASCII; file names and object names echoed in
-// them are whatever the server has, UTF-8 on this platform or Latin-1.
+// Service text is UTF-8 on an attachment that asked for it; older or odd
+// output (a Latin-1 object name echoed by gbak) is read as Latin-1.
 QString decodeOutput(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
@@ -77,12 +76,15 @@ void ServiceConnection::activate()
     checkBuilder(st);
     Firebird::IService *service = nullptr;
     {
-        const QByteArray user = nameBytes(m_user);
-        const QByteArray password = nameBytes(m_password);
+        const QByteArray user = textBytes(m_user);
+        const QByteArray password = textBytes(m_password);
         if (!user.isEmpty())
             spb->insertString(&st, isc_spb_user_name, user.constData());
         if (!password.isEmpty())
             spb->insertString(&st, isc_spb_password, password.constData());
+        // All strings of this attachment and its actions go as UTF-8, so
+        // that names and paths do not depend on the process locale.
+        spb->insertTag(&st, isc_spb_utf8_filename);
         // Without this the client library would also try the remote and
         // loopback providers for a local service manager.
         if (m_protocol == ServiceProtocol::Local)
@@ -118,6 +120,15 @@ void ServiceConnection::deactivate() noexcept
 void ServiceConnection::startAction(Firebird::IXpbBuilder *spb)
 {
     activate();
+    if (!m_atEnd) {
+        // The output of an earlier action was left unread; the service
+        // manager takes no new action before that one has ended, and its
+        // outcome no longer has a reader.
+        try {
+            waitForEnd();
+        } catch (const FbError &) {
+        }
+    }
     Status st;
     const unsigned length = spb->getBufferLength(&st);
     const unsigned char *buffer = spb->getBuffer(&st);
@@ -227,9 +238,9 @@ void ServiceConnection::waitForEnd()
     }
 }
 
-QByteArray ServiceConnection::nameBytes(const QString &text) { return text.toLatin1(); }
+QByteArray ServiceConnection::textBytes(const QString &text) { return text.toUtf8(); }
 
-QByteArray ServiceConnection::pathBytes(const QString &path) { return QFile::encodeName(path); }
+QString ServiceConnection::textFromBytes(const QByteArray &bytes) { return decodeOutput(bytes); }
 
 SpbStart::SpbStart(unsigned char action)
 {

@@ -54,6 +54,11 @@ public:
     // Returns the number of lines read.
     int readAllLines(const std::function<void(const QString &)> &onLine);
 
+    // Strings of the parameter blocks and answers: UTF-8, as the attachment
+    // announces to the server.
+    static QByteArray textBytes(const QString &text);
+    static QString textFromBytes(const QByteArray &bytes);
+
 protected:
     // Starts an action; the builder is an SPB_START block. Activates first
     // when needed.
@@ -61,9 +66,6 @@ protected:
     // Waits for a started action to end, dropping its output; throws when
     // the action failed.
     void waitForEnd();
-    // Text as the server expects it in names (ISO8859_1) and paths (local 8-bit).
-    static QByteArray nameBytes(const QString &text);
-    static QByteArray pathBytes(const QString &path);
 
     // Raw query of the service: items to send and to receive; returns the
     // filled response buffer. Throws FbError.
