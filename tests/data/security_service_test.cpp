@@ -7,8 +7,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace tivra::data;
 using tivra::test::RawTarget;
@@ -56,8 +62,9 @@ protected:
         try {
             SecurityService cleanup;
             connectAsSysdba(cleanup);
-            if (cleanup.displayUser(stored))
-                cleanup.deleteUser(stored);
+            for (const QString &n : {stored, stored + QStringLiteral("B"), stored + QStringLiteral("C")})
+                if (cleanup.displayUser(n))
+                    cleanup.deleteUser(n);
         } catch (const FbError &) {
         }
     }
@@ -136,6 +143,46 @@ TEST_F(SecurityServiceTest, AddingAnExistingUserRaises)
     EXPECT_THROW(svc.addUser({stored, QStringLiteral("pw2"), {}, {}, {}, {}}), FbError);
 }
 
+// What a logged-in user does to his own logon details: he sees himself,
+// changes his own names and password, and reaches nobody else.
+TEST_F(SecurityServiceTest, AnOrdinaryUserChangesOnlyHisOwnDetails)
+{
+    const QString other = stored + QStringLiteral("B");
+    svc.addUser({stored, QStringLiteral("mine1"), QStringLiteral("Ann"), QStringLiteral("ann@club.example"),
+                 QStringLiteral("Lee"), {}});
+    svc.addUser({other, QStringLiteral("theirs1"), QStringLiteral("Bob"), {}, QStringLiteral("Ray"), {}});
+
+    SecurityService own;
+    connectAsSysdba(own);
+    own.setUserName(stored);
+    own.setPassword(QStringLiteral("mine1"));
+    const QVector<SecurityUser> visible = own.displayUsers();
+    ASSERT_EQ(visible.size(), 1);
+    EXPECT_EQ(visible.first().userName, stored);
+    ASSERT_TRUE(own.displayUser(stored).has_value());
+    EXPECT_EQ(own.displayUser(stored)->middleName, "ann@club.example");
+
+    own.modifyUser({stored, QStringLiteral("mine2"), QStringLiteral("Anne"), QStringLiteral("anne@club.example"), {}, {}});
+    const auto after = svc.displayUser(stored);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_EQ(after->firstName, "Anne");
+    EXPECT_EQ(after->middleName, "anne@club.example");
+    EXPECT_EQ(after->lastName, "Lee");
+
+    EXPECT_THROW(own.modifyUser({other, QStringLiteral("taken"), {}, {}, {}, {}}), FbError);
+    EXPECT_THROW(own.addUser({stored + QStringLiteral("C"), QStringLiteral("x"), {}, {}, {}, {}}), FbError);
+    EXPECT_EQ(svc.displayUser(other)->firstName, "Bob");
+    EXPECT_FALSE(svc.displayUser(stored + QStringLiteral("C")).has_value());
+    svc.deleteUser(other);
+
+    // The changed password is the one that logs in now.
+    SecurityService again;
+    connectAsSysdba(again);
+    again.setUserName(stored);
+    again.setPassword(QStringLiteral("mine2"));
+    EXPECT_NO_THROW(again.activate());
+}
+
 TEST(SecurityServiceLogin, WrongSysdbaPasswordRaisesWithoutShowingIt)
 {
     TIVRA_REQUIRE_SERVER();
@@ -167,6 +214,52 @@ TEST(SecurityServiceLogin, ServerThatIsDownRaisesANetworkError)
     } catch (const FbError &e) {
         EXPECT_TRUE(e.hasCode(isc::network_error)) << e.what();
     }
+}
+
+// A peer that takes the connection and then never says a word, as a server
+// that hangs or a host behind a dropping firewall does.
+class SilentPeer
+{
+public:
+    SilentPeer()
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t len = sizeof addr;
+        if (m_fd < 0 || ::bind(m_fd, reinterpret_cast<sockaddr *>(&addr), len) != 0 || ::listen(m_fd, 4) != 0
+            || ::getsockname(m_fd, reinterpret_cast<sockaddr *>(&addr), &len) != 0)
+            return;
+        m_port = ntohs(addr.sin_port);
+    }
+    ~SilentPeer()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
+TEST(SecurityServiceLogin, ASilentServerGivesUpAfterTheConnectTimeout)
+{
+    SilentPeer peer;
+    ASSERT_NE(peer.port(), 0);
+    SecurityService svc;
+    svc.setProtocol(ServiceProtocol::TcpIp);
+    svc.setServerName(QStringLiteral("127.0.0.1/%1").arg(peer.port()));
+    svc.setUserName(QStringLiteral("SYSDBA"));
+    svc.setPassword(QStringLiteral("whatever"));
+    svc.setConnectTimeout(2);
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_THROW(svc.activate(), FbError);
+    EXPECT_GE(clock.elapsed(), 1500);
+    EXPECT_LT(clock.elapsed(), 10000);
 }
 
 } // namespace

@@ -96,7 +96,7 @@ std::optional<SecurityUser> SecurityService::displayUser(const QString &userName
 
 QVector<SecurityUser> SecurityService::fetchUsers(const QString &userName)
 {
-    SpbStart spb(isc_action_svc_display_user);
+    SpbStart spb(isc_action_svc_display_user_adm);
     if (!userName.isEmpty())
         spb.addString(isc_spb_sec_username, textBytes(userName));
     startAction(spb.builder());

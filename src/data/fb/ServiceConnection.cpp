@@ -89,6 +89,8 @@ void ServiceConnection::activate()
         // loopback providers for a local service manager.
         if (m_protocol == ServiceProtocol::Local)
             spb->insertString(&st, isc_spb_config, "Providers=Engine12");
+        else if (m_connectTimeout > 0)
+            spb->insertInt(&st, isc_spb_connect_timeout, m_connectTimeout);
         if (st.failed()) {
             spb->dispose();
             st.check();

@@ -32,6 +32,10 @@ public:
     void setUserName(const QString &user) { m_user = user; }
     const QString &userName() const { return m_user; }
     void setPassword(const QString &password) { m_password = password; }
+    // Seconds to wait for the server to answer the attach; 0 leaves the
+    // client library's default (firebird.conf ConnectTimeout, 180 s).
+    void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
+    int connectTimeout() const { return m_connectTimeout; }
     // Changing where or as whom the service runs takes effect on the next activate().
 
     // "host:service_mgr" for TCP/IP, "service_mgr" for the embedded engine.
@@ -76,6 +80,7 @@ private:
     ServiceProtocol m_protocol = ServiceProtocol::TcpIp;
     QString m_user;
     QString m_password;
+    int m_connectTimeout = 0;
     Firebird::IService *m_service = nullptr;
     bool m_atEnd = true;
 };
