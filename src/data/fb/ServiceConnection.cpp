@@ -4,6 +4,8 @@
 
 #include <QStringDecoder>
 
+#include <memory>
+
 #include <firebird/Interface.h>
 
 namespace tivra::data {
@@ -74,34 +76,39 @@ void ServiceConnection::activate()
     Firebird::IXpbBuilder *spb =
         master()->getUtilInterface()->getXpbBuilder(&st, Firebird::IXpbBuilder::SPB_ATTACH, nullptr, 0);
     checkBuilder(st);
-    Firebird::IService *service = nullptr;
-    {
-        const QByteArray user = textBytes(m_user);
-        const QByteArray password = textBytes(m_password);
-        if (!user.isEmpty())
-            spb->insertString(&st, isc_spb_user_name, user.constData());
-        if (!password.isEmpty())
-            spb->insertString(&st, isc_spb_password, password.constData());
-        // All strings of this attachment and its actions go as UTF-8, so
-        // that names and paths do not depend on the process locale.
-        spb->insertTag(&st, isc_spb_utf8_filename);
+    std::unique_ptr<Firebird::IXpbBuilder, void (*)(Firebird::IXpbBuilder *)> guard(
+        spb, [](Firebird::IXpbBuilder *b) { b->dispose(); });
+    // Each insert clears the status of the one before, so each is checked.
+    const QByteArray user = textBytes(m_user);
+    const QByteArray password = textBytes(m_password);
+    if (!user.isEmpty()) {
+        spb->insertString(&st, isc_spb_user_name, user.constData());
+        checkBuilder(st);
+    }
+    if (!password.isEmpty()) {
+        spb->insertString(&st, isc_spb_password, password.constData());
+        checkBuilder(st);
+    }
+    // All strings of this attachment and its actions go as UTF-8, so that
+    // names and paths do not depend on the process locale.
+    spb->insertTag(&st, isc_spb_utf8_filename);
+    checkBuilder(st);
+    if (m_protocol == ServiceProtocol::Local) {
         // Without this the client library would also try the remote and
         // loopback providers for a local service manager.
-        if (m_protocol == ServiceProtocol::Local)
-            spb->insertString(&st, isc_spb_config, "Providers=Engine12");
-        else if (m_connectTimeout > 0)
-            spb->insertInt(&st, isc_spb_connect_timeout, m_connectTimeout);
-        if (st.failed()) {
-            spb->dispose();
-            st.check();
-        }
-        Firebird::IProvider *provider = master()->getDispatcher();
-        const QByteArray name = serviceManagerName().toLatin1();
-        service = provider->attachServiceManager(&st, name.constData(), spb->getBufferLength(&st),
-                                                 spb->getBuffer(&st));
-        provider->release();
-        spb->dispose();
+        spb->insertString(&st, isc_spb_config, "Providers=Engine12");
+    } else if (m_connectTimeout > 0) {
+        spb->insertInt(&st, isc_spb_connect_timeout, m_connectTimeout);
     }
+    checkBuilder(st);
+    const unsigned length = spb->getBufferLength(&st);
+    const unsigned char *buffer = spb->getBuffer(&st);
+    checkBuilder(st);
+
+    Firebird::IProvider *provider = master()->getDispatcher();
+    const QByteArray name = serviceManagerName().toLatin1();
+    Firebird::IService *service = provider->attachServiceManager(&st, name.constData(), length, buffer);
+    provider->release();
     st.check();
     m_service = service;
     m_atEnd = true;

@@ -1,7 +1,7 @@
 #pragma once
 // An attachment to the Firebird service manager, the ground the security,
-// backup and restore services stand on. The service password lives only in
-// the attach parameter block and is never part of any message or log.
+// backup and restore services stand on. The service password goes into the
+// attach parameter block only and is never part of any message or log.
 #include <QByteArray>
 #include <QString>
 
