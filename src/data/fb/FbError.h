@@ -42,6 +42,7 @@ namespace isc {
 constexpr long lock_conflict = 335544345;      // lock conflict on no wait transaction
 constexpr long deadlock = 335544336;
 constexpr long update_conflict = 335544451;    // update conflicts with concurrent update
+constexpr long read_conflict = 335545096;      // read conflicts with concurrent update
 constexpr long no_priv = 335544352;            // no permission for ... access
 constexpr long login = 335544472;              // user name and password are not defined
 constexpr long unique_key_violation = 335544665;

@@ -1,0 +1,14 @@
+#pragma once
+// Text crosses the connection as ISO8859_1. A character outside it is an
+// error the caller sees, never a silent '?'.
+#include <QByteArray>
+#include <QString>
+
+namespace tivra::data {
+
+// Throws FbError naming the first character that Latin-1 cannot hold.
+QByteArray toLatin1Checked(const QString &text);
+inline QString fromLatin1(const QByteArray &bytes) { return QString::fromLatin1(bytes); }
+inline QString fromLatin1(const char *data, int length) { return QString::fromLatin1(data, length); }
+
+} // namespace tivra::data
