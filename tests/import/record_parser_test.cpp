@@ -8,6 +8,9 @@
 
 using namespace tivra::import;
 
+// Readable failure output for Qt texts.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 // Values of each non-comment record, quoted ones decoded; comments show as "#comment".

@@ -12,6 +12,9 @@
 using namespace tivra;
 using namespace tivra::import;
 
+// Readable failure output for Qt texts.
+inline void PrintTo(const QString &s, std::ostream *os) { *os << '"' << s.toStdString() << '"'; }
+
 namespace {
 
 class ImportDb : public ::testing::Test
