@@ -273,6 +273,47 @@ TEST_F(ImportDb, BadDateIsAnErrorNamingTheLine)
               QStringLiteral("'31/02/2018' is not a valid date in ascii file, line (2)"));
 }
 
+TEST_F(ImportDb, LastFieldDelimitedAndEmptyLines)
+{
+    imp.setInputFile(file("a,b,\n\nc,d,\n"));
+    imp.setDestTable(QStringLiteral("T"));
+    imp.setFieldList({"A", "B"});
+    imp.setLastFieldDelimited(true);
+    imp.execute();
+    EXPECT_EQ(rows("SELECT A, B FROM T ORDER BY A"), (QList<QStringList>{{"a", "b"}, {"c", "d"}}));
+
+    // Empty lines kept: a one-field list takes them as NULL rows, a longer list fails.
+    db.exec(QStringLiteral("DELETE FROM T"));
+    imp.setLastFieldDelimited(false);
+    imp.setSkipEmptyLines(false);
+    imp.setInputFile(file("x\n\ny\n"));
+    imp.setFieldList({"A"});
+    imp.execute();
+    EXPECT_EQ(rows("SELECT A FROM T ORDER BY A NULLS FIRST"), (QList<QStringList>{{"<null>"}, {"x"}, {"y"}}));
+    imp.setFieldList({"A", "B"});
+    imp.setInputFile(file("x,1\n\ny,2\n"));
+    EXPECT_EQ(errorOf([&] { imp.execute(); }), QStringLiteral("Wrong field count in ascii file, line (2)"));
+}
+
+TEST_F(ImportDb, TypedColumnsReadWithTheImportsSettings)
+{
+    db.exec(QStringLiteral("CREATE TABLE TY (I BIGINT, D DOUBLE PRECISION, TS TIMESTAMP, B BOOLEAN)"));
+    imp.setInputFile(file("  42 ,\"1,5\",05/03/2018 14:05:06,Y\n-7,2,\"24/02/2018\",false\n"));
+    imp.setDestTable(QStringLiteral("ty"));
+    imp.setFieldList({"I", "D", "TS", "B"});
+    imp.execute();
+    EXPECT_EQ(rows("SELECT I, D, TS, B FROM TY ORDER BY I"),
+              (QList<QStringList>{{"-7", "2", "2018-02-24T00:00:00.000", "false"},
+                                  {"42", "1.5", "2018-03-05T14:05:06.000", "true"}}));
+
+    imp.setInputFile(file("1,1.5,,\n"));
+    EXPECT_EQ(errorOf([&] { imp.execute(); }),
+              QStringLiteral("'1.5' is not a valid number in ascii file, line (1)"));
+    imp.setDecimalSeparat(u'.');
+    imp.execute();
+    EXPECT_EQ(rows("SELECT D FROM TY WHERE I = 1"), (QList<QStringList>{{"1.5"}}));
+}
+
 TEST_F(ImportDb, SetupErrors)
 {
     EXPECT_EQ(errorOf([&] { imp.execute(); }), QStringLiteral("Missing entry for Ascii file"));
