@@ -299,8 +299,15 @@ TEST(SmtpClient, ClosedPortRaisesTheConnectErrorQuickly)
     }
     EXPECT_LT(t.elapsed(), 3000);
     EXPECT_FALSE(smtp.connected());
+    // The callers still try the send, which fails at once.
+    try {
+        smtp.send(relatedLetter(token(), {}));
+        FAIL() << "send after a failed connect must raise";
+    } catch (const MailError& e) {
+        EXPECT_TRUE(e.message().startsWith(QLatin1String("Not connected: "))) << e.what();
+    }
     smtp.disconnect();   // harmless
-    // The callers still try the send, which fails as well.
+    smtp.disconnect();
     EXPECT_THROW(smtp.send(relatedLetter(token(), {})), MailError);
 }
 
@@ -316,6 +323,9 @@ TEST(SmtpClient, SilentServerTimesOut)
     t.start();
     EXPECT_THROW(smtp.connect(), SmtpConnectError);
     EXPECT_LT(t.elapsed(), 5000);
+    t.restart();
+    EXPECT_THROW(smtp.send(relatedLetter(token(), {})), MailError);
+    EXPECT_LT(t.elapsed(), 500) << "one time-out per failed connection, not one per message";
 
     Pop3Client pop;
     pop.setHost(QStringLiteral("127.0.0.1"));

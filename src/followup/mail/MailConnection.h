@@ -51,7 +51,7 @@ public:
 
     bool connected() const { return m_connected; }
     // Harmless when not connected; never raises.
-    void disconnect() noexcept;
+    virtual void disconnect() noexcept;
 
 protected:
     friend class detail::CurlSession;

@@ -57,8 +57,7 @@ void SmtpClient::setupSession()
 
 void SmtpClient::connect()
 {
-    if (connected())
-        disconnect();
+    disconnect();
     setupSession();
     // A NOOP runs the whole opening (TLS, EHLO, AUTH) and keeps the connection.
     curl_easy_setopt(session().handle(), CURLOPT_CUSTOMREQUEST, "NOOP");
@@ -66,9 +65,16 @@ void SmtpClient::connect()
     curl_easy_setopt(session().handle(), CURLOPT_CUSTOMREQUEST, nullptr);
     if (!error.isEmpty()) {
         m_session.reset();
+        m_connectFailure = error;
         throw SmtpConnectError(error);
     }
     m_connected = true;
+}
+
+void SmtpClient::disconnect() noexcept
+{
+    m_connectFailure.clear();
+    MailConnection::disconnect();
 }
 
 void SmtpClient::send(const MailMessage& message)
@@ -79,6 +85,8 @@ void SmtpClient::send(const MailMessage& message)
 
 void SmtpClient::sendRaw(const QString& envelopeSender, const QStringList& recipients, const QByteArray& data)
 {
+    if (!m_connectFailure.isEmpty())
+        throw MailError(QStringLiteral("Not connected: ") + m_connectFailure);
     if (recipients.isEmpty())
         throw MailError(QStringLiteral("The message has no recipient"));
     setupSession();

@@ -27,14 +27,20 @@ public:
     void connect();
     // Builds the message (MimeBuilder) and sends it to every recipient, copy
     // and blind copy. Raises MailError on any refusal, a refused recipient
-    // included; nothing is delivered then. Connects first when not connected.
+    // included; nothing is delivered then. Without a connect() it opens the
+    // session itself; after a failed connect() it raises at once ("Not
+    // connected: " + the reason), so a dead server costs one time-out, not
+    // one per message, until disconnect() or the next connect().
     void send(const MailMessage& message);
     // Sends ready-made message bytes (CRLF lines).
     void sendRaw(const QString& envelopeSender, const QStringList& recipients, const QByteArray& data);
+    // Also forgets a failed connect().
+    void disconnect() noexcept override;
 
 private:
     void setupSession();
     FailedRecipientHandler m_onFailedRecipient;
+    QString m_connectFailure;
 };
 
 } // namespace tivra::followup
