@@ -162,6 +162,16 @@ bool Statement::isSelect()
     return type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
 }
 
+bool Statement::isDdl()
+{
+    prepare();
+    const unsigned type = fbapi::call([&] {
+        fbapi::Status st;
+        return m_stmt->getType(&st);
+    });
+    return type == isc_info_sql_stmt_ddl;
+}
+
 void Statement::execute()
 {
     if (isSelect()) {

@@ -53,6 +53,8 @@ public:
     bool isPrepared() const { return m_stmt != nullptr; }
     void unprepare();
     bool isSelect();
+    // Data definition (CREATE, ALTER, DROP, GRANT, ...).
+    bool isDdl();
 
     // Runs the statement. A SELECT is opened instead; an EXECUTE PROCEDURE
     // with outputs leaves them in row().
