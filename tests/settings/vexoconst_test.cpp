@@ -96,6 +96,9 @@ TEST_F(SettingsTest, SavedFileHoldsTextOnlyAndIsOwnerOnly)
     EXPECT_EQ(rawValue("Desktop", "EPort"), "25");
     EXPECT_EQ(rawValue("client", "EventPanelWidth"), "300");
     EXPECT_EQ(rawValue("CrashReport", "SMTPPWord"), "qRtp.X#Z_mdH");
+    EXPECT_EQ(rawValue("vexoServer", "PromptForTBSimulation"), "0"); // one section, either spelling
+    QSettings s(settingsFilePath(), QSettings::IniFormat);
+    EXPECT_EQ(s.childGroups().filter("vexoserver", Qt::CaseInsensitive).size(), 1);
 
     AContact.clear();
     DBPath.clear();
