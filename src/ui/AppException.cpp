@@ -1,6 +1,8 @@
 #include "ui/AppException.h"
 
+#include "data/fb/Connection.h"
 #include "data/fb/FbError.h"
+#include "data/fb/Transaction.h"
 #include "settings/vexoConst.h"
 
 #include <QCursor>
@@ -85,6 +87,14 @@ void DefaultAppErrorActions::cancelEdits()
     if (cancelEditsHook)
         cancelEditsHook();
     defaultCursor();
+}
+
+std::function<void()> DefaultAppErrorActions::cancelEditsOf(data::Connection &connection)
+{
+    return [&connection] {
+        for (data::Transaction *t : connection.transactions())
+            t->cancelEdits();
+    };
 }
 
 void DefaultAppErrorActions::defaultCursor()

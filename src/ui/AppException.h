@@ -13,6 +13,8 @@
 #include <functional>
 #include <utility>
 
+namespace tivra::data { class Connection; }
+
 namespace tivra::ui {
 
 // What the handler's boxes lead to.
@@ -45,6 +47,10 @@ public:
     void defaultCursor() override;
     void showStatus(const QString &text) override;
     bool capsLockOn() override;
+
+    // A cancelEditsHook that cancels the pending edits of every transaction
+    // of the connection.
+    static std::function<void()> cancelEditsOf(data::Connection &connection);
 
     // Whether endProgram was called (the start-up sequence stops on it).
     bool endRequested() const { return m_endRequested; }
