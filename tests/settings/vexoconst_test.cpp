@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
+#include <stdexcept>
 
 using namespace tivra::settings;
 
@@ -130,6 +131,16 @@ TEST_F(SettingsTest, StoredValuesAndCorrections)
     writeRaw("[client]\nEventPanelWidth=1\n");
     LoadSettings();
     EXPECT_EQ(EventPanelWidth, 1);
+}
+
+TEST_F(SettingsTest, WriteErrorsReachTheCaller)
+{
+    LoadSettings();
+    QFile blocker(m_dir.filePath("blocker"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    setSettingsFilePath(m_dir.filePath("blocker/TivraManager.ini")); // parent is a file
+    EXPECT_THROW(SaveSettings(), std::runtime_error);
 }
 
 TEST_F(SettingsTest, SectionNamesIgnoreCase)
