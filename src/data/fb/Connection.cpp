@@ -82,6 +82,8 @@ void Connection::attach(bool create, int pageSize)
                 dpb->insertInt(&st, isc_dpb_sql_dialect, 3);
                 if (m_protocol == Protocol::Local)
                     dpb->insertString(&st, isc_dpb_config, "Providers=Engine12");
+                else if (m_connectTimeout > 0)
+                    dpb->insertInt(&st, isc_dpb_connect_timeout, m_connectTimeout);
                 if (create) {
                     dpb->insertInt(&st, isc_dpb_page_size, pageSize);
                     dpb->insertString(&st, isc_dpb_set_db_charset, "ISO8859_1");

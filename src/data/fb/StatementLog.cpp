@@ -60,7 +60,7 @@ void StatementLog::clear()
 QString StatementLog::scrub(const QString &sql)
 {
     static const QRegularExpression literal(
-        QStringLiteral("(PASSWORD\\s*=?\\s*)'(?:[^']|'')*'"), QRegularExpression::CaseInsensitiveOption);
+        QStringLiteral("(\\w*(?:PASSWORD|PASSWD|PWORD)\\w*\"?\\s*=?\\s*)'(?:[^']|'')*'"), QRegularExpression::CaseInsensitiveOption);
     QString out = sql;
     out.replace(literal, QStringLiteral("\\1'****'"));
     return out;

@@ -32,7 +32,8 @@ public:
     QVector<StatementLogEntry> entries() const;
     void clear();
 
-    // PASSWORD 'literal' becomes PASSWORD '****'.
+    // A literal after anything named like a password becomes '****':
+    // PASSWORD 'x', SMTPPWORD = 'x', ("PASSWORD" = 'x') in a key error.
     static QString scrub(const QString &sql);
 
 signals:
