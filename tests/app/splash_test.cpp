@@ -1,0 +1,22 @@
+// The splash window hides itself about three seconds after it was made.
+#include "app/Splash.h"
+
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QTest>
+
+TEST(Splash, ShowsVersionAndHidesAfterThreeSeconds)
+{
+    QElapsedTimer clock;
+    clock.start();
+    tivra::app::TSplash splash;
+    splash.show();
+    EXPECT_EQ(splash.size(), QSize(312, 196));
+    EXPECT_EQ(splash.VersionNumber->text(), "2.0.0") << "no version information set";
+    EXPECT_TRUE(splash.windowFlags() & Qt::WindowStaysOnTopHint);
+    QTest::qWait(2500);
+    EXPECT_TRUE(splash.isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash.isVisible(); }, 2000));
+    EXPECT_GE(clock.elapsed(), 3000);
+}
