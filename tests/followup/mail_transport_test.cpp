@@ -345,4 +345,9 @@ TEST(SmtpClient, CertificateIsChecked)
     smtp.setCaFile({});
     smtp.setImplicitTls(true);
     EXPECT_THROW(smtp.connect(), SmtpConnectError);
+    // The program-wide CA file of the settings serves every client without its own.
+    MailConnection::setDefaultCaFile(mailPeers().caFile);
+    EXPECT_NO_THROW(smtp.connect());
+    smtp.disconnect();
+    MailConnection::setDefaultCaFile({});
 }

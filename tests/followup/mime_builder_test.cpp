@@ -155,11 +155,12 @@ TEST(MimeBuilder, NonAsciiNamesAreEncodedAndLongLinesWrapped)
 
 TEST(MimeBuilder, QuotedPrintableKeepsLinesShortAndBytesExact)
 {
-    const QByteArray text = QByteArray(200, 'a') + " \t\n.dot\nend with blank \n=x\xff";
+    const QByteArray text = QByteArray(200, 'a') + " \t\n.dot\nFrom here\nend with blank \n=x\xff";
     const QByteArray qp = MimeBuilder::quotedPrintable(text);
     EXPECT_LE(tivra::test::longestLine(qp), 76);
     EXPECT_FALSE(qp.contains(" \r\n"));
     EXPECT_FALSE(qp.contains("\r\n.")) << "a leading dot is encoded";
+    EXPECT_FALSE(qp.contains("\r\nFrom ")) << "so is a leading From";
     MimeEntity e = parseMime("Content-Transfer-Encoding: quoted-printable\r\n\r\n" + qp);
     QByteArray expected = text;
     expected.replace("\n", "\r\n");

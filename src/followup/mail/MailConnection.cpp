@@ -55,7 +55,7 @@ void CurlSession::setup(const MailConnection& c, const char* client, const QStri
     curl_easy_setopt(h, CURLOPT_USE_SSL, long(c.implicitTls() ? CURLUSESSL_ALL : CURLUSESSL_TRY));
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    const QByteArray ca = c.caFile().toLocal8Bit();
+    const QByteArray ca = (c.caFile().isEmpty() ? MailConnection::defaultCaFile() : c.caFile()).toLocal8Bit();
     curl_easy_setopt(h, CURLOPT_CAINFO, ca.isEmpty() ? nullptr : ca.constData());
     const QByteArray user = c.username().toUtf8();
     const QByteArray pass = c.m_password.toUtf8();
@@ -198,6 +198,13 @@ QString CurlSession::mask(QString line) const
 }
 
 } // namespace detail
+
+namespace {
+QString g_defaultCaFile;
+}
+
+void MailConnection::setDefaultCaFile(const QString& file) { g_defaultCaFile = file; }
+QString MailConnection::defaultCaFile() { return g_defaultCaFile; }
 
 MailConnection::MailConnection(const char* clientName, int defaultPort)
     : m_clientName(clientName), m_port(defaultPort)

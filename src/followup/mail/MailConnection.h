@@ -39,9 +39,13 @@ public:
     // to TLS by STARTTLS / STLS whenever the server offers it.
     void setImplicitTls(bool on) { m_implicitTls = on; }
     bool implicitTls() const { return m_implicitTls; }
-    // Certificates are checked against this CA file, or the system's store when empty.
+    // Certificates are checked against this CA file; when empty, against the
+    // program-wide one (setDefaultCaFile), else the system's store.
     void setCaFile(const QString& file) { m_caFile = file; }
     const QString& caFile() const { return m_caFile; }
+    // The program-wide CA file of the mail account (from the settings).
+    static void setDefaultCaFile(const QString& file);
+    static QString defaultCaFile();
     void setTimeouts(const MailTimeouts& t) { m_timeouts = t; }
     const MailTimeouts& timeouts() const { return m_timeouts; }
     // Not owned; may be shared by the clients of one run. nullptr: no log.

@@ -344,7 +344,9 @@ QByteArray MimeBuilder::quotedPrintable(const QByteArray& text)
             const uchar c = uchar(line[i]);
             const bool last = i + 1 == line.size();
             QByteArray enc;
-            if ((c >= 33 && c <= 126 && c != '=' && !(c == '.' && col == 0))
+            // A leading dot or "From " is encoded: some relays change them.
+            const bool lineStart = col == 0 && (c == '.' || (c == 'F' && line.mid(i, 5) == "From "));
+            if ((c >= 33 && c <= 126 && c != '=' && !lineStart)
                 || ((c == ' ' || c == '\t') && !last))
                 enc = QByteArray(1, char(c));
             else
@@ -353,8 +355,8 @@ QByteArray MimeBuilder::quotedPrintable(const QByteArray& text)
             if (col + enc.size() > (last ? 76 : 75)) {
                 out += "=" + CRLF;
                 col = 0;
-                if (enc == ".")
-                    enc = "=2E";
+                if (enc == "." || (enc == "F" && line.mid(i, 5) == "From "))
+                    enc = QByteArray("=") + hex[c >> 4] + hex[c & 15];
             }
             out += enc;
             col += int(enc.size());
