@@ -1,0 +1,343 @@
+#pragma once
+// A grid dataset: the rows of one SELECT held in memory and offered as a
+// table model, with a current row that the grid follows, editing through key
+// columns or an own update statement, master-detail links, ordering items,
+// WHERE items added by a prepare hook, calculated columns and the column
+// presentation (titles, widths, visibility, alignment, formats, hints).
+//
+// It lives in one transaction and registers with it, so that the
+// transaction's commit-and-refresh / rollback-and-refresh reread it and its
+// cancel-edits cancels the pending edit.
+//
+// Calls made by code throw FbError; calls made by a view (setData, a current
+// index set through a bound selection model) cannot throw through Qt, so
+// their errors go to the error handler instead.
+#include "data/fb/FbError.h"
+#include "data/fb/Row.h"
+#include "data/fb/Transaction.h"
+
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QPointer>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <functional>
+
+class QItemSelectionModel;
+
+namespace tivra::data {
+
+class Dataset;
+
+// The values of one row as the hooks see them (the pending values while the
+// row is edited).
+class DatasetRow
+{
+public:
+    DatasetRow(const Dataset &dataset, int row) : m_dataset(&dataset), m_row(row) {}
+    int row() const { return m_row; }
+    // Case-insensitive; throws FbError for an unknown column.
+    QVariant value(const QString &column) const;
+    bool isNull(const QString &column) const { return value(column).isNull(); }
+
+private:
+    const Dataset *m_dataset;
+    int m_row;
+};
+
+class Dataset : public QAbstractTableModel, public TransactionObserver
+{
+    Q_OBJECT
+
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+
+    // Header roles beyond Qt's own (horizontal header).
+    enum HeaderRole {
+        ColumnNameRole = Qt::UserRole + 1, // the column's name in the result (QString)
+        ColumnWidthRole,                   // width in pixels, -1 = the grid's choice (int)
+        ColumnVisibleRole,                 // bool
+        ColumnReadOnlyRole,                // bool
+    };
+
+    using Hook = std::function<void(Dataset &)>;
+    using Calculator = std::function<QVariant(const DatasetRow &)>;
+    using ErrorHandler = std::function<void(const FbError &)>;
+
+    explicit Dataset(QObject *parent = nullptr);
+    ~Dataset() override;
+
+    // ---- set-up (before open, or followed by refresh) ----
+    // The transaction must outlive the dataset (or be unset first).
+    void setTransaction(Transaction *transaction);
+    Transaction *transaction() const { return m_transaction; }
+    void setSql(const QString &select);
+    const QString &sql() const { return m_sql; }
+    // Columns that identify a row: used for the generated update, insert and
+    // delete statements and to find the current row again after a refresh.
+    void setKeyColumns(const QStringList &columns);
+    const QStringList &keyColumns() const { return m_keyColumns; }
+    // Own statements. ":NAME" is the row's value of column NAME as edited,
+    // ":OLD_NAME" its value as read. Without an own statement one is made for
+    // the table after the first FROM from the key columns and changed columns.
+    void setUpdateSql(const QString &sql) { m_updateSql = sql; }
+    void setInsertSql(const QString &sql) { m_insertSql = sql; }
+    void setDeleteSql(const QString &sql) { m_deleteSql = sql; }
+    // The table the generated statements write to (default: after the first FROM).
+    void setUpdateTable(const QString &table) { m_updateTable = table; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+    void setInsertAllowed(bool allowed) { m_insertAllowed = allowed; }
+    void setDeleteAllowed(bool allowed) { m_deleteAllowed = allowed; }
+
+    // Parameters of the SELECT (text, integer, 64-bit, date, time, timestamp, NULL).
+    void setParam(const QString &name, const QVariant &value);
+    QVariant param(const QString &name) const;
+
+    // ---- ordering ----
+    // An ordering item; an empty descending text is made by adding " DESC"
+    // to each part of the ascending one. A linked column switches the item
+    // when the grid sorts by it.
+    void addOrderingItem(const QString &name, const QString &ascending, const QString &descending = {},
+                         const QString &linkedColumn = {});
+    // Selects an item (empty name: the SELECT's own order); rereads when open.
+    void setOrdering(const QString &name, Qt::SortOrder order = Qt::AscendingOrder);
+    const QString &orderingItem() const { return m_orderingItem; }
+    Qt::SortOrder orderingOrder() const { return m_orderingOrder; }
+    void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+
+    // ---- prepare hook and WHERE items ----
+    // Runs each time the SQL is prepared: at the first open and after
+    // invalidateSql / a change of SQL or ordering.
+    void setPrepareHook(Hook hook) { m_prepareHook = std::move(hook); }
+    void clearWhereItems();
+    // A condition joined to the WHERE clause with AND. Values are bound as
+    // parameters under the names the condition uses, never written into it.
+    void addWhereItem(const QString &condition, const QVariantMap &params = {});
+    const QStringList &whereItems() const { return m_whereItems; }
+    // The next open or refresh prepares again (and runs the prepare hook).
+    void invalidateSql();
+    // The statement as last prepared.
+    const QString &preparedSql() const { return m_preparedSql; }
+
+    // ---- master-detail ----
+    // The detail reopens whenever the master's current row changes and is
+    // reread when the master is. Without an open master row the detail is empty.
+    void setMaster(Dataset *master);
+    Dataset *master() const { return m_master; }
+    // Column link: the condition "<detailExpression> = master's column".
+    void addMasterLink(const QString &detailExpression, const QString &masterColumn);
+    // Parameter link: :param takes the master's column value.
+    void addMasterParamLink(const QString &param, const QString &masterColumn);
+    void clearMasterLinks();
+
+    // ---- calculated columns and hooks ----
+    // A column computed from the row after each fetch and each change.
+    void addCalculatedColumn(const QString &name, Calculator calculator);
+    // After the current row changed (also after open and refresh).
+    void setAfterScroll(Hook hook) { m_afterScroll = std::move(hook); }
+    // After insert put a new row in place, before its values are posted: the
+    // place to fill defaults.
+    void setAfterInsert(Hook hook) { m_afterInsert = std::move(hook); }
+    // Receives the errors of calls made by views; the default logs them.
+    void setErrorHandler(ErrorHandler handler) { m_errorHandler = std::move(handler); }
+
+    // ---- column presentation (by column name, before or after open) ----
+    void setColumnTitle(const QString &column, const QString &title);
+    void setColumnWidth(const QString &column, int width);
+    void setColumnVisible(const QString &column, bool visible);
+    void setColumnAlignment(const QString &column, Qt::Alignment alignment);
+    void setColumnFormat(const QString &column, const QString &format);
+    void setColumnReadOnly(const QString &column, bool readOnly);
+    void setColumnHint(const QString &column, const QString &hint);
+    // Lines "COLUMN=hint"; clears the hints first. "\r\n" in a hint is a line break.
+    void setColumnHints(const QStringList &lines);
+    // A text column holding a flag; its check state shows and sets it.
+    void setBooleanColumn(const QString &column, const QString &trueText = QStringLiteral("Y"),
+                          const QString &falseText = QStringLiteral("N"));
+    // The columns in this order first, the others after them.
+    // With hideOthers the others are hidden.
+    void setColumnOrder(const QStringList &columns, bool hideOthers = false);
+
+    QString columnName(int column) const;
+    int columnIndex(const QString &name) const; // model column, -1 when unknown
+    QString columnTitle(int column) const;
+    int columnWidth(int column) const;
+    bool isColumnVisible(int column) const;
+    bool isColumnReadOnly(int column) const;
+    QString columnHint(int column) const;
+    QStringList columnNames() const;
+
+    // ---- life cycle ----
+    void open();
+    void close();
+    bool isOpen() const { return m_state != State::Inactive; }
+    // Rereads the rows (posting a pending edit first) and keeps the current
+    // row: by its key columns, else by its position.
+    void refresh() override;
+    // TransactionObserver: a pending edit is written before each commit and
+    // dropped by cancel-edits and rollback.
+    void postEdits() override;
+    void cancelEdits() override;
+
+    // ---- current row ----
+    int currentRow() const { return m_current; }
+    // Posts a pending edit of the row being left; -1 only for an empty dataset.
+    void setCurrentRow(int row);
+    bool first();
+    bool next();
+    bool prior();
+    bool last();
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    int rowCountFetched() const { return m_rows.size(); }
+    // Finds the row whose key columns hold these values (in key order).
+    int findRow(const QVariantList &keyValues) const;
+    bool locate(const QVariantList &keyValues);
+    // Keeps a selection model's current index and the current row together.
+    void bindSelectionModel(QItemSelectionModel *selection);
+
+    // ---- values ----
+    QVariant value(const QString &column) const; // current row
+    QVariant value(int row, const QString &column) const;
+    QVariant oldValue(const QString &column) const; // as read, while editing
+    // Changes a value of the current row, starting an edit when browsing.
+    void setValue(const QString &column, const QVariant &value);
+
+    // ---- editing ----
+    State state() const { return m_state; }
+    bool isModified() const;
+    void edit();
+    // A new row before the current one (append: after the last).
+    void insert();
+    void append();
+    void post();
+    void cancel();
+    void remove();
+
+    // ---- QAbstractTableModel ----
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+signals:
+    void currentRowChanged(int current, int previous);
+    void stateChanged(tivra::data::Dataset::State state);
+    void opened();
+    void closed();
+    void refreshed();
+
+private:
+    friend class DatasetRow;
+
+    struct ColumnSettings
+    {
+        QString title;
+        int width = -1;
+        bool visible = true;
+        Qt::Alignment alignment;
+        QString format;
+        bool readOnly = false;
+        QString hint;
+        bool boolean = false;
+        QString trueText, falseText;
+    };
+    struct Field
+    {
+        QString name;
+        QString relation;    // empty for an expression
+        QString origin;      // column name in its table
+        unsigned type = 0;   // SQL_* code
+        int scale = 0;
+        bool calculated = false;
+        Calculator calculator;
+    };
+    struct OrderingItem
+    {
+        QString name, ascending, descending, linkedColumn;
+    };
+    struct MasterLink
+    {
+        QString detail; // expression or parameter name
+        QString masterColumn;
+        bool param = false;
+    };
+
+    void ensurePrepared();
+    QString buildSql();
+    void loadRows(int preferredRow, const QVariantList &preferredKey, bool keepPosition);
+    QVector<QVariant> computeCalculated(QVector<QVariant> values, int row);
+    void recalc(int row);
+    int fieldIndex(const QString &name) const; // -1 when unknown
+    int fieldOf(int column) const;
+    const ColumnSettings *settings(const QString &name) const;
+    ColumnSettings &settingsFor(const QString &name);
+    void settingsChanged(const QString &name);
+    void rebuildColumnOrder();
+    QVariantList keyValuesOf(int row, bool original = false) const;
+    void checkNotFetching() const;
+    void checkWritable() const;
+    void changeCurrent(int row, bool force);
+    void afterCurrentChanged(int previous);
+    void masterMoved();
+    void masterRefreshed();
+    void masterClosed();
+    void setState(State state);
+    void report(const FbError &error) const;
+    QVariantMap writeParams(const QString &sql) const;
+    int execWrite(const QString &sql, const QVariantMap &params);
+    QString generatedUpdate(QVariantMap &params) const;
+    QString generatedInsert(QVariantMap &params) const;
+    QString generatedDelete(QVariantMap &params) const;
+    bool canWrite() const;
+    bool canInsert() const;
+    void refetchRow(int row);
+    void beginNewRow(int at);
+
+    Transaction *m_transaction = nullptr;
+    QString m_sql;
+    QString m_preparedSql;
+    bool m_needsPrepare = true;
+    QStringList m_keyColumns;
+    QString m_updateSql, m_insertSql, m_deleteSql, m_updateTable;
+    bool m_readOnly = false;
+    bool m_insertAllowed = true;
+    bool m_deleteAllowed = true;
+    QVariantMap m_params;      // keys upper case
+    QVariantMap m_whereParams; // keys upper case
+    QStringList m_whereItems;
+    QVector<OrderingItem> m_ordering;
+    QString m_orderingItem;
+    Qt::SortOrder m_orderingOrder = Qt::AscendingOrder;
+    Hook m_prepareHook, m_afterScroll, m_afterInsert;
+    ErrorHandler m_errorHandler;
+
+    QPointer<Dataset> m_master;
+    QVector<QPointer<Dataset>> m_details;
+    QVector<MasterLink> m_links;
+    QVariantList m_linkValues; // master values used by the last open
+
+    QVector<QPair<QString, Calculator>> m_calculated;
+    QHash<QString, ColumnSettings> m_settings; // by upper-case name
+    QStringList m_columnOrderNames;
+    bool m_hideOthers = false;
+
+    QVector<Field> m_fields;
+    QVector<int> m_columnToField;
+    QVector<QVector<QVariant>> m_rows;
+    QVector<QVariant> m_original; // row values when the edit began
+    int m_editRow = -1;
+    int m_current = -1;
+    State m_state = State::Inactive;
+    bool m_fetching = false;
+    bool m_posting = false;
+    bool m_newRowTouched = false;
+
+    QPointer<QItemSelectionModel> m_selection;
+    bool m_syncingSelection = false;
+};
+
+} // namespace tivra::data
