@@ -167,7 +167,7 @@ TEST_F(DatasetTest, ShowsRowsWithTitlesHintsWidthsAndFormats)
     const int par = ds.columnIndex("PARLIMIT");
     EXPECT_EQ(ds.data(ds.index(2, par)).toString(), "04:20");
     EXPECT_EQ(ds.data(ds.index(2, par), Qt::EditRole).toTime(), QTime(4, 20));
-    EXPECT_TRUE(ds.data(ds.index(0, par), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignRight);
+    EXPECT_TRUE(ds.data(ds.index(0, par), Qt::TextAlignmentRole).toInt() & Qt::AlignRight);
     EXPECT_EQ(ds.data(ds.index(2, 3)).toString(), "2");
 
     // A grid shows the same, hidden columns hidden.
@@ -291,6 +291,12 @@ TEST_F(DatasetTest, InsertsWithDefaultsFromTheAfterInsertHook)
     ds.cancel();
     EXPECT_EQ(ds.rowCount(), 4);
     EXPECT_EQ(ds.state(), Dataset::State::Browse);
+
+    // And a row removed goes from the table.
+    ASSERT_TRUE(ds.locate({4}));
+    ds.remove();
+    EXPECT_EQ(ds.rowCount(), 3);
+    EXPECT_EQ(inTx("SELECT COUNT(*) FROM POPIMPORTBATCH WHERE ID = 4").toInt(), 0);
 }
 
 TEST_F(DatasetTest, RefusalsUseTheLayersTexts)

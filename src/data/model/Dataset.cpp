@@ -339,6 +339,7 @@ void Dataset::masterMoved()
     if (!isOpen())
         return;
     checkNotFetching();
+    postEdits();
     const int previous = m_current;
     loadRows(0, {}, false);
     afterCurrentChanged(previous);
@@ -576,7 +577,8 @@ bool Dataset::isColumnReadOnly(int column) const
     if (field.relation.isEmpty())
         return true;
     // Generated statements only write columns of their own table.
-    if (m_updateSql.isEmpty() || (m_state == State::Insert && m_insertSql.isEmpty())) {
+    const bool ownStatement = m_state == State::Insert ? !m_insertSql.isEmpty() : !m_updateSql.isEmpty();
+    if (!ownStatement) {
         const QString table = key(m_updateTable.isEmpty() ? sqltext::mainTable(m_sql) : m_updateTable);
         if (key(field.relation) != table)
             return true;
@@ -716,9 +718,18 @@ void Dataset::loadRows(int preferredRow, const QVariantList &preferredKey, bool 
     m_rows = std::move(result.rows);
     for (auto &row : m_rows)
         row.resize(m_fields.size());
-    if (queryFields != m_fields.size())
-        for (int r = 0; r < m_rows.size(); ++r)
-            recalc(r);
+    try {
+        if (queryFields != m_fields.size())
+            for (int r = 0; r < m_rows.size(); ++r)
+                recalc(r);
+    } catch (...) {
+        // A failing calculation leaves an empty (but consistent) dataset.
+        m_rows.clear();
+        m_current = -1;
+        m_editRow = -1;
+        endResetModel();
+        throw;
+    }
     m_editRow = -1;
     m_original.clear();
 
@@ -1357,7 +1368,7 @@ QVariant Dataset::data(const QModelIndex &index, int role) const
             a |= isNumeric(v) ? Qt::AlignRight : Qt::AlignLeft;
         if (!(a & Qt::AlignVertical_Mask))
             a |= Qt::AlignVCenter;
-        return QVariant::fromValue(a);
+        return int(a);
     }
     case Qt::BackgroundRole:
         if (index.row() == m_editRow)
@@ -1423,7 +1434,7 @@ QVariant Dataset::headerData(int section, Qt::Orientation orientation, int role)
     case Qt::TextAlignmentRole: {
         const ColumnSettings *s = settings(columnName(section));
         if (s && (s->alignment & Qt::AlignHorizontal_Mask))
-            return QVariant::fromValue((s->alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
+            return int((s->alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter);
         return {};
     }
     case ColumnNameRole:

@@ -52,6 +52,7 @@ class Dataset : public QAbstractTableModel, public TransactionObserver
 
 public:
     enum class State { Inactive, Browse, Edit, Insert };
+    Q_ENUM(State)
 
     // Header roles beyond Qt's own (horizontal header).
     enum HeaderRole {
