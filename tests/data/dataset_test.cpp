@@ -504,9 +504,25 @@ TEST_F(DatasetTest, TransactionRefreshAndCancelReachTheDataset)
     ds.setValue("DESCRIPTION", "posted");
     ds.post();
     EXPECT_EQ(ds.value("DESCRIPTION").toString(), "posted");
+    ds.setValue("COMMENTS", "not posted");
     tx->rollbackAndRefresh();
+    EXPECT_EQ(ds.state(), Dataset::State::Browse);
     EXPECT_EQ(ds.value("DESCRIPTION").toString(), "Medal");
+    EXPECT_TRUE(ds.value("COMMENTS").isNull());
+    EXPECT_EQ(inTx("SELECT COUNT(*) FROM POPIMPORTBATCH WHERE COMMENTS = 'not posted'").toInt(), 0);
     EXPECT_EQ(ds.value("ID").toLongLong(), 1);
+
+    // A transaction that goes first leaves its dataset closed, not dangling.
+    auto shortLived = std::make_unique<Transaction>(db.connection());
+    Dataset other;
+    other.setTransaction(shortLived.get());
+    other.setSql(competitionsSql);
+    other.open();
+    EXPECT_EQ(other.rowCount(), 3);
+    shortLived.reset();
+    EXPECT_FALSE(other.isOpen());
+    EXPECT_EQ(other.transaction(), nullptr);
+    EXPECT_EQ(other.rowCount(), 0);
 }
 
 TEST_F(DatasetTest, AfterScrollFollowsTheGridsCurrentRow)

@@ -71,6 +71,12 @@ public:
     const Row &row() const { return m_row; }
     Value value(const QString &column) const { return m_row.value(column); }
     QStringList columnNames();
+    // The result columns (name, table, table column, type, scale), prepared if needed.
+    QVector<Column> columns()
+    {
+        prepare();
+        return m_columns ? *m_columns : QVector<Column>();
+    }
 
     // Rows inserted, updated or deleted by the last execute.
     qint64 rowsAffected() const { return m_rowsAffected; }

@@ -36,6 +36,9 @@ Transaction::~Transaction()
     releaseStatements();
     for (Statement *s : std::as_const(m_statements))
         s->m_transaction = nullptr;
+    const auto observers = m_observers;
+    for (TransactionObserver *o : observers)
+        o->transactionDestroyed();
     if (m_connection)
         m_connection->unregisterTransaction(this);
 }
@@ -92,6 +95,7 @@ void Transaction::releaseStatements()
 
 void Transaction::commit()
 {
+    postObserverEdits();
     if (!m_handle)
         return;
     closeCursors();
@@ -105,6 +109,10 @@ void Transaction::commit()
 
 void Transaction::rollback()
 {
+    // The work is discarded, and with it what the datasets have not posted.
+    const auto observers = m_observers;
+    for (TransactionObserver *o : observers)
+        o->rolledBack();
     if (!m_handle)
         return;
     closeCursors();
@@ -125,6 +133,7 @@ void Transaction::rollback()
 
 void Transaction::commitRetaining()
 {
+    postObserverEdits();
     if (!m_handle)
         return;
     fbapi::call([&] {
@@ -151,6 +160,13 @@ void Transaction::cancelEdits()
     const auto observers = m_observers;
     for (TransactionObserver *o : observers)
         o->cancelEdits();
+}
+
+void Transaction::postObserverEdits()
+{
+    const auto observers = m_observers;
+    for (TransactionObserver *o : observers)
+        o->postEdits();
 }
 
 void Transaction::refreshObservers()

@@ -20,6 +20,12 @@ public:
     virtual ~TransactionObserver() = default;
     virtual void refresh() = 0;
     virtual void cancelEdits() = 0;
+    // Writes a pending edit; runs before every commit.
+    virtual void postEdits() {}
+    // The work was rolled back; edits not yet written belonged to it.
+    virtual void rolledBack() {}
+    // The transaction is being destroyed; it must not be used any more.
+    virtual void transactionDestroyed() {}
 };
 
 class Transaction
@@ -73,6 +79,7 @@ private:
     void releaseStatements();
     void detachFromConnection() { m_connection = nullptr; }
     void refreshObservers();
+    void postObserverEdits();
 
     Connection *m_connection;
     Isolation m_isolation;

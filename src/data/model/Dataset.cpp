@@ -174,6 +174,13 @@ Dataset::~Dataset()
             d->m_master = nullptr;
 }
 
+Transaction &Dataset::tx() const
+{
+    if (!m_transaction)
+        throw FbError(QStringLiteral("Dataset has no transaction"));
+    return *m_transaction;
+}
+
 void Dataset::setTransaction(Transaction *transaction)
 {
     if (m_transaction == transaction)
@@ -667,6 +674,18 @@ void Dataset::postEdits()
         cancel();
 }
 
+void Dataset::transactionDestroyed()
+{
+    m_transaction = nullptr;
+    beginResetModel();
+    m_rows.clear();
+    m_current = -1;
+    m_editRow = -1;
+    m_original.clear();
+    endResetModel();
+    setState(State::Inactive);
+}
+
 void Dataset::cancelEdits()
 {
     if (m_state == State::Edit || m_state == State::Insert)
@@ -691,7 +710,7 @@ void Dataset::loadRows(int preferredRow, const QVariantList &preferredKey, bool 
     }
 
     FetchGuard guard(m_fetching);
-    datasetio::Result result = datasetio::select(*m_transaction, sql, params);
+    datasetio::Result result = datasetio::select(tx(), sql, params);
     m_preparedSql = sql;
     m_linkValues = linkValues;
 
@@ -1113,7 +1132,7 @@ QVariantMap Dataset::writeParams(const QString &sql) const
 
 int Dataset::execWrite(const QString &sql, const QVariantMap &params)
 {
-    return int(datasetio::execute(*m_transaction, sql, params));
+    return int(datasetio::execute(tx(), sql, params));
 }
 
 QString Dataset::generatedUpdate(QVariantMap &params) const
@@ -1261,7 +1280,7 @@ void Dataset::refetchRow(int row)
     datasetio::Result result;
     {
         FetchGuard guard(m_fetching);
-        result = datasetio::select(*m_transaction, sqltext::addWhere(m_preparedSql, conditions), params);
+        result = datasetio::select(tx(), sqltext::addWhere(m_preparedSql, conditions), params);
     }
     if (result.rows.size() != 1)
         return;

@@ -70,7 +70,7 @@ public:
     ~Dataset() override;
 
     // ---- set-up (before open, or followed by refresh) ----
-    // The transaction must outlive the dataset (or be unset first).
+    // A destroyed transaction leaves the dataset closed and without one.
     void setTransaction(Transaction *transaction);
     Transaction *transaction() const { return m_transaction; }
     void setSql(const QString &select);
@@ -181,6 +181,8 @@ public:
     // dropped by cancel-edits and rollback.
     void postEdits() override;
     void cancelEdits() override;
+    void rolledBack() override { cancelEdits(); }
+    void transactionDestroyed() override;
 
     // ---- current row ----
     int currentRow() const { return m_current; }
@@ -267,6 +269,7 @@ private:
         bool param = false;
     };
 
+    Transaction &tx() const;
     void ensurePrepared();
     QString buildSql();
     void loadRows(int preferredRow, const QVariantList &preferredKey, bool keepPosition);
