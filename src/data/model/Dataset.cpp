@@ -1278,9 +1278,14 @@ void Dataset::refetchRow(int row)
         params.insert(refetchParam.arg(i), keys[i]);
     }
     datasetio::Result result;
-    {
+    try {
         FetchGuard guard(m_fetching);
         result = datasetio::select(tx(), sqltext::addWhere(m_preparedSql, conditions), params);
+    } catch (const FbError &e) {
+        // The write itself succeeded; a key the SELECT cannot name alone (an
+        // ambiguous column of a join) only means the row keeps what was typed.
+        qWarning().noquote() << "Dataset: row not read again:" << e.message();
+        return;
     }
     if (result.rows.size() != 1)
         return;
