@@ -1,0 +1,22 @@
+#include "app/main/CellDrawing.h"
+
+namespace tivra::app {
+
+void CellDrawDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (m_cellProps)
+        m_cellProps(*option, index);
+}
+
+void CellDrawDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::paint(painter, option, index);
+    if (m_drawCell) {
+        QStyleOptionViewItem opt = option;
+        initStyleOption(&opt, index);
+        m_drawCell(painter, opt, index);
+    }
+}
+
+} // namespace tivra::app

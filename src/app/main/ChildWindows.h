@@ -1,0 +1,51 @@
+#pragma once
+// The single-instance windows the main window opens, each held in one
+// reference that the window's own destruction clears. The windows are made
+// by factories that their own modules register; until a factory is
+// registered the command that opens the window stays disabled.
+#include "app/main/UserMessages.h"
+
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+
+namespace tivra::app {
+
+class ChildWindows
+{
+public:
+    using ChildFactory = std::function<ChildWindow *(QWidget *owner)>;
+    using WindowFactory = std::function<QWidget *(QWidget *owner)>;
+
+    // The system administration window (frmSystemAdmin), the only child
+    // hosted in the main window's client area.
+    void setSystemAdminFactory(ChildFactory factory) { m_adminFactory = std::move(factory); }
+    bool canOpenSystemAdmin() const { return bool(m_adminFactory); }
+    ChildWindow *systemAdmin() const { return m_adminWidget ? m_admin : nullptr; }
+    // Creates the window unless it exists; true when it was created now.
+    bool openSystemAdmin(QWidget *owner);
+
+    // Player history (frmHistory) and letter template editor (frmLetterEdit):
+    // opened once; while one exists, opening again does nothing.
+    void setHistoryFactory(WindowFactory factory) { m_historyFactory = std::move(factory); }
+    bool canOpenHistory() const { return bool(m_historyFactory); }
+    QWidget *history() const { return m_history; }
+    bool openHistory(QWidget *owner);
+
+    void setLetterEditFactory(WindowFactory factory) { m_letterEditFactory = std::move(factory); }
+    bool canOpenLetterEdit() const { return bool(m_letterEditFactory); }
+    QWidget *letterEdit() const { return m_letterEdit; }
+    bool openLetterEdit(QWidget *owner);
+
+    // The child the window messages go to; nullptr when there is none.
+    ChildWindow *activeChild() const { return systemAdmin(); }
+
+private:
+    ChildFactory m_adminFactory;
+    ChildWindow *m_admin = nullptr;
+    QPointer<QWidget> m_adminWidget;
+    WindowFactory m_historyFactory, m_letterEditFactory;
+    QPointer<QWidget> m_history, m_letterEdit;
+};
+
+} // namespace tivra::app

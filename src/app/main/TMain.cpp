@@ -1,0 +1,553 @@
+#include "app/main/TMain.h"
+
+#include "app/main/MailtoLink.h"
+#include "app/main/MainStatusBar.h"
+#include "app/main/RegisterPanel.h"
+#include "settings/vexoConst.h"
+#include "ui/AppException.h"
+#include "ui/MessageDialog.h"
+#include "ui/TvexoGrid.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStatusTipEvent>
+#include <QStyledItemDelegate>
+#include <QTimeEdit>
+#include <QToolBar>
+#include <QVBoxLayout>
+
+namespace tivra::app {
+
+namespace {
+TMain *g_main = nullptr;
+
+constexpr RegisterList kLists[4] = {RegisterList::Competitions, RegisterList::Groups, RegisterList::Players,
+                                    RegisterList::ExpansionRates};
+
+int indexOf(RegisterList list)
+{
+    return static_cast<int>(list);
+}
+
+QString textOf(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QDate)
+        return settings::formatShortDate(v.toDate());
+    return v.toString();
+}
+} // namespace
+
+TMain *Main()
+{
+    return g_main;
+}
+
+TMain::TMain(MainDataStore *store, ui::MessagePresenter *presenter, QWidget *parent)
+    : QMainWindow(parent), m_store(store), m_presenter(presenter)
+{
+    g_main = this;
+    setObjectName(QStringLiteral("Main"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setFont(QFont(QStringLiteral("Tahoma"), 8));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    resize(1101, 603);
+
+    m_urlOpener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+
+    // Caption from the club's report title as read at start-up.
+    setWindowTitle(QStringLiteral("TivraManager - ") + settings::RptTitle);
+
+    m_actions = new MainActions(this);
+
+    // Client area: the register, or the administration window in its place;
+    // the hidden progress bar below.
+    auto *central = new QWidget;
+    auto *centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(0, 0, 0, 0);
+    centralLayout->setSpacing(0);
+    PanelEquipReg = new RegisterPanel;
+    centralLayout->addWidget(PanelEquipReg, 1);
+    ChildArea = new QWidget;
+    ChildArea->setObjectName(QStringLiteral("ChildArea"));
+    m_childLayout = new QVBoxLayout(ChildArea);
+    m_childLayout->setContentsMargins(0, 0, 0, 0);
+    ChildArea->hide();
+    centralLayout->addWidget(ChildArea, 1);
+    ProgressBar1 = new QProgressBar;
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setFixedSize(150, 13);
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+    centralLayout->addWidget(ProgressBar1, 0, Qt::AlignLeft);
+    setCentralWidget(central);
+
+    for (RegisterList list : kLists) {
+        m_drawing[indexOf(list)] = new CellDrawDelegate(this);
+        grid(list)->setItemDelegate(m_drawing[indexOf(list)]);
+    }
+    m_plainCells = new QStyledItemDelegate(this);
+
+    buildMenuBar();
+    buildToolBar();
+    PopupActionBarEx1 = buildPopup(QStringLiteral("PopupActionBarEx1"), competitionPopupCommands());
+    PopupActionBar2 = buildPopup(QStringLiteral("PopupActionBar2"), playerPopupCommands());
+    PopupActionBar1 = buildPopup(QStringLiteral("PopupActionBar1"), groupPopupCommands());
+    PopupActionBarEx2 = buildPopup(QStringLiteral("PopupActionBarEx2"), chartPopupCommands());
+    PanelEquipReg->vexoGrid10->setPopupMenu(PopupActionBarEx1);
+    PanelEquipReg->vexoGrid3->setPopupMenu(PopupActionBarEx1);
+    PanelEquipReg->vexoGrid1->setPopupMenu(PopupActionBar2);
+    PanelEquipReg->vexoGrid2->setPopupMenu(PopupActionBar1);
+    PanelEquipReg->dbChart1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(PanelEquipReg->dbChart1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { PopupActionBarEx2->popup(PanelEquipReg->dbChart1->mapToGlobal(pos)); });
+
+    StatusBar = new MainStatusBar;
+    setStatusBar(StatusBar);
+
+    PanelEquipReg->setEventPanelWidth(settings::EventPanelWidth);
+    PanelEquipReg->setTeeStarts(settings::TeeStarts);
+    connect(PanelEquipReg, &RegisterPanel::eventPanelWidthChanged, this,
+            [](int width) { settings::EventPanelWidth = width; });
+
+    wireCommands();
+    bindButtons();
+    bindControls();
+    refreshCommandRules();
+    StatusBar->setPanelText(1, MainStatusBar::databaseTargetText(settings::DBTarget));
+    bindData();
+
+    if (!settings::ServerSettingsOK) {
+        showStandardBox({QStringLiteral("Server settings incorrect - disengaging startup process"),
+                         QStringLiteral("Please reset Preferences before continuing")});
+        detachCellDrawing();
+    }
+}
+
+TMain::~TMain()
+{
+    if (g_main == this)
+        g_main = nullptr;
+}
+
+// ---- menus and tool bar ----------------------------------------------------
+
+void TMain::buildMenuBar()
+{
+    QMenuBar *bar = menuBar();
+    bar->setObjectName(QStringLiteral("ActionMainMenuBar1"));
+    QHash<QString, QMenu *> menus; // by path joined with '/'
+    for (const MenuRow &row : mainMenuRows()) {
+        QMenu *parent = nullptr;
+        QString key;
+        for (const QString &part : row.path) {
+            key += (key.isEmpty() ? QString() : QStringLiteral("/")) + part;
+            QMenu *m = menus.value(key);
+            if (!m) {
+                m = parent ? parent->addMenu(part) : bar->addMenu(part);
+                m->setObjectName(key);
+                menus.insert(key, m);
+            }
+            parent = m;
+        }
+        if (!row.shownInMenu)
+            continue;
+        if (row.separatorBefore)
+            parent->addSeparator();
+        parent->addAction(m_actions->action(row.command));
+    }
+}
+
+void TMain::buildToolBar()
+{
+    ActionToolBar1 = addToolBar(QStringLiteral("ActionToolBar1"));
+    ActionToolBar1->setObjectName(QStringLiteral("ActionToolBar1"));
+    ActionToolBar1->setMovable(false);
+    ActionToolBar1->setFloatable(false);
+    ActionToolBar1->setFixedHeight(28);
+    ActionToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    for (const QString &name : toolBarCommands())
+        ActionToolBar1->addAction(m_actions->action(name));
+}
+
+QMenu *TMain::buildPopup(const QString &name, const QStringList &commands)
+{
+    auto *menu = new QMenu(this);
+    menu->setObjectName(name);
+    for (const QString &c : commands) {
+        if (c == QLatin1String("-"))
+            menu->addSeparator();
+        else
+            menu->addAction(m_actions->action(c));
+    }
+    return menu;
+}
+
+void TMain::wireCommands()
+{
+    MainActions &a = *m_actions;
+    a.setHandler(QStringLiteral("acnSave"), [this] { acnSaveExecute(); });
+    a.setHandler(QStringLiteral("acnExit"), [this] { close(); });
+    a.setHandler(QStringLiteral("acnCancelEdits"), [this] { acnCancelEditsExecute(); });
+    a.setHandler(QStringLiteral("acnHome"), [this] { acnHomeExecute(); });
+    a.setHandler(QStringLiteral("BitBtnEmailMember"), [this] { EmailMember(); });
+    a.setHandler(QStringLiteral("BitBtnEmailGroup"), [this] { EmailGroup(); });
+}
+
+void TMain::bindButtons()
+{
+    for (auto it = PanelEquipReg->detailButtons.cbegin(); it != PanelEquipReg->detailButtons.cend(); ++it) {
+        QPushButton *button = it.value();
+        QAction *action = m_actions->action(it.key());
+        const QString name = it.key();
+        connect(button, &QPushButton::clicked, this, [this, name] { m_actions->trigger(name); });
+        auto sync = [button, action] { button->setEnabled(action->isEnabled()); };
+        connect(action, &QAction::changed, button, sync);
+        sync();
+    }
+    connect(m_actions->action(QStringLiteral("SaveExpansionChart1")), &QAction::changed, this, [this] {
+        PanelEquipReg->btnSaveChart->setEnabled(m_actions->action(QStringLiteral("SaveExpansionChart1"))->isEnabled());
+    });
+    connect(PanelEquipReg->btnSaveChart, &QPushButton::clicked, this,
+            [this] { m_actions->trigger(QStringLiteral("SaveExpansionChart1")); });
+}
+
+void TMain::refreshCommandRules()
+{
+    CommandFacts facts;
+    facts.embeddedSetting = settings::Embedded;
+    facts.localProtocol = m_store && m_store->isLocalProtocol();
+    facts.sqlRole = m_store ? m_store->sqlRole() : QString();
+    m_actions->applyRules(facts);
+}
+
+// ---- child windows -------------------------------------------------------
+
+void TMain::setSystemAdminFactory(ChildWindows::ChildFactory factory)
+{
+    const bool set = bool(factory);
+    m_children.setSystemAdminFactory(std::move(factory));
+    m_actions->setHandler(QStringLiteral("acnAdmin"), set ? std::function<void()>([this] { acnAdminExecute(); })
+                                                          : std::function<void()>());
+    m_actions->setHandler(QStringLiteral("acnBroadcastFirstLetter"),
+                          set ? std::function<void()>([this] { acnBroadcastFirstLetterExecute(); })
+                              : std::function<void()>());
+}
+
+void TMain::setHistoryFactory(ChildWindows::WindowFactory factory)
+{
+    const bool set = bool(factory);
+    m_children.setHistoryFactory(std::move(factory));
+    m_actions->setHandler(QStringLiteral("BitBtn1"), set ? std::function<void()>([this] {
+        if (m_children.openHistory(this))
+            m_children.history()->show();
+    })
+                                                         : std::function<void()>());
+}
+
+void TMain::setLetterEditFactory(ChildWindows::WindowFactory factory)
+{
+    const bool set = bool(factory);
+    m_children.setLetterEditFactory(std::move(factory));
+    m_actions->setHandler(QStringLiteral("EditBroadcastLetters1"), set ? std::function<void()>([this] {
+        if (m_children.openLetterEdit(this))
+            m_children.letterEdit()->show();
+    })
+                                                                       : std::function<void()>());
+}
+
+void TMain::acnAdminExecute()
+{
+    if (!m_children.systemAdmin() && m_children.openSystemAdmin(ChildArea))
+        m_childLayout->addWidget(m_children.systemAdmin()->widget());
+    if (ChildWindow *admin = m_children.systemAdmin()) {
+        ChildArea->show();
+        admin->widget()->show();
+        admin->widget()->raise();
+        admin->widget()->activateWindow();
+    }
+    PanelEquipReg->hide();
+}
+
+void TMain::acnBroadcastFirstLetterExecute()
+{
+    acnAdminExecute();
+    sendToActiveChild(UM_BROADCAST);
+}
+
+void TMain::ShowMainPanel()
+{
+    ChildArea->hide();
+    PanelEquipReg->show();
+    PanelEquipReg->vexoGrid10->setFocus();
+}
+
+void TMain::acnHomeExecute()
+{
+    if (PanelEquipReg->isHidden()) {
+        ChildArea->hide();
+        PanelEquipReg->show();
+    }
+}
+
+bool TMain::registerShowing() const
+{
+    return !PanelEquipReg->isHidden();
+}
+
+void TMain::sendToActiveChild(UserMessage message)
+{
+    if (ChildWindow *child = m_children.activeChild())
+        sendUserMessage(*child, message);
+}
+
+// ---- Save, Cancel Edits, close -------------------------------------------
+
+void TMain::acnSaveExecute()
+{
+    if (m_store) {
+        m_store->commitDefaultTransaction();
+        m_store->commitEquipmentTransaction();
+    }
+    sendToActiveChild(UM_SAVE);
+}
+
+void TMain::acnCancelEditsExecute()
+{
+    if (registerShowing()) {
+        if (m_store)
+            m_store->cancelRegisterEdits();
+    } else {
+        sendToActiveChild(UM_CANCEL);
+    }
+}
+
+void TMain::closeEvent(QCloseEvent *event)
+{
+    // A failing save keeps the window open, so pending work is not lost
+    // without the user seeing why.
+    const bool saved = ui::guarded([this] {
+        settings::SaveSettings();
+        acnSaveExecute();
+        settings::SaveFormPosition(this);
+    });
+    if (saved)
+        event->accept();
+    else
+        event->ignore();
+}
+
+bool TMain::event(QEvent *e)
+{
+    if (e->type() == QEvent::StatusTip) {
+        StatusBar->setPanelText(0, static_cast<QStatusTipEvent *>(e)->tip());
+        return true;
+    }
+    return QMainWindow::event(e);
+}
+
+void TMain::showStandardBox(const QStringList &lines)
+{
+    if (!m_presenter) {
+        ui::ShowMessage(lines.join(QLatin1Char('\n')));
+        return;
+    }
+    ui::MessageRequest request;
+    request.kind = ui::BoxKind::Standard;
+    request.type = ui::mtCustom;
+    request.caption = ui::standardCaption(ui::mtCustom);
+    request.lines = lines;
+    request.buttons = ui::resolveButtons(ui::mbOK, {ui::standardButtonCaption(ui::mbOK)});
+    request.escapeResult = ui::mrOk;
+    m_presenter->present(request);
+}
+
+// ---- data binding ----------------------------------------------------------
+
+ui::TvexoGrid *TMain::grid(RegisterList list) const
+{
+    switch (list) {
+    case RegisterList::Competitions: return PanelEquipReg->vexoGrid10;
+    case RegisterList::Groups: return PanelEquipReg->vexoGrid2;
+    case RegisterList::Players: return PanelEquipReg->vexoGrid1;
+    case RegisterList::ExpansionRates: return PanelEquipReg->vexoGrid3;
+    }
+    return nullptr;
+}
+
+void TMain::bindData()
+{
+    static const QHash<int, QString> stretch{
+        {indexOf(RegisterList::Competitions), QStringLiteral("DESCRIPTION")},
+        {indexOf(RegisterList::Groups), QStringLiteral("ADDNOTES")},
+        {indexOf(RegisterList::Players), QStringLiteral("EMAIL")},
+        {indexOf(RegisterList::ExpansionRates), QStringLiteral("GROUPTEE")},
+    };
+    for (RegisterList list : kLists) {
+        ui::TvexoGrid *g = grid(list);
+        QAbstractItemModel *model = m_store ? m_store->model(list) : nullptr;
+        QItemSelectionModel *oldSelection = g->selectionModel();
+        if (g->model())
+            disconnect(g->model(), nullptr, this, nullptr);
+        if (oldSelection)
+            disconnect(oldSelection, nullptr, this, nullptr);
+        g->setModel(model);
+        if (oldSelection && oldSelection != g->selectionModel())
+            oldSelection->deleteLater();
+        if (!model)
+            continue;
+        const QString stretchColumn = stretch.value(indexOf(list));
+        auto layout = [g, stretchColumn] { RegisterPanel::applyColumnLayout(g, stretchColumn); };
+        layout();
+        connect(model, &QAbstractItemModel::modelReset, this, layout);
+        connect(model, &QAbstractItemModel::headerDataChanged, this, layout);
+        if (list == RegisterList::Competitions || list == RegisterList::Groups) {
+            auto refresh = [this] { refreshControls(); };
+            connect(model, &QAbstractItemModel::modelReset, this, refresh);
+            connect(model, &QAbstractItemModel::dataChanged, this, refresh);
+            connect(model, &QAbstractItemModel::layoutChanged, this, refresh);
+            connect(g->selectionModel(), &QItemSelectionModel::currentRowChanged, this, refresh);
+        }
+        m_store->bindSelection(list, g->selectionModel());
+    }
+    refreshControls();
+}
+
+void TMain::dataReconnected()
+{
+    bindData();
+    refreshCommandRules();
+    attachCellDrawing();
+}
+
+CellDrawDelegate *TMain::cellDrawing(RegisterList list) const
+{
+    return m_drawing[indexOf(list)];
+}
+
+void TMain::detachCellDrawing()
+{
+    for (RegisterList list : kLists)
+        grid(list)->setItemDelegate(m_plainCells);
+}
+
+void TMain::attachCellDrawing(const QList<RegisterList> &lists)
+{
+    for (RegisterList list : lists) {
+        grid(list)->setItemDelegate(m_drawing[indexOf(list)]);
+        grid(list)->viewport()->update();
+    }
+}
+
+bool TMain::cellDrawingAttached(RegisterList list) const
+{
+    return grid(list)->itemDelegate() == m_drawing[indexOf(list)];
+}
+
+// The controls bound to the current competition and group.
+void TMain::bindControls()
+{
+    RegisterPanel *p = PanelEquipReg;
+    auto write = [this](RegisterList list, const char *column, auto value) {
+        if (m_loadingControls || !m_store || m_store->currentRow(list) < 0)
+            return;
+        ui::guarded([&] { m_store->setCurrentValue(list, QString::fromLatin1(column), QVariant(value)); });
+    };
+    connect(p->ibMemo2, &QPlainTextEdit::textChanged, this,
+            [=, this] { write(RegisterList::Competitions, "COMMENTS", p->ibMemo2->toPlainText()); });
+    connect(p->dtpStrokeLimit, &QTimeEdit::timeChanged, this,
+            [=](const QTime &t) { write(RegisterList::Competitions, "STROKELIMIT", t); });
+    connect(p->dtpParLimit, &QTimeEdit::timeChanged, this,
+            [=](const QTime &t) { write(RegisterList::Competitions, "PARLIMIT", t); });
+    connect(p->spnTeeGap, &QSpinBox::valueChanged, this,
+            [=](int v) { write(RegisterList::Competitions, "TEEGAP", v); });
+    connect(p->chkStroke, &QCheckBox::toggled, this, [=](bool on) {
+        write(RegisterList::Competitions, "STROKE", on ? QStringLiteral("Y") : QStringLiteral("N"));
+    });
+    connect(p->ibMemo1, &QPlainTextEdit::textChanged, this,
+            [=, this] { write(RegisterList::Groups, "ADDNOTES", p->ibMemo1->toPlainText()); });
+}
+
+void TMain::refreshControls()
+{
+    RegisterPanel *p = PanelEquipReg;
+    m_loadingControls = true;
+    const bool haveCompetition = m_store && m_store->model(RegisterList::Competitions)
+                                 && m_store->currentRow(RegisterList::Competitions) >= 0;
+    const bool haveGroup = m_store && m_store->model(RegisterList::Groups)
+                           && m_store->currentRow(RegisterList::Groups) >= 0;
+    auto comp = [this, haveCompetition](const char *column) {
+        return haveCompetition ? m_store->currentValue(RegisterList::Competitions, QString::fromLatin1(column))
+                               : QVariant();
+    };
+    auto setMemo = [](QPlainTextEdit *memo, const QString &text) {
+        if (memo->toPlainText() != text)
+            memo->setPlainText(text);
+    };
+    p->lblFieldSize->setText(textOf(comp("FCOUNT")));
+    setMemo(p->ibMemo2, comp("COMMENTS").toString());
+    p->dtpStrokeLimit->setTime(comp("STROKELIMIT").toTime());
+    p->dtpParLimit->setTime(comp("PARLIMIT").toTime());
+    p->spnTeeGap->setValue(comp("TEEGAP").toInt());
+    const QVariant stroke = comp("STROKE");
+    p->chkStroke->setChecked(stroke.typeId() == QMetaType::Bool ? stroke.toBool()
+                                                                 : stroke.toString() == QLatin1String("Y"));
+    for (QWidget *w : {static_cast<QWidget *>(p->ibMemo2), static_cast<QWidget *>(p->dtpStrokeLimit),
+                       static_cast<QWidget *>(p->dtpParLimit), static_cast<QWidget *>(p->spnTeeGap),
+                       static_cast<QWidget *>(p->chkStroke)})
+        w->setEnabled(haveCompetition);
+    setMemo(p->ibMemo1, haveGroup ? m_store->currentValue(RegisterList::Groups, QStringLiteral("ADDNOTES")).toString()
+                                  : QString());
+    p->ibMemo1->setEnabled(haveGroup);
+    m_loadingControls = false;
+}
+
+// ---- e-mail to players -----------------------------------------------------
+
+QStringList TMain::playerAddresses(bool wholeGroup) const
+{
+    QStringList addresses;
+    if (!m_store)
+        return {QString()};
+    if (!wholeGroup)
+        return {m_store->currentValue(RegisterList::Players, QStringLiteral("EMAIL")).toString()};
+    QAbstractItemModel *players = m_store->model(RegisterList::Players);
+    const int rows = players ? players->rowCount() : 0;
+    for (int r = 0; r < rows; ++r)
+        addresses << m_store->value(RegisterList::Players, r, QStringLiteral("EMAIL")).toString();
+    return addresses;
+}
+
+void TMain::openMailto(bool wholeGroup)
+{
+    QString description, date;
+    if (m_store) {
+        description = m_store->currentValue(RegisterList::Competitions, QStringLiteral("DESCRIPTION")).toString();
+        date = textOf(m_store->currentValue(RegisterList::Competitions, QStringLiteral("FIELDDATE")));
+    }
+    // A link the desktop cannot open shows nothing.
+    m_urlOpener(playerMailtoUrl(playerAddresses(wholeGroup), description, date));
+}
+
+void TMain::EmailMember()
+{
+    openMailto(false);
+}
+
+void TMain::EmailGroup()
+{
+    openMailto(true);
+}
+
+} // namespace tivra::app
