@@ -12,7 +12,7 @@ BUILD_PACKAGES=(
   libgtest-dev libgmock-dev
   fonts-dejavu-core
 )
-RUN_PACKAGES=( xvfb xauth )
+RUN_PACKAGES=( xvfb xauth xdg-utils )
 TEST_PACKAGES=(
   firebird3.0-server
   python3 python3-aiosmtpd
