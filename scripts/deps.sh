@@ -17,7 +17,7 @@ TEST_PACKAGES=(
   firebird3.0-server
   python3 python3-aiosmtpd
   dovecot-core dovecot-pop3d
-  openssl ca-certificates poppler-utils
+  openssl ca-certificates poppler-utils unzip
 )
 
 want=( "${BUILD_PACKAGES[@]}" "${RUN_PACKAGES[@]}" )

@@ -1,0 +1,36 @@
+#pragma once
+// Saving a prepared report as PDF, RTF or XLSX: the format follows the file
+// type chosen, a file held open by another program is left alone, and the
+// file is replaced whole or not at all.
+#include "reports/engine/RenderedReport.h"
+#include "reports/output/PdfOutput.h"
+
+#include <QString>
+
+namespace tivra::reports {
+
+enum class ExportFormat { Pdf, Rtf, Xlsx };
+
+// The save dialog's filter, its types numbered from 1 in this order.
+QString exportFilter();
+QStringList exportFilters();
+// Type 3 is Excel, type 2 RTF, anything else PDF.
+ExportFormat exportFormatForType(int fileType);
+int fileTypeFor(ExportFormat format);
+QString exportSuffix(ExportFormat format);
+
+// True when the file exists and another program holds it: it cannot be opened
+// for reading and writing, or someone holds a lock on it (fcntl or flock).
+bool isFileInUse(const QString &path);
+
+struct ExportResult {
+    enum class Status { Written, InUse, Failed };
+    Status status = Status::Failed;
+    QString error;
+    bool ok() const { return status == Status::Written; }
+};
+
+ExportResult exportReport(const RenderedReport &report, ExportFormat format, const QString &path,
+                          const DocumentInfo &info);
+
+} // namespace tivra::reports
