@@ -497,8 +497,10 @@ void TMain::refreshControls()
     };
     p->lblFieldSize->setText(textOf(comp("FCOUNT")));
     setMemo(p->ibMemo2, comp("COMMENTS").toString());
-    p->dtpStrokeLimit->setTime(comp("STROKELIMIT").toTime());
-    p->dtpParLimit->setTime(comp("PARLIMIT").toTime());
+    // An empty limit shows as 00:00 rather than keeping the previous row's.
+    auto timeOf = [](const QVariant &v) { return v.toTime().isValid() ? v.toTime() : QTime(0, 0); };
+    p->dtpStrokeLimit->setTime(timeOf(comp("STROKELIMIT")));
+    p->dtpParLimit->setTime(timeOf(comp("PARLIMIT")));
     p->spnTeeGap->setValue(comp("TEEGAP").toInt());
     const QVariant stroke = comp("STROKE");
     p->chkStroke->setChecked(stroke.typeId() == QMetaType::Bool ? stroke.toBool()
