@@ -173,13 +173,13 @@ TEST(RegisterCells, DelegatePaintsTheRowBeingDrawn)
         const QRect r = view.visualRect(model->index(row, column));
         return QColor(image.pixel(r.right() - fromRight, r.center().y()));
     };
-    // Row 0: late swipe bar in the last 5 pixels, block 1 from 5 to 15.
+    // Row 0: late swipe bar in the last 5 pixels, block 3 from 5 to 15.
     EXPECT_EQ(pixel(0, 1, 2), c::blue);
-    EXPECT_EQ(pixel(0, 1, 10), block1);
+    EXPECT_EQ(pixel(0, 1, 10), QColor(241, 75, 20));
     // Row 0 is an issue: orange band on the start.
     EXPECT_EQ(pixel(0, 2, 3), c::orange);
     // Row 1: block 9 draws no bar; the ignored group's green bar on its tee.
-    EXPECT_NE(pixel(1, 1, 10), block1);
+    EXPECT_NE(pixel(1, 1, 10), QColor(241, 75, 20));
     EXPECT_NE(pixel(1, 1, 2), c::blue);
     EXPECT_EQ(pixel(1, 0, 2), c::green);
     EXPECT_NE(pixel(1, 2, 3), c::orange);
