@@ -27,6 +27,8 @@
 #include <QTemporaryDir>
 #include <QToolBar>
 #include <QUrlQuery>
+#include <QSplitterHandle>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -408,6 +410,26 @@ TEST_F(MainWindowTest, PagesOfThePlayingGroup)
     EXPECT_EQ(w.PanelEquipReg->vexoGrid1->size(), QSize(540, 96));
     EXPECT_EQ(w.PanelEquipReg->ibMemo1->height(), 40);
     EXPECT_EQ(w.PanelEquipReg->splitter1->handleWidth(), 8);
+}
+
+TEST_F(MainWindowTest, MovingTheSplitterStoresTheEventPanelWidth)
+{
+    settings::EventPanelWidth = 250;
+    TMain &w = open();
+    w.resize(1101, 603);
+    w.show();
+    QApplication::processEvents();
+    QSplitter *splitter = w.PanelEquipReg->splitter1;
+    EXPECT_EQ(w.PanelEquipReg->pnlEquipment->width(), 250);
+    QSplitterHandle *handle = splitter->handle(1);
+    const QPoint grip(handle->width() / 2, handle->height() / 2);
+    QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+    QMouseEvent move(QEvent::MouseMove, QPointF(grip + QPoint(60, 0)), handle->mapToGlobal(QPointF(grip + QPoint(60, 0))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(handle, &move);
+    QTest::mouseRelease(handle, Qt::LeftButton, {}, grip + QPoint(60, 0));
+    EXPECT_EQ(settings::EventPanelWidth, 310);
+    EXPECT_EQ(w.PanelEquipReg->pnlEquipment->width(), 310);
 }
 
 // ---- the failed login --------------------------------------------------------
