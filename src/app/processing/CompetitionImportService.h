@@ -1,0 +1,46 @@
+#pragma once
+// Import Competition: a round-time report into POPIMPORT, then the import
+// procedure builds its competitions, playing groups, tee blocks and gaps.
+// The whole file goes in one transaction with the procedure: a file that
+// fails leaves no row behind, so importing it again once corrected
+// duplicates nothing.
+#include "app/processing/Workspace.h"
+
+#include <QStringList>
+
+namespace tivra::app {
+
+class CompetitionImportService
+{
+public:
+    enum class Outcome {
+        Refused,       // "Tee Block Simulation" cancelled: nothing done, nothing saved
+        Cancelled,     // file dialog cancelled: saved only
+        WorkingCopy,   // the working copy itself was chosen: refused with a box
+        Imported,      // imported, processed and saved
+    };
+
+    static const char *const HeaderText;   // "Date,Event,Participant"
+    static const char *const FileFilter;   // "Round Time Report|*.csv"
+    static const char *const WorkingCopyName; // "ImportFieldFile.csv"
+    static QStringList fieldList();
+
+    CompetitionImportService(Workspace &workspace, FileChooser &files);
+
+    // Reads ImportFolder, DataFolder, PromptForTBSimulation and
+    // SimulatedTeeBlocks. Errors (a file error, the import component's
+    // "Wrong field count in ascii file, line (%d)", a procedure's error) are
+    // thrown after the work is rolled back; nothing is saved then.
+    // After any outcome but Refused the caller moves the competition list to
+    // its first row.
+    Outcome run();
+
+    // The working copy's path in the data folder.
+    static QString workingCopyPath();
+
+private:
+    Workspace &m_ws;
+    FileChooser &m_files;
+};
+
+} // namespace tivra::app

@@ -1,0 +1,419 @@
+#include "app/processing/CompetitionProcessingService.h"
+
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
+#include "settings/vexoConst.h"
+#include "ui/MessageDialog.h"
+
+#include <QHash>
+#include <QVector>
+
+namespace tivra::app {
+
+using namespace tivra::ui;
+
+namespace {
+
+// The group list's shown ISSUE, judged against the competition's own limits.
+const char *const ShownIssue =
+    "CASE WHEN GROUPGAP>(SELECT GAPTRIGGER FROM CUSTID WHERE ID=1) AND "
+    "CAST(F_ADDMINUTE(GROUPROUND,-(SELECT GAPADJUST FROM CUSTID WHERE CUSTID.ID=1)) AS TIME)>"
+    "(SELECT PARLIMIT FROM POPIMPORTBATCH WHERE ID=POPPROCESSED.BATCHID) AND "
+    "(SELECT STROKE FROM POPIMPORTBATCH WHERE ID=BATCHID)='N' THEN -1+COALESCE(ISSUE,0) "
+    "WHEN GROUPGAP>(SELECT GAPTRIGGER FROM CUSTID WHERE ID=1) AND "
+    "CAST(F_ADDMINUTE(GROUPROUND,-(SELECT GAPADJUST FROM CUSTID WHERE CUSTID.ID=1)) AS TIME)>"
+    "(SELECT STROKELIMIT FROM POPIMPORTBATCH WHERE ID=POPPROCESSED.BATCHID) AND "
+    "(SELECT STROKE FROM POPIMPORTBATCH WHERE ID=BATCHID)='Y' THEN -1+COALESCE(ISSUE,0) "
+    "ELSE COALESCE(ISSUE,0) END";
+
+// "Filter on Issues" of the group list: it compares with the club's limits.
+const char *const IssuesFilter =
+    "CASE WHEN GROUPGAP>(SELECT GAPTRIGGER FROM CUSTID WHERE ID=1)"
+    " AND CAST(F_ADDMINUTE(GROUPROUND,-(SELECT GAPADJUST FROM CUSTID WHERE CUSTID.ID=1)) AS TIME)>(SELECT PARLIMIT FROM CUSTID WHERE ID=1)"
+    " AND (SELECT STROKE FROM POPIMPORTBATCH WHERE ID=BATCHID)='N'"
+    "THEN -1+COALESCE(ISSUE,0)"
+    " WHEN GROUPGAP>(SELECT GAPTRIGGER FROM CUSTID WHERE ID=1)"
+    "  AND CAST(F_ADDMINUTE(GROUPROUND,-(SELECT GAPADJUST FROM CUSTID WHERE CUSTID.ID=1)) AS TIME)>(SELECT STROKELIMIT FROM CUSTID WHERE ID=1)"
+    "  AND (SELECT STROKE FROM POPIMPORTBATCH WHERE ID=BATCHID)='Y'"
+    "THEN -1+COALESCE(ISSUE,0) ELSE COALESCE(ISSUE,0)"
+    "END<0";
+
+struct Letter
+{
+    qint64 eventId;
+    QVariant golflink;
+    QString player;
+    QVariant teeBlock;
+    QVariant gap;
+    int letterType;
+};
+
+void exec(data::Transaction &tx, const QString &sql, qint64 id, const char *param = "ID")
+{
+    data::Statement st(tx, sql);
+    st.setParam(QString::fromLatin1(param), id);
+    st.execute();
+}
+
+QStringList eventLines(const CompetitionFlags &c)
+{
+    return {QStringLiteral("Event:"), CompetitionProcessingService::dayAndDate(c), c.description};
+}
+
+int okBox(const QString &caption, const QStringList &lines, MsgDlgType type = mtInformation)
+{
+    // "Ok" is the dialog's Yes button.
+    return ExecuteMessageDlg(caption, {QStringLiteral("Ok")}, mbYes, type, lines);
+}
+
+} // namespace
+
+CompetitionProcessingService::CompetitionProcessingService(Workspace &workspace) : m_ws(workspace) {}
+
+template <typename F> CompetitionProcessingService::Result CompetitionProcessingService::guarded(F &&work)
+{
+    try {
+        return work();
+    } catch (...) {
+        m_ws.rollbackWork();
+        throw;
+    }
+}
+
+CompetitionFlags CompetitionProcessingService::competition(qint64 id)
+{
+    data::Statement st(m_ws.workTransaction(),
+                       QStringLiteral("SELECT ID, DESCRIPTION, FIELDDATE, FIELDDAY, GAPPROCESSED, EMAILPROCESSED, "
+                                      "IGNORE, STROKE FROM POPIMPORTBATCH WHERE ID=:ID"));
+    st.setParam(QStringLiteral("ID"), id);
+    CompetitionFlags c;
+    if (const auto row = st.selectOne()) {
+        c.id = row->int64(QStringLiteral("ID"));
+        c.description = row->text(QStringLiteral("DESCRIPTION"));
+        c.fieldDate = row->timestamp(QStringLiteral("FIELDDATE"));
+        c.fieldDay = row->text(QStringLiteral("FIELDDAY"));
+        c.gapProcessed = row->text(QStringLiteral("GAPPROCESSED"));
+        c.emailProcessed = row->text(QStringLiteral("EMAILPROCESSED"));
+        c.ignore = row->text(QStringLiteral("IGNORE"));
+        c.stroke = row->text(QStringLiteral("STROKE"));
+    }
+    return c;
+}
+
+QString CompetitionProcessingService::dayAndDate(const CompetitionFlags &c)
+{
+    QString date;
+    if (c.fieldDate.isValid()) {
+        date = settings::formatShortDate(c.fieldDate.date());
+        if (c.fieldDate.time() != QTime(0, 0))
+            date += QLatin1Char(' ') + c.fieldDate.time().toString(QStringLiteral("HH:mm:ss"));
+    }
+    return c.fieldDay + QStringLiteral(", ") + date;
+}
+
+CompetitionProcessingService::Result CompetitionProcessingService::process(qint64 id, bool issuesOnly,
+                                                                           const ProcessHooks &hooks)
+{
+    data::Transaction &tx = m_ws.workTransaction();
+    CompetitionFlags c;
+    const Result claimed = guarded([&] {
+        c = competition(id);
+        if (!c.id)
+            return Result::NotFound;
+        data::Statement claim(tx, QStringLiteral("UPDATE POPIMPORTBATCH SET GAPPROCESSED='Y' WHERE ID=:ID "
+                                                 "AND GAPPROCESSED IS DISTINCT FROM 'Y'"));
+        claim.setParam(QStringLiteral("ID"), id);
+        claim.execute();
+        return claim.rowsAffected() == 1 ? Result::Done : Result::Refused;
+    });
+    if (claimed == Result::NotFound)
+        return claimed;
+    if (claimed == Result::Refused) {
+        okBox(QStringLiteral("Already Processed"), {QStringLiteral("This event has already been processed.")});
+        return claimed;
+    }
+
+    if (hooks.detachCharts)
+        hooks.detachCharts();
+    struct Reattach
+    {
+        const ProcessHooks &h;
+        ~Reattach()
+        {
+            if (h.reattachCharts)
+                h.reattachCharts();
+        }
+    } reattach{hooks};
+
+    return guarded([&] {
+        // The groups as the list shows them, and the letter each one gets:
+        // an issue gets gap letters (also when it is a late swipe as well).
+        struct Decision { int letterType; QVariant gap; QVariant teeBlock; };
+        QHash<qint64, Decision> decisions;
+        {
+            QString sql = QStringLiteral("SELECT ID, TEEBLOCK, GROUPGAP, ADJGROUPGAP, LATESWIPE, ")
+                          + QString::fromLatin1(ShownIssue)
+                          + QStringLiteral(" ISSUE FROM POPPROCESSED WHERE BATCHID=:BATCHID");
+            if (issuesOnly)
+                sql += QStringLiteral(" AND (") + QString::fromLatin1(IssuesFilter) + QLatin1Char(')');
+            data::Statement groups(tx, sql);
+            groups.setParam(QStringLiteral("BATCHID"), id);
+            for (groups.open(); !groups.eof(); groups.next()) {
+                const data::Row &g = groups.row();
+                Decision d{-1, {}, g.value(QStringLiteral("TEEBLOCK"))};
+                if (!g.isNull(QStringLiteral("ISSUE")) && g.integer(QStringLiteral("ISSUE")) < 0) {
+                    d.letterType = 0;
+                    // A gap of 0 shows as "N/A": the letter takes the adjusted gap.
+                    const QVariant gap = g.value(QStringLiteral("GROUPGAP"));
+                    d.gap = (!gap.isNull() && gap.toInt() == 0) ? g.value(QStringLiteral("ADJGROUPGAP")) : gap;
+                } else if (g.integer(QStringLiteral("LATESWIPE")) == 1) {
+                    d.letterType = 1;
+                }
+                if (d.letterType >= 0)
+                    decisions.insert(g.int64(QStringLiteral("ID")), d);
+            }
+        }
+
+        // The players of those groups as the player list shows them, from
+        // each group's first player: ignored players included, players of a
+        // deleted member left out.
+        QVector<Letter> letters;
+        if (!decisions.isEmpty()) {
+            data::Statement players(
+                tx, QStringLiteral(
+                        "SELECT P.ID EVENTID, I.PLAYER, M.GOLFLINK FROM POPIMPORT I JOIN POPPROCESSED P "
+                        "ON P.BATCHID=I.BATCHID AND P.GROUPSTART=I.TEETIME AND P.GROUPTEE=I.TEE "
+                        "LEFT JOIN MEMBERSIMPORT M ON UPPER(M.LINKNAME)=UPPER(I.PLAYER) "
+                        "WHERE P.BATCHID=:BATCHID AND I.BATCHID=:BATCHID AND (M.DELETED IS NULL OR M.DELETED='N') "
+                        "ORDER BY P.TEEBLOCK, P.GROUPSTART, P.ID, I.TEETIME, COALESCE(I.IGNORE, 'N'), I.FINISHTIME"));
+            players.setParam(QStringLiteral("BATCHID"), id);
+            for (players.open(); !players.eof(); players.next()) {
+                const data::Row &p = players.row();
+                const qint64 eventId = p.int64(QStringLiteral("EVENTID"));
+                const auto d = decisions.constFind(eventId);
+                if (d == decisions.cend())
+                    continue;
+                letters.append({eventId, p.value(QStringLiteral("GOLFLINK")), p.text(QStringLiteral("PLAYER")),
+                                d->teeBlock, d->gap, d->letterType});
+            }
+        }
+
+        data::Statement insert(tx, QStringLiteral("INSERT INTO POPMEMBERLETTERS(BATCHID, EVENTID, GOLFLINK, PLAYER, "
+                                                  "TEEBLOCK, GAP, LETTERTYPE) VALUES (:BATCHID, :EVENTID, :GOLFLINK, "
+                                                  ":PLAYER, :TEEBLOCK, :GAP, :LETTERTYPE)"));
+        for (const Letter &l : std::as_const(letters)) {
+            insert.setParam(QStringLiteral("BATCHID"), id);
+            insert.setParam(QStringLiteral("EVENTID"), l.eventId);
+            insert.setParam(QStringLiteral("GOLFLINK"), l.golflink);
+            insert.setParam(QStringLiteral("PLAYER"), l.player);
+            insert.setParam(QStringLiteral("TEEBLOCK"), l.teeBlock);
+            insert.setParam(QStringLiteral("GAP"), l.gap);
+            insert.setParam(QStringLiteral("LETTERTYPE"), l.letterType);
+            insert.execute();
+        }
+
+        exec(tx, QStringLiteral("EXECUTE PROCEDURE POPPROCESSMEMBERGAPS(:ID)"), id);
+        m_ws.save();
+        if (hooks.refreshExpansionChart)
+            hooks.refreshExpansionChart(c.fieldDay);
+        return Result::Done;
+    });
+}
+
+CompetitionProcessingService::Result
+CompetitionProcessingService::unprocess(qint64 id, const std::function<void(const QString &)> &refreshExpansionChart)
+{
+    CompetitionFlags c;
+    guarded([&] {
+        c = competition(id);
+        return Result::Done;
+    });
+    if (!c.id)
+        return Result::NotFound;
+    if (c.emailProcessed == QLatin1String("Y")) {
+        okBox(QStringLiteral("Email Processed"),
+              {QStringLiteral("Emails for this event have been processed."),
+               QStringLiteral("Event must be unfinalised before being unprocessed."),
+               QStringLiteral("See System Administration Menu.")});
+        return Result::Refused;
+    }
+    data::Transaction &tx = m_ws.workTransaction();
+    guarded([&] {
+        exec(tx, QStringLiteral("DELETE FROM POPMEMBERLETTERS WHERE BATCHID=:BATCHID"), id, "BATCHID");
+        exec(tx, QStringLiteral("DELETE FROM MEMBERGAPS WHERE BATCHID=:BATCHID"), id, "BATCHID");
+        exec(tx, QStringLiteral("DELETE FROM EXPANSIONRATES WHERE BATCHID=:BATCHID"), id, "BATCHID");
+        exec(tx, QStringLiteral("UPDATE POPIMPORTBATCH SET GAPPROCESSED='N' WHERE ID=:ID"), id);
+        m_ws.save();
+        return Result::Done;
+    });
+    if (refreshExpansionChart)
+        refreshExpansionChart(c.fieldDay);
+    return Result::Done;
+}
+
+CompetitionProcessingService::Result CompetitionProcessingService::reprocessMemberGaps(qint64 id)
+{
+    data::Transaction &tx = m_ws.workTransaction();
+    return guarded([&] {
+        const CompetitionFlags c = competition(id);
+        if (!c.id)
+            return Result::NotFound;
+        exec(tx, QStringLiteral("DELETE FROM MEMBERGAPS WHERE BATCHID=:ID"), id);
+        if (c.ignore != QLatin1String("N"))
+            exec(tx, QStringLiteral("UPDATE POPIMPORTBATCH SET GAPPROCESSED='N' WHERE ID=:ID"), id);
+        else
+            exec(tx, QStringLiteral("EXECUTE PROCEDURE POPPROCESSMEMBERGAPS(:ID)"), id);
+        m_ws.save();
+        return Result::Done;
+    });
+}
+
+CompetitionProcessingService::Result CompetitionProcessingService::toggleIgnore(qint64 id)
+{
+    data::Transaction &tx = m_ws.workTransaction();
+    return guarded([&] {
+        const CompetitionFlags c = competition(id);
+        if (!c.id)
+            return Result::NotFound;
+        exec(tx,
+             c.ignore == QLatin1String("N") ? QStringLiteral("UPDATE POPIMPORTBATCH SET IGNORE='Y' WHERE ID=:ID")
+                                            : QStringLiteral("UPDATE POPIMPORTBATCH SET IGNORE='N' WHERE ID=:ID"),
+             id);
+        m_ws.save();
+        return Result::Done;
+    });
+}
+
+CompetitionProcessingService::Result CompetitionProcessingService::toggleStroke(qint64 id)
+{
+    data::Transaction &tx = m_ws.workTransaction();
+    return guarded([&] {
+        const CompetitionFlags c = competition(id);
+        if (!c.id)
+            return Result::NotFound;
+        exec(tx,
+             c.stroke == QLatin1String("N")
+                 ? QStringLiteral("UPDATE POPIMPORTBATCH SET STROKE='Y', TEEGAP=(SELECT TEEGAPSTROKE FROM CUSTID "
+                                  "WHERE ID=1), STROKELIMIT=(SELECT STROKELIMIT FROM CUSTID WHERE ID=1), "
+                                  "PARLIMIT=(SELECT PARLIMIT FROM CUSTID WHERE ID=1) WHERE ID=:ID")
+                 : QStringLiteral("UPDATE POPIMPORTBATCH SET STROKE='N', TEEGAP=(SELECT TEEGAP FROM CUSTID WHERE "
+                                  "ID=1), STROKELIMIT=(SELECT STROKELIMIT FROM CUSTID WHERE ID=1), "
+                                  "PARLIMIT=(SELECT PARLIMIT FROM CUSTID WHERE ID=1) WHERE ID=:ID"),
+             id);
+        m_ws.save();
+        return Result::Done;
+    });
+}
+
+CompetitionProcessingService::Result CompetitionProcessingService::deleteCompetition(qint64 id)
+{
+    CompetitionFlags c;
+    guarded([&] {
+        c = competition(id);
+        return Result::Done;
+    });
+    if (!c.id)
+        return Result::NotFound;
+    const int answer = ExecuteMessageDlg(
+        QStringLiteral("Delete Event"), {QStringLiteral("OK"), QStringLiteral("Cancel")}, mbOK | mbCancel,
+        mtConfirmation,
+        {QStringLiteral("Delete event:"), dayAndDate(c), c.description,
+         QStringLiteral("This action will remove the event and associated gap statistics and letter count records"),
+         QStringLiteral("if present, Cancel or click OK to continue.")});
+    if (answer == mrCancel)
+        return Result::Cancelled;
+    data::Transaction &tx = m_ws.workTransaction();
+    return guarded([&] {
+        exec(tx, QStringLiteral("DELETE FROM POPIMPORTBATCH WHERE ID=:ID"), id);
+        exec(tx, QStringLiteral("DELETE FROM MEMBERGAPS WHERE BATCHID=:ID"), id);
+        exec(tx, QStringLiteral("DELETE FROM POPMEMBERLETTERS WHERE BATCHID=:ID"), id);
+        // Nothing of the competition is left orphaned.
+        exec(tx, QStringLiteral("DELETE FROM EXPANSIONRATES WHERE BATCHID=:ID"), id);
+        exec(tx, QStringLiteral("DELETE FROM POPPROCESSED WHERE BATCHID=:ID"), id);
+        exec(tx, QStringLiteral("DELETE FROM POPIMPORT WHERE BATCHID=:ID"), id);
+        m_ws.save();
+        return Result::Done;
+    });
+}
+
+CompetitionProcessingService::Result CompetitionProcessingService::toggleEmailsProcessed(qint64 id)
+{
+    CompetitionFlags c;
+    guarded([&] {
+        c = competition(id);
+        return Result::Done;
+    });
+    if (!c.id)
+        return Result::NotFound;
+    QStringList lines = eventLines(c);
+    lines << QString();
+    if (c.gapProcessed != QLatin1String("Y")) {
+        lines << QStringLiteral("Emails not processed, cannot toggle finalise status");
+        ExecuteMessageDlg(QStringLiteral("Event not Processed"), {QStringLiteral("OK")}, mbOK, mtInformation, lines);
+        return Result::Refused;
+    }
+    lines << QStringLiteral("Confirm to toggle emails processed?");
+    if (ExecuteMessageDlg(QStringLiteral("Event Processed"), {QStringLiteral("OK"), QStringLiteral("Cancel")},
+                          mbOK | mbCancel, mtConfirmation, lines)
+        != mrOk)
+        return Result::Cancelled;
+    data::Transaction &tx = m_ws.workTransaction();
+    return guarded([&] {
+        exec(tx,
+             c.emailProcessed == QLatin1String("N")
+                 ? QStringLiteral("UPDATE POPIMPORTBATCH SET EMAILPROCESSED='Y' WHERE ID=:ID")
+                 : QStringLiteral("UPDATE POPIMPORTBATCH SET EMAILPROCESSED='N' WHERE ID=:ID"),
+             id);
+        m_ws.save();
+        return Result::Done;
+    });
+}
+
+int CompetitionProcessingService::updateTouchRating(const std::function<void(int percent)> &progress)
+{
+    ExecuteMessageDlg(QStringLiteral("Members Touch Rating"), {QStringLiteral("OK")}, mbOK, mtConfirmation,
+                      {QStringLiteral("This process evaluates members' touch rating - refer to help"),
+                       QStringLiteral("Please wait for completion message.")});
+    data::Transaction &tx = m_ws.workTransaction();
+    int done = 0;
+    auto report = [&](int percent) {
+        if (progress)
+            progress(percent);
+    };
+    try {
+        data::Statement st(tx, QStringLiteral("UPDATE MEMBERSIMPORT SET TOUCH=NULL, UNIQUES=NULL"));
+        st.execute();
+        st.setSql(QStringLiteral("UPDATE CUSTID SET TOUCHUPDATE=CURRENT_TIMESTAMP(0) WHERE ID=1"));
+        st.execute();
+
+        struct Member { qint64 id; QString linkName; };
+        QVector<Member> members;
+        st.setSql(QStringLiteral("SELECT ID, LINKNAME FROM MEMBERSIMPORT\n"
+                                 "  WHERE ((SELECT COUNT(*) FROM POPIMPORT WHERE "
+                                 "UPPER(POPIMPORT.PLAYER)=UPPER(MEMBERSIMPORT.LINKNAME))>25)"));
+        for (st.open(); !st.eof(); st.next())
+            members.append({st.row().int64(QStringLiteral("ID")), st.row().text(QStringLiteral("LINKNAME"))});
+        st.close();
+
+        report(0);
+        data::Statement touch(tx, QStringLiteral("EXECUTE PROCEDURE UPDATEMEMBERSTOUCH(:PLINKNAME, :PID)"));
+        for (const Member &m : std::as_const(members)) {
+            touch.setParam(QStringLiteral("PID"), m.id);
+            touch.setParam(QStringLiteral("PLINKNAME"), m.linkName.toUpper());
+            touch.execute();
+            ++done;
+            report(int(qint64(done) * 100 / members.size()));
+        }
+        m_ws.save();
+    } catch (...) {
+        m_ws.rollbackWork();
+        report(-1);
+        throw;
+    }
+    ExecuteMessageDlg(QStringLiteral("Members Touch Rating"), {QStringLiteral("OK")}, mbOK, mtInformation,
+                      {QStringLiteral("Process Complete")});
+    report(-1);
+    return done;
+}
+
+} // namespace tivra::app

@@ -1,0 +1,115 @@
+#include "app/processing/MemberImportService.h"
+
+#include "app/processing/ImportRun.h"
+#include "app/processing/WorkingCopy.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
+#include "settings/vexoConst.h"
+#include "ui/MessageDialog.h"
+
+#include <QDir>
+
+namespace tivra::app {
+
+const char *const MemberImportService::HeaderText = "Surname,First Name,Gender,Age,Member No";
+const char *const MemberImportService::FileFilter = "Member Records|*.csv";
+const char *const MemberImportService::WorkingCopyName = "ImportMemberFile.csv";
+
+QStringList MemberImportService::fieldList()
+{
+    const QString skip = QStringLiteral("SKIP");
+    QStringList f;
+    f << skip << QStringLiteral("LASTNAME") << QStringLiteral("FIRSTNAME") << QStringLiteral("GENDER")
+      << QStringLiteral("AGE") << QStringLiteral("MEMBERNO") << QStringLiteral("MEMBERTYPE")
+      << QStringLiteral("GOLFLINK") << QStringLiteral("HOMECLUB");
+    for (int i = 10; i <= 14; ++i)
+        f << skip;
+    f << QStringLiteral("STREET1") << QStringLiteral("STREET2") << QStringLiteral("STREET3")
+      << QStringLiteral("STREET4") << QStringLiteral("SUBURB") << QStringLiteral("STATE")
+      << QStringLiteral("COUNTRY") << QStringLiteral("POSTCODE") << QStringLiteral("HOME")
+      << QStringLiteral("MOBILE") << QStringLiteral("EMAIL");
+    for (int i = 26; i <= 29; ++i)
+        f << skip;
+    return f;
+}
+
+MemberImportService::MemberImportService(Workspace &workspace, FileChooser &files)
+    : m_ws(workspace), m_files(files)
+{
+}
+
+QString MemberImportService::workingCopyPath()
+{
+    return QDir(settings::DataFolder).filePath(QString::fromLatin1(WorkingCopyName));
+}
+
+namespace {
+
+void importComplete()
+{
+    using namespace tivra::ui;
+    ExecuteMessageDlg(QStringLiteral("Import Complete"), {QStringLiteral("OK")}, mbOK, mtConfirmation,
+                      {QStringLiteral("The import of new member records is now complete"),
+                       QStringLiteral("or operation cancelled.")});
+}
+
+} // namespace
+
+MemberImportService::Outcome MemberImportService::run()
+{
+    using namespace tivra::ui;
+    const QString file = m_files.chooseOpenFile(settings::ImportFolder, QString::fromLatin1(FileFilter),
+                                                QStringLiteral("csv"));
+    if (file.isEmpty()) {
+        importComplete();
+        m_ws.save();
+        return Outcome::Cancelled;
+    }
+    const QString copy = workingCopyPath();
+    if (refuseWorkingCopy(file, copy))
+        return Outcome::WorkingCopy;
+
+    writeWorkingCopy(file, copy, QByteArray(HeaderText));
+
+    data::Transaction tx(m_ws.connection());
+    bool duplicates = false;
+    QString firstDuplicate;
+    try {
+        data::Statement cursor(tx, QStringLiteral("DELETE FROM MEMBERSTAGING"));
+        cursor.execute();
+        loadFile(tx, copy, QStringLiteral("MEMBERSTAGING"), fieldList());
+
+        cursor.setSql(QStringLiteral("SELECT MEMBERNO, COUNT(*) FROM MEMBERSTAGING\n"
+                                     "GROUP BY MEMBERNO\n"
+                                     "HAVING COUNT(*)>1"));
+        cursor.open();
+        if (!cursor.eof()) {
+            duplicates = true;
+            firstDuplicate = cursor.row().text(QStringLiteral("MEMBERNO"));
+        }
+        cursor.close();
+        if (!duplicates) {
+            cursor.setSql(QStringLiteral("EXECUTE PROCEDURE UPDATEMEMBERSIMPORT"));
+            cursor.execute();
+        }
+        // A refused list stays in the staging table, as loaded.
+        tx.commit();
+    } catch (...) {
+        tx.rollback();
+        throw;
+    }
+
+    if (duplicates) {
+        ExecuteMessageDlg(QStringLiteral("Duplicate Members"), {QStringLiteral("OK")}, mbOK, mtError,
+                          {QStringLiteral("There is at least one duplicate record in this import."),
+                           QStringLiteral("First Duplicate Member No: ") + firstDuplicate,
+                           QStringLiteral("Correct this error before trying again.")});
+        m_ws.save();
+        return Outcome::Duplicates;
+    }
+    importComplete();
+    m_ws.save();
+    return Outcome::Merged;
+}
+
+} // namespace tivra::app
