@@ -667,7 +667,7 @@ TEST_F(MainWindowTest, WindowRendersWithItsLayout)
 {
     settings::TeeStarts = 4;
     store->addRow(RegisterList::Competitions,
-                  {1, QDate(2026, 3, 1), "Sun", "Sunday Stableford", 12, 3, "", "N", 10, 120});
+                  {1, QDate(2026, 3, 1), "Sun", "Sunday Stableford", 12, 3, "", "Y", 10, 120});
     store->addRow(RegisterList::Groups, {7, "1st Tee 07:00", "Gap 12 Minutes", 12, ""});
     store->addRow(RegisterList::Players, {11, "SMITH, JOHN", "john@example.org"});
     TMain &w = open();

@@ -3,6 +3,7 @@
 #include "app/main/MailtoLink.h"
 #include "app/main/MainStatusBar.h"
 #include "app/main/RegisterPanel.h"
+#include "app/review/RegisterCells.h"
 #include "settings/vexoConst.h"
 #include "ui/AppException.h"
 #include "ui/MessageDialog.h"
@@ -30,6 +31,11 @@ namespace tivra::app {
 
 namespace {
 TMain *g_main = nullptr;
+
+static_assert(int(RegisterList::Competitions) == int(RegisterGrid::Competitions)
+              && int(RegisterList::Groups) == int(RegisterGrid::Groups)
+              && int(RegisterList::Players) == int(RegisterGrid::Players)
+              && int(RegisterList::ExpansionRates) == int(RegisterGrid::ExpansionRates));
 
 constexpr RegisterList kLists[4] = {RegisterList::Competitions, RegisterList::Groups, RegisterList::Players,
                                     RegisterList::ExpansionRates};
@@ -93,9 +99,18 @@ TMain::TMain(MainDataStore *store, ui::MessagePresenter *presenter, QWidget *par
     centralLayout->addWidget(ProgressBar1, 0, Qt::AlignLeft);
     setCentralWidget(central);
 
+    // The register's colour rules are the grids' cell-drawing handlers.
     for (RegisterList list : kLists) {
-        m_drawing[indexOf(list)] = new CellDrawDelegate(this);
-        grid(list)->setItemDelegate(m_drawing[indexOf(list)]);
+        auto *drawing = new CellDrawDelegate(this);
+        const auto rules = static_cast<RegisterGrid>(indexOf(list));
+        drawing->setCellProps([rules](QStyleOptionViewItem &option, const QModelIndex &index) {
+            registerCellProps(rules, option, index);
+        });
+        drawing->setDrawCell([rules](QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) {
+            registerDrawCell(rules, painter, option, index);
+        });
+        m_drawing[indexOf(list)] = drawing;
+        grid(list)->setItemDelegate(drawing);
     }
     m_plainCells = new QStyledItemDelegate(this);
 
@@ -513,6 +528,18 @@ void TMain::refreshControls()
                                   : QString());
     p->ibMemo1->setEnabled(haveGroup);
     m_loadingControls = false;
+}
+
+void TMain::EventScroll()
+{
+    if (m_eventScroll)
+        m_eventScroll();
+}
+
+void TMain::RefreshTeeBlock()
+{
+    if (m_refreshTeeBlock)
+        m_refreshTeeBlock();
 }
 
 // ---- e-mail to players -----------------------------------------------------

@@ -85,6 +85,14 @@ public:
     // The commands' rules from the settings and the connection.
     void refreshCommandRules();
 
+    // ---- calls of the data store ----
+    // The current competition changed / the current group changed. The
+    // chart windows that follow them register what has to happen.
+    void EventScroll();
+    void RefreshTeeBlock();
+    void setEventScrollHook(std::function<void()> hook) { m_eventScroll = std::move(hook); }
+    void setRefreshTeeBlockHook(std::function<void()> hook) { m_refreshTeeBlock = std::move(hook); }
+
     // ---- e-mail to players ----
     void EmailMember();
     void EmailGroup();
@@ -126,6 +134,7 @@ private:
     QStyledItemDelegate *m_plainCells = nullptr;
     QVBoxLayout *m_childLayout = nullptr;
     std::function<bool(const QUrl &)> m_urlOpener;
+    std::function<void()> m_eventScroll, m_refreshTeeBlock;
     bool m_loadingControls = false;
 };
 
