@@ -139,3 +139,41 @@ TEST(ConnectFailures, ServerDownFailsQuickly)
         EXPECT_TRUE(e.message().contains("ISC ERROR CODE:335544721")) << e.what();
     }
 }
+
+TEST_F(Statements, ConnectionLifecycleAndHook)
+{
+    auto c = db.newConnection();
+    int hookCalls = 0;
+    c->setBeforeConnect([&](Connection &conn) {
+        ++hookCalls;
+        EXPECT_FALSE(conn.isConnected());
+        EXPECT_EQ(conn.databasePath(), db.path());
+    });
+    EXPECT_FALSE(c->isConnected());
+    c->connect();
+    EXPECT_TRUE(c->isConnected());
+    EXPECT_EQ(hookCalls, 1);
+    EXPECT_TRUE(c->engineVersion().startsWith("3."));
+
+    // Disconnecting ends open work: uncommitted rows are rolled back.
+    Transaction tx(*c);
+    Statement ins(tx, "INSERT INTO T (ID) VALUES (:ID)");
+    ins.setParam("ID", 1);
+    ins.execute();
+    Statement q(tx, "SELECT ID FROM T");
+    q.open();
+    c->disconnect();
+    EXPECT_FALSE(c->isConnected());
+    EXPECT_FALSE(tx.isActive());
+    EXPECT_FALSE(q.isOpen());
+    EXPECT_THROW(q.open(), FbError);
+
+    // The same objects work again after a reconnect.
+    c->connect();
+    EXPECT_EQ(hookCalls, 2);
+    q.open();
+    EXPECT_TRUE(q.eof());
+    ins.execute();
+    tx.commit();
+    EXPECT_EQ(q.selectOne()->integer("ID"), 1);
+}
