@@ -33,7 +33,7 @@ CellStyle style(bool bold, std::optional<QColor> text = {}, std::optional<QColor
 struct Case
 {
     const char *what;
-    RegisterGrid grid;
+    RegisterList grid;
     const char *column;
     Values row;
     int rowCount;
@@ -49,58 +49,58 @@ TEST(RegisterCells, RulesOfTheFourLists)
 {
     const Case cases[] = {
         // Competitions
-        {"plain description", RegisterGrid::Competitions, "DESCRIPTION",
+        {"plain description", RegisterList::Competitions, "DESCRIPTION",
          {{"GAPPROCESSED", "N"}, {"EMAILPROCESSED", "N"}, {"IGNORE", "N"}, {"STROKE", "N"}}, 3, style(false)},
-        {"final, ignored, with notes, stroke", RegisterGrid::Competitions, "DESCRIPTION",
+        {"final, ignored, with notes, stroke", RegisterList::Competitions, "DESCRIPTION",
          {{"GAPPROCESSED", "Y"}, {"EMAILPROCESSED", "Y"}, {"IGNORE", "Y"}, {"COMMENTS", "rain"}, {"STROKE", "Y"}},
          3,
          style(true, c::blue, c::amber,
                {{0, 5, c::blue}, {5, 10, c::red}, {10, 15, c::green}, {15, 20, c::orange}})},
-        {"processed only", RegisterGrid::Competitions, "DESCRIPTION", {{"GAPPROCESSED", "Y"}}, 3,
+        {"processed only", RegisterList::Competitions, "DESCRIPTION", {{"GAPPROCESSED", "Y"}}, 3,
          style(false, {}, {}, {{0, 5, c::blue}})},
-        {"bars only on the description", RegisterGrid::Competitions, "FIELDDATE",
+        {"bars only on the description", RegisterList::Competitions, "FIELDDATE",
          {{"GAPPROCESSED", "Y"}, {"STROKE", "Y"}}, 3, style(true, c::blue, c::amber)},
-        {"stroke marks the letter count", RegisterGrid::Competitions, "LSLETTERCOUNT", {{"STROKE", "Y"}}, 3,
+        {"stroke marks the letter count", RegisterList::Competitions, "LSLETTERCOUNT", {{"STROKE", "Y"}}, 3,
          style(true, c::blue, c::amber)},
-        {"stroke does not mark a hidden column", RegisterGrid::Competitions, "TEEGAP", {{"STROKE", "Y"}}, 3,
+        {"stroke does not mark a hidden column", RegisterList::Competitions, "TEEGAP", {{"STROKE", "Y"}}, 3,
          style(false)},
         // Groups
-        {"group tee of four", RegisterGrid::Groups, "GROUPTEE", {{"PLAYERCOUNT", 4}, {"IGNORE", "N"}}, 9,
+        {"group tee of four", RegisterList::Groups, "GROUPTEE", {{"PLAYERCOUNT", 4}, {"IGNORE", "N"}}, 9,
          style(true, c::navy)},
-        {"group tee of five, ignored", RegisterGrid::Groups, "GROUPTEE", {{"PLAYERCOUNT", 5}, {"IGNORE", "Y"}}, 9,
+        {"group tee of five, ignored", RegisterList::Groups, "GROUPTEE", {{"PLAYERCOUNT", 5}, {"IGNORE", "Y"}}, 9,
          style(true, c::red, {}, {{0, 5, c::green}})},
-        {"comments: late swipe, block 1, notes", RegisterGrid::Groups, "COMMENTS",
+        {"comments: late swipe, block 1, notes", RegisterList::Groups, "COMMENTS",
          {{"LATESWIPE", 1}, {"TEEBLOCK", 1}, {"ADDNOTES", "see me"}}, 9,
          style(false, {}, {}, {{0, 5, c::blue}, {5, 15, block1}, {15, 20, c::green}})},
-        {"comments: block 8", RegisterGrid::Groups, "COMMENTS", {{"LATESWIPE", 0}, {"TEEBLOCK", 8}}, 9,
+        {"comments: block 8", RegisterList::Groups, "COMMENTS", {{"LATESWIPE", 0}, {"TEEBLOCK", 8}}, 9,
          style(false, {}, {}, {{5, 15, block8}})},
-        {"comments: block 9 draws no bar", RegisterGrid::Groups, "COMMENTS", {{"TEEBLOCK", 9}}, 9, style(false)},
-        {"comments: block 0 draws no bar", RegisterGrid::Groups, "COMMENTS", {{"TEEBLOCK", 0}}, 9, style(false)},
-        {"issue -1 marks the start", RegisterGrid::Groups, "GROUPSTART", {{"ISSUE", -1}}, 9,
+        {"comments: block 9 draws no bar", RegisterList::Groups, "COMMENTS", {{"TEEBLOCK", 9}}, 9, style(false)},
+        {"comments: block 0 draws no bar", RegisterList::Groups, "COMMENTS", {{"TEEBLOCK", 0}}, 9, style(false)},
+        {"issue -1 marks the start", RegisterList::Groups, "GROUPSTART", {{"ISSUE", -1}}, 9,
          style(true, c::blue, c::orange)},
-        {"issue -2 marks the gap", RegisterGrid::Groups, "GROUPGAP", {{"ISSUE", -2}}, 9,
+        {"issue -2 marks the gap", RegisterList::Groups, "GROUPGAP", {{"ISSUE", -2}}, 9,
          style(true, c::blue, c::orange)},
-        {"accepted is no issue", RegisterGrid::Groups, "GROUPROUND", {{"ISSUE", 1}}, 9, style(false)},
-        {"the issue leaves the comments alone", RegisterGrid::Groups, "ADJGROUPGAP", {{"ISSUE", -1}}, 9,
+        {"accepted is no issue", RegisterList::Groups, "GROUPROUND", {{"ISSUE", 1}}, 9, style(false)},
+        {"the issue leaves the comments alone", RegisterList::Groups, "ADJGROUPGAP", {{"ISSUE", -1}}, 9,
          style(false)},
         // Players
-        {"player of a four", RegisterGrid::Players, "PLAYER", {{"GAPLETTERCOUNT", 0}}, 4, style(true, c::navy)},
-        {"player of a five", RegisterGrid::Players, "PLAYER", {{"GAPLETTERCOUNT", 0}}, 5, style(true, c::red)},
-        {"player with gap letters", RegisterGrid::Players, "PLAYER", {{"GAPLETTERCOUNT", 2}}, 5,
+        {"player of a four", RegisterList::Players, "PLAYER", {{"GAPLETTERCOUNT", 0}}, 4, style(true, c::navy)},
+        {"player of a five", RegisterList::Players, "PLAYER", {{"GAPLETTERCOUNT", 0}}, 5, style(true, c::red)},
+        {"player with gap letters", RegisterList::Players, "PLAYER", {{"GAPLETTERCOUNT", 2}}, 5,
          style(true, c::blue, c::orange)},
-        {"email blocked and ignored", RegisterGrid::Players, "EMAIL",
+        {"email blocked and ignored", RegisterList::Players, "EMAIL",
          {{"EMAILBLOCK", "Y"}, {"IGNORE", "Y"}, {"GAPLETTERCOUNT", 1}}, 4,
          style(true, c::blue, c::orange, {{0, 5, c::red}, {5, 10, c::green}})},
-        {"a non-member's email", RegisterGrid::Players, "EMAIL", {{"IGNORE", "N"}}, 4, style(false)},
-        {"member no of a plain player", RegisterGrid::Players, "MEMBERNO", {}, 4, style(false)},
+        {"a non-member's email", RegisterList::Players, "EMAIL", {{"IGNORE", "N"}}, 4, style(false)},
+        {"member no of a plain player", RegisterList::Players, "MEMBERNO", {}, 4, style(false)},
         // Expansion rates
-        {"round of block 2", RegisterGrid::ExpansionRates, "ADJUSTEDROUND2", {{"TEEBLOCK", 2}}, 3,
+        {"round of block 2", RegisterList::ExpansionRates, "ADJUSTEDROUND2", {{"TEEBLOCK", 2}}, 3,
          style(true, c::navy, {}, {{0, 10, QColor(243, 157, 52)}})},
-        {"round of block 12", RegisterGrid::ExpansionRates, "ADJUSTEDROUND1", {{"TEEBLOCK", 12}}, 3,
+        {"round of block 12", RegisterList::ExpansionRates, "ADJUSTEDROUND1", {{"TEEBLOCK", 12}}, 3,
          style(true, c::navy)},
-        {"a block that shrank", RegisterGrid::ExpansionRates, "CALCRATE", {{"EXPAND", -1}}, 3,
+        {"a block that shrank", RegisterList::ExpansionRates, "CALCRATE", {{"EXPAND", -1}}, 3,
          style(true, c::white, c::red)},
-        {"a block that grew", RegisterGrid::ExpansionRates, "CALCEXPAND", {{"EXPAND", 1}}, 3, style(false)},
+        {"a block that grew", RegisterList::ExpansionRates, "CALCEXPAND", {{"EXPAND", 1}}, 3, style(false)},
     };
     for (const Case &k : cases) {
         const CellStyle got = registerCell(k.grid, QString::fromLatin1(k.column), rowOf(k.row), k.rowCount);
@@ -160,7 +160,7 @@ TEST(RegisterCells, DelegatePaintsTheRowBeingDrawn)
     auto model = groupModel();
     QTableView view;
     view.setModel(model.get());
-    RegisterCellDelegate delegate(RegisterGrid::Groups);
+    RegisterCellDelegate delegate(RegisterList::Groups);
     view.setItemDelegate(&delegate);
     view.resize(900, 200);
     for (int col = 0; col < model->columnCount(); ++col)

@@ -165,22 +165,22 @@ CellStyle expansionCell(const QString &column, const RowValue &row)
     return s;
 }
 
-CellStyle registerCell(RegisterGrid grid, const QString &column, const RowValue &row, int rowCount)
+CellStyle registerCell(RegisterList grid, const QString &column, const RowValue &row, int rowCount)
 {
     switch (grid) {
-    case RegisterGrid::Competitions:
+    case RegisterList::Competitions:
         return competitionCell(column, row);
-    case RegisterGrid::Groups:
+    case RegisterList::Groups:
         return groupCell(column, row);
-    case RegisterGrid::Players:
+    case RegisterList::Players:
         return playerCell(column, row, rowCount);
-    case RegisterGrid::ExpansionRates:
+    case RegisterList::ExpansionRates:
         return expansionCell(column, row);
     }
     return {};
 }
 
-CellStyle registerCell(RegisterGrid grid, const QModelIndex &index)
+CellStyle registerCell(RegisterList grid, const QModelIndex &index)
 {
     const QAbstractItemModel *model = index.model();
     if (!model)
@@ -219,12 +219,12 @@ void paintCellBars(QPainter *painter, const QRect &cellRect, const CellStyle &st
     }
 }
 
-void registerCellProps(RegisterGrid grid, QStyleOptionViewItem &option, const QModelIndex &index)
+void registerCellProps(RegisterList grid, QStyleOptionViewItem &option, const QModelIndex &index)
 {
     applyCellStyle(option, registerCell(grid, index));
 }
 
-void registerDrawCell(RegisterGrid grid, QPainter *painter, const QStyleOptionViewItem &option,
+void registerDrawCell(RegisterList grid, QPainter *painter, const QStyleOptionViewItem &option,
                       const QModelIndex &index)
 {
     paintCellBars(painter, option.rect, registerCell(grid, index));

@@ -3,6 +3,8 @@
 // the row being drawn to the font, background and bars of one cell. Pure
 // functions, so the rules read as a table and are tested as one; the
 // delegates below only apply them.
+#include "app/main/MainDataStore.h"
+
 #include <QColor>
 #include <QString>
 #include <QStyledItemDelegate>
@@ -17,13 +19,6 @@ class QPainter;
 class QStyleOptionViewItem;
 
 namespace tivra::app {
-
-enum class RegisterGrid {
-    Competitions,   // vexoGrid10
-    Groups,         // vexoGrid2
-    Players,        // vexoGrid1
-    ExpansionRates, // vexoGrid3
-};
 
 // A filled rectangle over the cell's full height, placed by its distance
 // from the cell's right edge.
@@ -67,11 +62,11 @@ CellStyle competitionCell(const QString &column, const RowValue &row);
 CellStyle groupCell(const QString &column, const RowValue &row);
 CellStyle playerCell(const QString &column, const RowValue &row, int rowCount);
 CellStyle expansionCell(const QString &column, const RowValue &row);
-CellStyle registerCell(RegisterGrid grid, const QString &column, const RowValue &row, int rowCount);
+CellStyle registerCell(RegisterList grid, const QString &column, const RowValue &row, int rowCount);
 
 // The rule for the cell at `index` of a register list whose horizontal
 // header names each column under Qt::UserRole + 1.
-CellStyle registerCell(RegisterGrid grid, const QModelIndex &index);
+CellStyle registerCell(RegisterList grid, const QModelIndex &index);
 
 // Font and colours before the cell is drawn. A selected cell keeps the
 // highlight colours and only turns bold.
@@ -80,8 +75,8 @@ void applyCellStyle(QStyleOptionViewItem &option, const CellStyle &style);
 void paintCellBars(QPainter *painter, const QRect &cellRect, const CellStyle &style);
 
 // The two cell-drawing handlers of a register grid, in the shape of hooks.
-void registerCellProps(RegisterGrid grid, QStyleOptionViewItem &option, const QModelIndex &index);
-void registerDrawCell(RegisterGrid grid, QPainter *painter, const QStyleOptionViewItem &option,
+void registerCellProps(RegisterList grid, QStyleOptionViewItem &option, const QModelIndex &index);
+void registerDrawCell(RegisterList grid, QPainter *painter, const QStyleOptionViewItem &option,
                       const QModelIndex &index);
 
 // A delegate that draws one register list with its rules. It holds only
@@ -90,11 +85,11 @@ class RegisterCellDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
-    explicit RegisterCellDelegate(RegisterGrid grid, QObject *parent = nullptr)
+    explicit RegisterCellDelegate(RegisterList grid, QObject *parent = nullptr)
         : QStyledItemDelegate(parent), m_grid(grid)
     {
     }
-    RegisterGrid grid() const { return m_grid; }
+    RegisterList grid() const { return m_grid; }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
@@ -102,7 +97,7 @@ protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 
 private:
-    const RegisterGrid m_grid;
+    const RegisterList m_grid;
 };
 
 } // namespace tivra::app
