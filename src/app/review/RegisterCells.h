@@ -20,6 +20,9 @@ class QStyleOptionViewItem;
 
 namespace tivra::app {
 
+// The lists are named as the data store names them.
+using RegisterGrid = RegisterList;
+
 // A filled rectangle over the cell's full height, placed by its distance
 // from the cell's right edge.
 struct CellBar

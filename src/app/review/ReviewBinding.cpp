@@ -1,9 +1,7 @@
 #include "app/review/ReviewBinding.h"
 
-#include "app/main/CellDrawing.h"
 #include "app/main/DatasetMainData.h"
 #include "app/main/TMain.h"
-#include "app/review/RegisterCells.h"
 #include "app/review/ReviewService.h"
 #include "data/model/Dataset.h"
 #include "settings/vexoConst.h"
@@ -64,22 +62,6 @@ void syncFilterChecks(TMain &window)
 
 } // namespace
 
-void installRegisterCellRules(TMain &window)
-{
-    for (RegisterList list : {RegisterList::Competitions, RegisterList::Groups, RegisterList::Players,
-                              RegisterList::ExpansionRates}) {
-        CellDrawDelegate *d = window.cellDrawing(list);
-        if (!d)
-            continue;
-        d->setCellProps([list](QStyleOptionViewItem &option, const QModelIndex &index) {
-            registerCellProps(list, option, index);
-        });
-        d->setDrawCell([list](QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) {
-            registerDrawCell(list, painter, option, index);
-        });
-    }
-}
-
 void installReviewFilters(data::Dataset &competitions, data::Dataset &groups)
 {
     competitions.setPrepareHook([](data::Dataset &d) {
@@ -98,7 +80,6 @@ void installReviewFilters(data::Dataset &competitions, data::Dataset &groups)
 
 ReviewService *installReview(TMain &window)
 {
-    installRegisterCellRules(window);
     syncFilterChecks(window);
 
     auto *store = dynamic_cast<DatasetMainData *>(window.dataStore());

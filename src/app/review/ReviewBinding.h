@@ -1,9 +1,9 @@
 #pragma once
-// Puts the review into the main window: the register's colour rules into
-// its four cell-drawing handlers, the review commands of the pop-up menus
-// and of the "Details" buttons onto the review service, and the two filters
-// into the lists' prepare hooks. The commands only read the lists' current
-// rows and call the service.
+// Puts the review into the main window: the review commands of the pop-up
+// menus and of the "Details" buttons onto the review service, and the two
+// filters into the lists' prepare hooks. The commands only read the lists'
+// current rows and call the service. (The window draws its cells with the
+// register's colour rules itself.)
 namespace tivra::data { class Dataset; }
 
 namespace tivra::app {
@@ -11,18 +11,14 @@ namespace tivra::app {
 class ReviewService;
 class TMain;
 
-// The colour rules on the window's cell-drawing handlers.
-void installRegisterCellRules(TMain &window);
-
 // Prepare hooks of the competition list (day filter) and the group list
 // (issues filter) that read DayFilter and IssuesOnly; values are bound.
 void installReviewFilters(data::Dataset &competitions, data::Dataset &groups);
 
-// The review commands and the colour rules on the window. The service is
+// The review commands on the window. The service is
 // made for the window's data store and lives as long as the window; it
 // writes in the store's shared read-committed transaction and saves with
-// the window's Save. nullptr when the window has no data (only the colour
-// rules are set then).
+// the window's Save. nullptr when the window has no data.
 ReviewService *installReview(TMain &window);
 
 } // namespace tivra::app
