@@ -3,6 +3,7 @@
 #include "reports/output/PagePainter.h"
 #include "reports/preview/MailClient.h"
 #include "reports/preview/ReportPrompts.h"
+#include "settings/vexoConst.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -21,6 +22,12 @@
 #include <QWheelEvent>
 
 namespace tivra::reports {
+
+PreviewSettings PreviewSettings::fromWorkstation()
+{
+    return {settings::DataFolder, settings::ReportName, settings::ReportSubject, settings::UserFirstName,
+            settings::UserLastName};
+}
 
 void PageView::setPage(const RenderedPage *page, QSizeF pageSizeMm, double pixelsPerMm)
 {

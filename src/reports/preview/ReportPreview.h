@@ -32,6 +32,9 @@ struct PreviewSettings {
     QString reportSubject; // the saved document's subject
     QString userFirstName;
     QString userLastName;
+
+    // From the workstation settings of this run.
+    static PreviewSettings fromWorkstation();
 };
 
 class PageView;

@@ -1,10 +1,10 @@
 #include "reports/preview/ReportPrompts.h"
 
+#include "ui/MessageDialog.h"
+
 #include <QDir>
 #include <QFileDialog>
-#include <QGuiApplication>
 #include <QInputDialog>
-#include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -56,9 +56,10 @@ bool QtReportPrompts::choosePrinter(QWidget *parent, QPrinter &printer, int page
     return dialog.exec() == QDialog::Accepted;
 }
 
-void QtReportPrompts::showMessage(QWidget *parent, const QString &text)
+void QtReportPrompts::showMessage(QWidget *, const QString &text)
 {
-    QMessageBox::information(parent, QGuiApplication::applicationDisplayName(), text);
+    // The program's standard message box, through its one presenter.
+    ui::ShowMessage(text);
 }
 
 } // namespace tivra::reports

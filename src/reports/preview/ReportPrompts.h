@@ -33,7 +33,7 @@ public:
     virtual bool setUpPrinter(QWidget *parent, QPrinter &printer) = 0;
     // Printer, page range and copies; false when cancelled.
     virtual bool choosePrinter(QWidget *parent, QPrinter &printer, int pageCount) = 0;
-    // The standard message box with one OK button.
+    // The standard message box with one OK button (QtReportPrompts: tivra::ui::ShowMessage).
     virtual void showMessage(QWidget *parent, const QString &text) = 0;
 };
 

@@ -1,0 +1,398 @@
+#include "reports/ReportFixtures.h"
+
+#include "reports/preview/MailClient.h"
+#include "reports/preview/ReportPreview.h"
+#include "reports/preview/ReportPrompts.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+using namespace tivra::reports;
+using namespace tivra::reports::test;
+
+namespace {
+
+struct FakePrompts : ReportPrompts {
+    std::optional<SaveFileChoice> chooseSaveFile(QWidget *, const SaveFileRequest &request) override
+    {
+        requests << request;
+        return choice;
+    }
+    std::optional<int> askPageNumber(QWidget *, int, int) override { return pageAnswer; }
+    bool setUpPrinter(QWidget *, QPrinter &) override
+    {
+        ++setups;
+        return true;
+    }
+    bool choosePrinter(QWidget *, QPrinter &printer, int) override
+    {
+        if (printTo.isEmpty())
+            return false;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(printTo);
+        if (fromPage > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(fromPage, toPage);
+        } else {
+            printer.setPrintRange(QPrinter::AllPages);
+        }
+        return true;
+    }
+    void showMessage(QWidget *, const QString &text) override { messages << text; }
+
+    QList<SaveFileRequest> requests;
+    std::optional<SaveFileChoice> choice;
+    std::optional<int> pageAnswer;
+    int setups = 0;
+    QString printTo;
+    int fromPage = 0;
+    int toPage = 0;
+    QStringList messages;
+};
+
+struct FakeMail : MailClient {
+    bool compose(const MailMessage &message, QString *) override
+    {
+        sent << message;
+        return true;
+    }
+    QList<MailMessage> sent;
+};
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class ReportPreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(dir.isValid());
+        rows = roundsOf({30, 45, 25, 12});
+        Report report = historyReport(rows.get());
+        settings.dataFolder = dir.path();
+        settings.reportName = QStringLiteral("Slow Play Listing");
+        settings.reportSubject = QStringLiteral("Slow Play Listing - Gap/Late Swipe Outstanding Letters");
+        settings.userFirstName = QStringLiteral("Jane");
+        settings.userLastName = QStringLiteral("Doe");
+        preview = std::make_unique<ReportPreview>(report.prepare(), settings, prompts, mail);
+        ASSERT_EQ(preview->pageCount(), 3);
+    }
+    void showAt(QSize size)
+    {
+        preview->resize(size);
+        preview->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(preview.get()));
+    }
+    void key(int k, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(preview->scrollArea(), Qt::Key(k), modifiers);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<ListRowSource> rows;
+    PreviewSettings settings;
+    FakePrompts prompts;
+    FakeMail mail;
+    std::unique_ptr<ReportPreview> preview;
+};
+
+} // namespace
+
+TEST_F(ReportPreviewTest, ShowsTitleStatusAndTheToolbarHints)
+{
+    EXPECT_EQ(preview->windowTitle(), QStringLiteral("Report Preview : Playing History"));
+    EXPECT_EQ(preview->pageStatusText(), QStringLiteral("Page 1 of 3"));
+    EXPECT_EQ(preview->titleStatusText(), QStringLiteral("Playing History"));
+    QStringList labels;
+    for (const QLabel *label : preview->findChildren<QLabel *>())
+        labels << label->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("Page 1 of 3")));
+    EXPECT_TRUE(labels.contains(QStringLiteral("100%")));
+    const QList<std::pair<const char *, const char *>> hints{
+        {"ZoomFit", "Zoom to fit"},         {"ZoomToWidth", "Zoom to width"},  {"Zoom100", "100% Size"},
+        {"FirstPage", "First page"},        {"PreviousPage", "Previous page"}, {"nextPage", "Next page"},
+        {"LastPage", "Last page"},          {"GotoPageButton", "Select a Page"}, {"ToolButton1", "Email this Report"},
+        {"PrintSetup", "Printer setup"},    {"Print", "Print"},                {"SaveReport", "Save report"},
+        {"CancelButton", "Cancel the report"}, {"ExitButton", "Close Preview"}};
+    for (const auto &[name, hint] : hints) {
+        QAction *a = preview->action(QString::fromLatin1(name));
+        ASSERT_TRUE(a) << name;
+        EXPECT_EQ(a->toolTip(), QString::fromLatin1(hint)) << name;
+    }
+    EXPECT_EQ(preview->action(QStringLiteral("ExitButton"))->text(), QStringLiteral("&Close"));
+    EXPECT_FALSE(preview->action(QStringLiteral("CancelButton"))->isEnabled());
+    EXPECT_TRUE(preview->action(QStringLiteral("Zoom100"))->isChecked());
+    EXPECT_EQ(preview->zoomMode(), ReportPreview::ZoomMode::Percent100);
+    EXPECT_FALSE(preview->action(QStringLiteral("FirstPage"))->isEnabled());
+    EXPECT_TRUE(preview->action(QStringLiteral("nextPage"))->isEnabled());
+    EXPECT_TRUE(preview->windowFlags() & Qt::WindowStaysOnTopHint);
+}
+
+TEST_F(ReportPreviewTest, PagesByKeysButtonsAndPrompt)
+{
+    showAt(QSize(800, 600));
+    struct Step {
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        int page;
+    };
+    const QList<Step> steps{{Qt::Key_PageDown, Qt::NoModifier, 2},       {Qt::Key_PageDown, Qt::NoModifier, 3},
+                            {Qt::Key_PageDown, Qt::NoModifier, 3},       {Qt::Key_PageUp, Qt::NoModifier, 2},
+                            {Qt::Key_PageUp, Qt::ControlModifier, 1},    {Qt::Key_PageDown, Qt::ControlModifier, 3},
+                            {Qt::Key_Home, Qt::NoModifier, 1},           {Qt::Key_End, Qt::NoModifier, 3}};
+    for (const Step &step : steps) {
+        key(step.key, step.modifiers);
+        EXPECT_EQ(preview->currentPage(), step.page) << "key " << step.key;
+    }
+    EXPECT_EQ(preview->pageStatusText(), QStringLiteral("Page 3 of 3"));
+    EXPECT_FALSE(preview->action(QStringLiteral("nextPage"))->isEnabled());
+
+    const QList<std::pair<const char *, int>> buttons{{"FirstPage", 1}, {"nextPage", 2}, {"LastPage", 3}, {"PreviousPage", 2}};
+    for (const auto &[name, page] : buttons) {
+        preview->action(QString::fromLatin1(name))->trigger();
+        EXPECT_EQ(preview->currentPage(), page) << name;
+    }
+    prompts.pageAnswer = 3;
+    preview->action(QStringLiteral("GotoPageButton"))->trigger();
+    EXPECT_EQ(preview->currentPage(), 3);
+    prompts.pageAnswer.reset();
+    preview->action(QStringLiteral("GotoPageButton"))->trigger();
+    EXPECT_EQ(preview->currentPage(), 3);
+}
+
+TEST_F(ReportPreviewTest, UpAndDownScrollThenTurnThePage)
+{
+    showAt(QSize(800, 600));
+    QScrollBar *bar = preview->scrollArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    key(Qt::Key_Down);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_EQ(preview->currentPage(), 1);
+    for (int i = 0; i < 1000 && preview->currentPage() == 1; ++i)
+        key(Qt::Key_Down);
+    EXPECT_EQ(preview->currentPage(), 2);
+    EXPECT_EQ(bar->value(), bar->minimum());
+    key(Qt::Key_Up);
+    EXPECT_EQ(preview->currentPage(), 1);
+    EXPECT_EQ(bar->value(), bar->maximum());
+
+    // The wheel acts as Up and Down.
+    QWidget *viewport = preview->scrollArea()->viewport();
+    const QPointF at(50, 50);
+    QWheelEvent up(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier,
+                   Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &up);
+    EXPECT_LT(bar->value(), bar->maximum());
+    QWheelEvent down(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                     Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &down);
+    QCoreApplication::sendEvent(viewport, &down);
+    EXPECT_EQ(preview->currentPage(), 2);
+}
+
+TEST_F(ReportPreviewTest, ZoomsToFitToWidthAndTo100Percent)
+{
+    showAt(QSize(900, 700));
+    const QWidget *view = reinterpret_cast<QWidget *>(preview->pageView());
+    const QWidget *viewport = preview->scrollArea()->viewport();
+
+    preview->action(QStringLiteral("ZoomFit"))->trigger();
+    EXPECT_EQ(preview->zoomMode(), ReportPreview::ZoomMode::Fit);
+    EXPECT_LE(view->width(), viewport->width());
+    EXPECT_LE(view->height(), viewport->height());
+    EXPECT_GE(view->height(), viewport->height() - 2);
+
+    if (qEnvironmentVariableIsSet("TIVRA_KEEP_REPORT_OUTPUT"))
+        preview->grab().save(qEnvironmentVariable("TIVRA_KEEP_REPORT_OUTPUT") + QStringLiteral("/preview.png"));
+
+    preview->action(QStringLiteral("ZoomToWidth"))->trigger();
+    EXPECT_TRUE(preview->action(QStringLiteral("ZoomToWidth"))->isChecked());
+    EXPECT_LE(view->width(), viewport->width());
+    EXPECT_GE(view->width(), viewport->width() - 3);
+    EXPECT_GT(view->height(), viewport->height());
+
+    preview->action(QStringLiteral("Zoom100"))->trigger();
+    EXPECT_DOUBLE_EQ(preview->zoomFactor(), 1.0);
+    EXPECT_EQ(view->width(), int(210 * preview->logicalDpiX() / 25.4) + 2 * PageView::kMargin);
+}
+
+TEST_F(ReportPreviewTest, EscapeCloses)
+{
+    showAt(QSize(800, 600));
+    key(Qt::Key_Escape);
+    EXPECT_FALSE(preview->isVisible());
+}
+
+TEST_F(ReportPreviewTest, SaveWritesTheTypeChosenNotTheTypeTyped)
+{
+    const QString path = dir.filePath(QStringLiteral("listing.pdf"));
+    prompts.choice = SaveFileChoice{path, 2};
+    preview->action(QStringLiteral("SaveReport"))->trigger();
+    ASSERT_EQ(prompts.requests.size(), 1);
+    const SaveFileRequest &first = prompts.requests[0];
+    EXPECT_EQ(first.caption, QStringLiteral("Application Save as"));
+    EXPECT_EQ(first.folder, dir.path());
+    EXPECT_EQ(first.fileName, QStringLiteral("Slow Play Listing"));
+    EXPECT_EQ(first.filters, exportFilters());
+    EXPECT_EQ(first.fileType, 1);
+    EXPECT_EQ(first.defaultSuffix, QStringLiteral("pdf"));
+    const QByteArray rtf = readAll(path);
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1"));
+    EXPECT_TRUE(rtf.contains("{\\title Slow Play Listing}{\\subject Slow Play Listing - Gap/Late Swipe Outstanding Letters}"));
+    EXPECT_TRUE(prompts.messages.isEmpty());
+
+    // The dialog remembers the type for its next use; cancelling writes nothing.
+    prompts.choice.reset();
+    preview->save();
+    ASSERT_EQ(prompts.requests.size(), 2);
+    EXPECT_EQ(prompts.requests[1].fileType, 2);
+    EXPECT_EQ(prompts.requests[1].defaultSuffix, QStringLiteral("rtf"));
+    EXPECT_EQ(readAll(path), rtf);
+}
+
+TEST_F(ReportPreviewTest, SaveRefusesAFileInUse)
+{
+    const QString path = dir.filePath(QStringLiteral("open elsewhere.pdf"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    QProcess holder;
+    holder.start(QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import fcntl,sys,time\nf=open(sys.argv[1],'r')\nfcntl.flock(f,fcntl.LOCK_EX)\ntime.sleep(60)"),
+                  path});
+    ASSERT_TRUE(holder.waitForStarted());
+    for (int i = 0; i < 100 && !isFileInUse(path); ++i)
+        QThread::msleep(50);
+    prompts.choice = SaveFileChoice{path, 1};
+    preview->save();
+    holder.kill();
+    holder.waitForFinished();
+    EXPECT_EQ(prompts.messages, QStringList{QStringLiteral("File In Use - nothing saved")});
+    EXPECT_EQ(readAll(path), QByteArray("old"));
+}
+
+TEST_F(ReportPreviewTest, PrintsToTheChosenPrinterAndPageRange)
+{
+    prompts.printTo = dir.filePath(QStringLiteral("printed.pdf"));
+    preview->action(QStringLiteral("Print"))->trigger();
+    EXPECT_TRUE(runTool(QStringLiteral("pdfinfo"), {prompts.printTo}).contains(QRegularExpression(QStringLiteral("Pages:\\s+3"))));
+    EXPECT_TRUE(runTool(QStringLiteral("pdftotext"), {prompts.printTo, QStringLiteral("-")}).contains(QStringLiteral("Event 4-12")));
+    EXPECT_EQ(preview->printer().docName(), QStringLiteral("Playing History"));
+
+    prompts.printTo = dir.filePath(QStringLiteral("pages2-3.pdf"));
+    prompts.fromPage = 2;
+    prompts.toPage = 3;
+    preview->print();
+    EXPECT_TRUE(runTool(QStringLiteral("pdfinfo"), {prompts.printTo}).contains(QRegularExpression(QStringLiteral("Pages:\\s+2"))));
+
+    preview->action(QStringLiteral("PrintSetup"))->trigger();
+    EXPECT_EQ(prompts.setups, 1);
+}
+
+TEST(ReportPreviewMail, BodyOfAUserWithoutNamesEndsWithOneBlank)
+{
+    EXPECT_EQ(ReportPreview::emailBody(QStringLiteral("Jane"), QStringLiteral("Doe")),
+              QStringLiteral("Please find enclosed report for \n\nRegards \nJane Doe"));
+    EXPECT_TRUE(ReportPreview::emailBody(QString(), QString()).endsWith(QStringLiteral("Regards \n ")));
+}
+
+namespace {
+
+// An xdg-email stand-in on the PATH that records its arguments, one per line.
+class FakeXdgEmail {
+public:
+    // `alone`: nothing else on the PATH, so that no real xdg-email is found either.
+    explicit FakeXdgEmail(const QString &folder, int exitCode = 0, const QString &says = {}, bool alone = false)
+        : m_record(folder + QStringLiteral("/args")), m_path(qgetenv("PATH"))
+    {
+        QDir(folder).mkpath(QStringLiteral("bin"));
+        QFile script(folder + QStringLiteral("/bin/xdg-email"));
+        script.open(QIODevice::WriteOnly);
+        script.write(QStringLiteral("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\036' \"$a\"; done > '%1'\n%2exit %3\n")
+                         .arg(m_record, says.isEmpty() ? QString() : QStringLiteral("echo '%1'\n").arg(says))
+                         .arg(exitCode)
+                         .toUtf8());
+        script.close();
+        script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("PATH", (folder + QStringLiteral("/bin") + (alone ? QString() : ':' + QString::fromUtf8(m_path))).toUtf8());
+    }
+    ~FakeXdgEmail() { qputenv("PATH", m_path); }
+    QStringList arguments() const
+    {
+        QStringList args = QString::fromUtf8(readAll(m_record)).split(QChar(0x1e));
+        args.removeLast();
+        return args;
+    }
+
+private:
+    QString m_record;
+    QByteArray m_path;
+};
+
+} // namespace
+
+TEST_F(ReportPreviewTest, EmailExportsAndHandsTheFileToTheMailProgram)
+{
+    FakeXdgEmail fake(dir.filePath(QStringLiteral("mailer")));
+    XdgEmailClient client;
+    ReportPreview withMail(preview->report(), settings, prompts, client);
+    withMail.showMaximized();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&withMail));
+    const QString path = dir.filePath(QStringLiteral("mailed.xlsx"));
+    prompts.choice = SaveFileChoice{path, 3};
+    withMail.action(QStringLiteral("ToolButton1"))->trigger();
+
+    ASSERT_EQ(prompts.requests.size(), 1);
+    EXPECT_EQ(prompts.requests[0].fileName, QString()); // nothing saved before in this preview
+    EXPECT_EQ(prompts.requests[0].folder, dir.path());
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('\n').toStdString();
+    EXPECT_TRUE(readAll(path).startsWith("PK"));
+    const QString core = runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("docProps/core.xml")});
+    EXPECT_TRUE(core.contains(QStringLiteral("<dc:title>Playing History</dc:title>")));
+    EXPECT_EQ(fake.arguments(),
+              (QStringList{"--utf8", "--subject", "TivraManager Report: Playing History", "--body",
+                           "Please find enclosed report for \n\nRegards \nJane Doe", "--attach", path}));
+    EXPECT_FALSE(withMail.isMaximized());
+}
+
+TEST_F(ReportPreviewTest, EmailWithoutAMailProgramSaysSo)
+{
+    struct Case {
+        const char *what;
+        bool installed;
+        const char *expected;
+    };
+    const QList<Case> cases{{"no xdg-email", false, "xdg-email was not found"},
+                            {"no mail program set up", true, "no method available for opening"}};
+    for (const Case &c : cases) {
+        const QString folder = dir.filePath(QString::fromLatin1(c.what));
+        FakeXdgEmail fake(folder, 3, QStringLiteral("xdg-email: no method available for opening 'mailto:'"), true);
+        if (!c.installed)
+            QFile::remove(folder + QStringLiteral("/bin/xdg-email"));
+        XdgEmailClient client;
+        ReportPreview withMail(preview->report(), settings, prompts, client);
+        prompts.messages.clear();
+        prompts.choice = SaveFileChoice{folder + QStringLiteral("/report.pdf"), 1};
+        withMail.emailReport();
+        ASSERT_EQ(prompts.messages.size(), 1) << c.what;
+        EXPECT_TRUE(prompts.messages[0].contains(QString::fromLatin1(c.expected))) << prompts.messages[0].toStdString();
+        EXPECT_TRUE(prompts.messages[0].contains(QStringLiteral("The report was saved as"))) << c.what;
+        EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/report.pdf")));
+    }
+}
