@@ -416,6 +416,7 @@ TEST_F(MainWindowTest, MovingTheSplitterStoresTheEventPanelWidth)
 {
     settings::EventPanelWidth = 250;
     TMain &w = open();
+    w.setWindowState(Qt::WindowNoState); // the offscreen screen is narrower than the design size
     w.resize(1101, 603);
     w.show();
     QApplication::processEvents();
@@ -671,6 +672,8 @@ TEST_F(MainWindowTest, WindowRendersWithItsLayout)
     store->addRow(RegisterList::Groups, {7, "1st Tee 07:00", "Gap 12 Minutes", 12, ""});
     store->addRow(RegisterList::Players, {11, "SMITH, JOHN", "john@example.org"});
     TMain &w = open();
+    EXPECT_TRUE(w.windowState() & Qt::WindowMaximized);
+    w.setWindowState(Qt::WindowNoState);
     w.resize(1101, 603);
     w.show();
     QApplication::processEvents();

@@ -221,11 +221,29 @@ void RegisterPanel::setTeeStarts(int teeStarts)
     panel7->setFixedHeight(teeStarts * 36 + 176);
 }
 
+// The splitter shares out its first size in proportion, so the width is set
+// again once the panel is laid out at its real size.
 void RegisterPanel::setEventPanelWidth(int width)
 {
-    const int total = qMax(splitter1->width(), width + 400);
-    splitter1->setSizes({width, total - width - splitter1->handleWidth()});
-    pnlEquipment->resize(width, pnlEquipment->height());
+    m_pendingWidth = width;
+    applyPanelWidth();
+}
+
+void RegisterPanel::applyPanelWidth()
+{
+    const int total = qMax(splitter1->width(), m_pendingWidth + 400);
+    splitter1->setSizes({m_pendingWidth, total - m_pendingWidth - splitter1->handleWidth()});
+}
+
+void RegisterPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_pendingWidth < 0)
+        return;
+    layout()->activate();
+    applyPanelWidth();
+    if (isVisible())
+        m_pendingWidth = -1;
 }
 
 int RegisterPanel::eventPanelWidth() const

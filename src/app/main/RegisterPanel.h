@@ -58,6 +58,13 @@ public:
 
 signals:
     void eventPanelWidthChanged(int width);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void applyPanelWidth();
+    int m_pendingWidth = -1; // applied once the panel has its real size
 };
 
 } // namespace tivra::app

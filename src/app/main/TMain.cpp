@@ -69,6 +69,7 @@ TMain::TMain(MainDataStore *store, ui::MessagePresenter *presenter, QWidget *par
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     resize(1101, 603);
+    setWindowState(Qt::WindowMaximized); // shown maximised; the design size is the restored one
 
     m_urlOpener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 
