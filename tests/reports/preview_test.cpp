@@ -396,3 +396,20 @@ TEST_F(ReportPreviewTest, EmailWithoutAMailProgramSaysSo)
         EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/report.pdf")));
     }
 }
+
+TEST_F(ReportPreviewTest, UsesTheProgramsPromptsAndMailProgramByDefault)
+{
+    setReportPrompts(&prompts);
+    setMailClient(&mail);
+    ReportPreview plain(preview->report(), settings);
+    const QString path = dir.filePath(QStringLiteral("default.rtf"));
+    prompts.choice = SaveFileChoice{path, 2};
+    plain.emailReport();
+    setReportPrompts(nullptr);
+    setMailClient(nullptr);
+    ASSERT_EQ(mail.sent.size(), 1);
+    EXPECT_EQ(mail.sent[0].attachments, QStringList{path});
+    EXPECT_TRUE(mail.sent[0].to.isEmpty());
+    EXPECT_EQ(mail.sent[0].subject, QStringLiteral("TivraManager Report: Playing History"));
+    EXPECT_TRUE(readAll(path).contains("{\\title Playing History}{\\subject }"));
+}

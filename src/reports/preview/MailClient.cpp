@@ -60,4 +60,16 @@ bool XdgEmailClient::compose(const MailMessage &message, QString *error)
     return true;
 }
 
+namespace {
+MailClient *g_mailClient = nullptr;
+}
+
+MailClient &mailClient()
+{
+    static XdgEmailClient xdgEmail;
+    return g_mailClient ? *g_mailClient : xdgEmail;
+}
+
+void setMailClient(MailClient *client) { g_mailClient = client; }
+
 } // namespace tivra::reports

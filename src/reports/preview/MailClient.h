@@ -33,4 +33,10 @@ private:
     QString m_program;
 };
 
+// The mail program every preview hands reports to unless given another;
+// by default xdg-email.
+MailClient &mailClient();
+// nullptr restores xdg-email.
+void setMailClient(MailClient *client);
+
 } // namespace tivra::reports

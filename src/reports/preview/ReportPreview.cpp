@@ -141,6 +141,11 @@ ReportPreview::ReportPreview(RenderedReport report, PreviewSettings settings, Re
     m_scroll->setFocus();
 }
 
+ReportPreview::ReportPreview(RenderedReport report, PreviewSettings settings, QWidget *parent)
+    : ReportPreview(std::move(report), std::move(settings), reportPrompts(), mailClient(), parent)
+{
+}
+
 ReportPreview::~ReportPreview() = default;
 
 QAction *ReportPreview::addButton(const QString &name, const QString &text, const QString &hint,

@@ -46,6 +46,8 @@ public:
 
     ReportPreview(RenderedReport report, PreviewSettings settings, ReportPrompts &prompts, MailClient &mail,
                   QWidget *parent = nullptr);
+    // With the program's prompts and mail program (reportPrompts(), mailClient()).
+    explicit ReportPreview(RenderedReport report, PreviewSettings settings, QWidget *parent = nullptr);
     ~ReportPreview() override;
 
     // Opens maximized and on top, and returns when the preview is closed.

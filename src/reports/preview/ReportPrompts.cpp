@@ -62,4 +62,16 @@ void QtReportPrompts::showMessage(QWidget *, const QString &text)
     ui::ShowMessage(text);
 }
 
+namespace {
+ReportPrompts *g_prompts = nullptr;
+}
+
+ReportPrompts &reportPrompts()
+{
+    static QtReportPrompts qtPrompts;
+    return g_prompts ? *g_prompts : qtPrompts;
+}
+
+void setReportPrompts(ReportPrompts *prompts) { g_prompts = prompts; }
+
 } // namespace tivra::reports

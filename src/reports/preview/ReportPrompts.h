@@ -46,4 +46,9 @@ public:
     void showMessage(QWidget *parent, const QString &text) override;
 };
 
+// The prompts every preview uses unless given others; by default the Qt ones.
+ReportPrompts &reportPrompts();
+// nullptr restores the Qt prompts.
+void setReportPrompts(ReportPrompts *prompts);
+
 } // namespace tivra::reports
