@@ -209,9 +209,9 @@ TEST_F(MainWindowTest, MainMenuHoldsEveryCommandInOrder)
     QStringList titles;
     for (QAction *top : w.menuBar()->actions()) {
         titles << top->text();
-        collect(top->menu(), top->text().toStdString(), seen);
+        collect(top->menu(), plain(top->text()).toStdString(), seen);
     }
-    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "Reports", "Help"}));
+    EXPECT_EQ(titles, (QStringList{"&File", "&Edit", "&View", "&Reports", "&Help"}));
     const std::vector<MenuLine> expected{
         {"File", "Preferences", "", false},
         {"File", "Backup Database", "", false},

@@ -171,7 +171,8 @@ void TMain::buildMenuBar()
             key += (key.isEmpty() ? QString() : QStringLiteral("/")) + part;
             QMenu *m = menus.value(key);
             if (!m) {
-                m = parent ? parent->addMenu(part) : bar->addMenu(part);
+                // Top-level menus take their first letter as access key.
+                m = parent ? parent->addMenu(part) : bar->addMenu(QLatin1Char('&') + part);
                 m->setObjectName(key);
                 menus.insert(key, m);
             }
