@@ -223,6 +223,8 @@ TEST_F(ReportExportTest, XlsxIsAWorkbookWithTextsInRowsAndColumns)
     EXPECT_EQ(columnOf(firstRound), columnOf(lastRound));
     EXPECT_LT(rowOf(firstRound).toInt(), rowOf(lastRound).toInt());
     EXPECT_EQ(std::count(cells.cbegin(), cells.cend(), QStringLiteral("of 3")), 3);
+    if (qEnvironmentVariableIsSet("TIVRA_KEEP_REPORT_OUTPUT"))
+        QFile::copy(path, qEnvironmentVariable("TIVRA_KEEP_REPORT_OUTPUT") + QStringLiteral("/history.xlsx"));
 }
 
 TEST_F(ReportExportTest, SavingTwiceReplacesTheFile)

@@ -214,12 +214,16 @@ TEST_F(ReportPreviewTest, ZoomsToFitToWidthAndTo100Percent)
     EXPECT_LE(view->width(), viewport->width());
     EXPECT_LE(view->height(), viewport->height());
     EXPECT_GE(view->height(), viewport->height() - 2);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(preview->scrollArea()->verticalScrollBar()->isVisible()) << view->width() << "x" << view->height() << " in " << viewport->width() << "x" << viewport->height() << " max " << preview->scrollArea()->verticalScrollBar()->maximum();
 
     if (qEnvironmentVariableIsSet("TIVRA_KEEP_REPORT_OUTPUT"))
         preview->grab().save(qEnvironmentVariable("TIVRA_KEEP_REPORT_OUTPUT") + QStringLiteral("/preview.png"));
 
     preview->action(QStringLiteral("ZoomToWidth"))->trigger();
+    QCoreApplication::processEvents();
     EXPECT_TRUE(preview->action(QStringLiteral("ZoomToWidth"))->isChecked());
+    EXPECT_TRUE(preview->scrollArea()->verticalScrollBar()->isVisible());
     EXPECT_LE(view->width(), viewport->width());
     EXPECT_GE(view->width(), viewport->width() - 3);
     EXPECT_GT(view->height(), viewport->height());
