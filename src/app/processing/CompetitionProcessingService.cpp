@@ -70,16 +70,6 @@ int okBox(const QString &caption, const QStringList &lines, MsgDlgType type = mt
 
 CompetitionProcessingService::CompetitionProcessingService(Workspace &workspace) : m_ws(workspace) {}
 
-template <typename F> CompetitionProcessingService::Result CompetitionProcessingService::guarded(F &&work)
-{
-    try {
-        return work();
-    } catch (...) {
-        m_ws.rollbackWork();
-        throw;
-    }
-}
-
 CompetitionFlags CompetitionProcessingService::competition(qint64 id)
 {
     data::Statement st(m_ws.workTransaction(),
@@ -115,119 +105,129 @@ CompetitionProcessingService::Result CompetitionProcessingService::process(qint6
                                                                            const ProcessHooks &hooks)
 {
     data::Transaction &tx = m_ws.workTransaction();
-    CompetitionFlags c;
-    const Result claimed = guarded([&] {
-        c = competition(id);
-        if (!c.id)
-            return Result::NotFound;
-        data::Statement claim(tx, QStringLiteral("UPDATE POPIMPORTBATCH SET GAPPROCESSED='Y' WHERE ID=:ID "
-                                                 "AND GAPPROCESSED IS DISTINCT FROM 'Y'"));
-        claim.setParam(QStringLiteral("ID"), id);
-        claim.execute();
-        return claim.rowsAffected() == 1 ? Result::Done : Result::Refused;
-    });
-    if (claimed == Result::NotFound)
-        return claimed;
-    if (claimed == Result::Refused) {
-        okBox(QStringLiteral("Already Processed"), {QStringLiteral("This event has already been processed.")});
-        return claimed;
-    }
+    const CompetitionFlags c = competition(id);
+    if (!c.id)
+        return Result::NotFound;
 
-    if (hooks.detachCharts)
-        hooks.detachCharts();
+    // The tee-block charts follow the group list again at the very end,
+    // also after an error.
     struct Reattach
     {
         const ProcessHooks &h;
+        bool detached = false;
         ~Reattach()
         {
-            if (h.reattachCharts)
+            if (detached && h.reattachCharts)
                 h.reattachCharts();
         }
     } reattach{hooks};
 
-    return guarded([&] {
-        // The groups as the list shows them, and the letter each one gets:
-        // an issue gets gap letters (also when it is a late swipe as well).
-        struct Decision { int letterType; QVariant gap; QVariant teeBlock; };
-        QHash<qint64, Decision> decisions;
-        {
-            QString sql = QStringLiteral("SELECT ID, TEEBLOCK, GROUPGAP, ADJGROUPGAP, LATESWIPE, ")
-                          + QString::fromLatin1(ShownIssue)
-                          + QStringLiteral(" ISSUE FROM POPPROCESSED WHERE BATCHID=:BATCHID");
-            if (issuesOnly)
-                sql += QStringLiteral(" AND (") + QString::fromLatin1(IssuesFilter) + QLatin1Char(')');
-            data::Statement groups(tx, sql);
-            groups.setParam(QStringLiteral("BATCHID"), id);
-            for (groups.open(); !groups.eof(); groups.next()) {
-                const data::Row &g = groups.row();
-                Decision d{-1, {}, g.value(QStringLiteral("TEEBLOCK"))};
-                if (!g.isNull(QStringLiteral("ISSUE")) && g.integer(QStringLiteral("ISSUE")) < 0) {
-                    d.letterType = 0;
-                    // A gap of 0 shows as "N/A": the letter takes the adjusted gap.
-                    const QVariant gap = g.value(QStringLiteral("GROUPGAP"));
-                    d.gap = (!gap.isNull() && gap.toInt() == 0) ? g.value(QStringLiteral("ADJGROUPGAP")) : gap;
-                } else if (g.integer(QStringLiteral("LATESWIPE")) == 1) {
-                    d.letterType = 1;
-                }
-                if (d.letterType >= 0)
-                    decisions.insert(g.int64(QStringLiteral("ID")), d);
-            }
-        }
+    bool claimed = false;
+    m_ws.undoable([&] {
+        data::Statement claim(tx, QStringLiteral("UPDATE POPIMPORTBATCH SET GAPPROCESSED='Y' WHERE ID=:ID "
+                                                 "AND GAPPROCESSED IS DISTINCT FROM 'Y'"));
+        claim.setParam(QStringLiteral("ID"), id);
+        claim.execute();
+        claimed = claim.rowsAffected() == 1;
+        if (!claimed)
+            return;
 
-        // The players of those groups as the player list shows them, from
-        // each group's first player: ignored players included, players of a
-        // deleted member left out.
-        QVector<Letter> letters;
-        if (!decisions.isEmpty()) {
-            data::Statement players(
-                tx, QStringLiteral(
-                        "SELECT P.ID EVENTID, I.PLAYER, M.GOLFLINK FROM POPIMPORT I JOIN POPPROCESSED P "
-                        "ON P.BATCHID=I.BATCHID AND P.GROUPSTART=I.TEETIME AND P.GROUPTEE=I.TEE "
-                        "LEFT JOIN MEMBERSIMPORT M ON UPPER(M.LINKNAME)=UPPER(I.PLAYER) "
-                        "WHERE P.BATCHID=:BATCHID AND I.BATCHID=:BATCHID AND (M.DELETED IS NULL OR M.DELETED='N') "
-                        "ORDER BY P.TEEBLOCK, P.GROUPSTART, P.ID, I.TEETIME, COALESCE(I.IGNORE, 'N'), I.FINISHTIME"));
-            players.setParam(QStringLiteral("BATCHID"), id);
-            for (players.open(); !players.eof(); players.next()) {
-                const data::Row &p = players.row();
-                const qint64 eventId = p.int64(QStringLiteral("EVENTID"));
-                const auto d = decisions.constFind(eventId);
-                if (d == decisions.cend())
-                    continue;
-                letters.append({eventId, p.value(QStringLiteral("GOLFLINK")), p.text(QStringLiteral("PLAYER")),
-                                d->teeBlock, d->gap, d->letterType});
-            }
-        }
-
-        data::Statement insert(tx, QStringLiteral("INSERT INTO POPMEMBERLETTERS(BATCHID, EVENTID, GOLFLINK, PLAYER, "
-                                                  "TEEBLOCK, GAP, LETTERTYPE) VALUES (:BATCHID, :EVENTID, :GOLFLINK, "
-                                                  ":PLAYER, :TEEBLOCK, :GAP, :LETTERTYPE)"));
-        for (const Letter &l : std::as_const(letters)) {
-            insert.setParam(QStringLiteral("BATCHID"), id);
-            insert.setParam(QStringLiteral("EVENTID"), l.eventId);
-            insert.setParam(QStringLiteral("GOLFLINK"), l.golflink);
-            insert.setParam(QStringLiteral("PLAYER"), l.player);
-            insert.setParam(QStringLiteral("TEEBLOCK"), l.teeBlock);
-            insert.setParam(QStringLiteral("GAP"), l.gap);
-            insert.setParam(QStringLiteral("LETTERTYPE"), l.letterType);
-            insert.execute();
-        }
-
+        if (hooks.detachCharts)
+            hooks.detachCharts();
+        reattach.detached = true;
+        writeLetters(id, issuesOnly);
         exec(tx, QStringLiteral("EXECUTE PROCEDURE POPPROCESSMEMBERGAPS(:ID)"), id);
-        m_ws.save();
-        if (hooks.refreshExpansionChart)
-            hooks.refreshExpansionChart(c.fieldDay);
-        return Result::Done;
     });
+    if (!claimed) {
+        okBox(QStringLiteral("Already Processed"), {QStringLiteral("This event has already been processed.")});
+        return Result::Refused;
+    }
+    m_ws.save();
+    if (hooks.refreshExpansionChart)
+        hooks.refreshExpansionChart(c.fieldDay);
+    return Result::Done;
+}
+
+void CompetitionProcessingService::writeLetters(qint64 id, bool issuesOnly)
+{
+    data::Transaction &tx = m_ws.workTransaction();
+    // The groups as the list shows them, and the letter each one gets: an
+    // issue gets gap letters (also when it is a late swipe as well).
+    struct Decision
+    {
+        int letterType;
+        QVariant gap;
+        QVariant teeBlock;
+    };
+    QHash<qint64, Decision> decisions;
+    {
+        QString sql = QStringLiteral("SELECT ID, TEEBLOCK, GROUPGAP, ADJGROUPGAP, LATESWIPE, ")
+                      + QString::fromLatin1(ShownIssue) + QStringLiteral(" ISSUE FROM POPPROCESSED WHERE BATCHID=:BATCHID");
+        if (issuesOnly)
+            sql += QStringLiteral(" AND (") + QString::fromLatin1(IssuesFilter) + QLatin1Char(')');
+        data::Statement groups(tx, sql);
+        groups.setParam(QStringLiteral("BATCHID"), id);
+        for (groups.open(); !groups.eof(); groups.next()) {
+            const data::Row &g = groups.row();
+            Decision d{-1, {}, g.value(QStringLiteral("TEEBLOCK"))};
+            if (!g.isNull(QStringLiteral("ISSUE")) && g.integer(QStringLiteral("ISSUE")) < 0) {
+                d.letterType = 0;
+                // A gap of 0 shows as "N/A": the letter takes the adjusted gap.
+                const QVariant gap = g.value(QStringLiteral("GROUPGAP"));
+                d.gap = (!gap.isNull() && gap.toInt() == 0) ? g.value(QStringLiteral("ADJGROUPGAP")) : gap;
+            } else if (g.integer(QStringLiteral("LATESWIPE")) == 1) {
+                d.letterType = 1;
+            }
+            if (d.letterType >= 0)
+                decisions.insert(g.int64(QStringLiteral("ID")), d);
+        }
+    }
+    if (decisions.isEmpty())
+        return;
+
+    // The players of those groups as the player list shows them, from each
+    // group's first player: ignored players included, players of a deleted
+    // member left out, a name matching two members twice.
+    QVector<Letter> letters;
+    {
+        data::Statement players(
+            tx, QStringLiteral("SELECT P.ID EVENTID, I.PLAYER, M.GOLFLINK FROM POPIMPORT I JOIN POPPROCESSED P "
+                               "ON P.BATCHID=I.BATCHID AND P.GROUPSTART=I.TEETIME AND P.GROUPTEE=I.TEE "
+                               "LEFT JOIN MEMBERSIMPORT M ON UPPER(M.LINKNAME)=UPPER(I.PLAYER) "
+                               "WHERE P.BATCHID=:BATCHID AND I.BATCHID=:BATCHID AND (M.DELETED IS NULL OR M.DELETED='N') "
+                               "ORDER BY P.TEEBLOCK, P.GROUPSTART, P.ID, I.TEETIME, COALESCE(I.IGNORE, 'N'), "
+                               "I.FINISHTIME"));
+        players.setParam(QStringLiteral("BATCHID"), id);
+        for (players.open(); !players.eof(); players.next()) {
+            const data::Row &p = players.row();
+            const qint64 eventId = p.int64(QStringLiteral("EVENTID"));
+            const auto d = decisions.constFind(eventId);
+            if (d == decisions.cend())
+                continue;
+            letters.append({eventId, p.value(QStringLiteral("GOLFLINK")), p.text(QStringLiteral("PLAYER")), d->teeBlock,
+                            d->gap, d->letterType});
+        }
+    }
+
+    data::Statement insert(tx, QStringLiteral("INSERT INTO POPMEMBERLETTERS(BATCHID, EVENTID, GOLFLINK, PLAYER, "
+                                              "TEEBLOCK, GAP, LETTERTYPE) VALUES (:BATCHID, :EVENTID, :GOLFLINK, "
+                                              ":PLAYER, :TEEBLOCK, :GAP, :LETTERTYPE)"));
+    for (const Letter &l : std::as_const(letters)) {
+        insert.setParam(QStringLiteral("BATCHID"), id);
+        insert.setParam(QStringLiteral("EVENTID"), l.eventId);
+        insert.setParam(QStringLiteral("GOLFLINK"), l.golflink);
+        insert.setParam(QStringLiteral("PLAYER"), l.player);
+        insert.setParam(QStringLiteral("TEEBLOCK"), l.teeBlock);
+        insert.setParam(QStringLiteral("GAP"), l.gap);
+        insert.setParam(QStringLiteral("LETTERTYPE"), l.letterType);
+        insert.execute();
+    }
 }
 
 CompetitionProcessingService::Result
 CompetitionProcessingService::unprocess(qint64 id, const std::function<void(const QString &)> &refreshExpansionChart)
 {
-    CompetitionFlags c;
-    guarded([&] {
-        c = competition(id);
-        return Result::Done;
-    });
+    const CompetitionFlags c = competition(id);
     if (!c.id)
         return Result::NotFound;
     if (c.emailProcessed == QLatin1String("Y")) {
@@ -238,14 +238,13 @@ CompetitionProcessingService::unprocess(qint64 id, const std::function<void(cons
         return Result::Refused;
     }
     data::Transaction &tx = m_ws.workTransaction();
-    guarded([&] {
+    m_ws.undoable([&] {
         exec(tx, QStringLiteral("DELETE FROM POPMEMBERLETTERS WHERE BATCHID=:BATCHID"), id, "BATCHID");
         exec(tx, QStringLiteral("DELETE FROM MEMBERGAPS WHERE BATCHID=:BATCHID"), id, "BATCHID");
         exec(tx, QStringLiteral("DELETE FROM EXPANSIONRATES WHERE BATCHID=:BATCHID"), id, "BATCHID");
         exec(tx, QStringLiteral("UPDATE POPIMPORTBATCH SET GAPPROCESSED='N' WHERE ID=:ID"), id);
-        m_ws.save();
-        return Result::Done;
     });
+    m_ws.save();
     if (refreshExpansionChart)
         refreshExpansionChart(c.fieldDay);
     return Result::Done;
@@ -253,44 +252,44 @@ CompetitionProcessingService::unprocess(qint64 id, const std::function<void(cons
 
 CompetitionProcessingService::Result CompetitionProcessingService::reprocessMemberGaps(qint64 id)
 {
+    const CompetitionFlags c = competition(id);
+    if (!c.id)
+        return Result::NotFound;
     data::Transaction &tx = m_ws.workTransaction();
-    return guarded([&] {
-        const CompetitionFlags c = competition(id);
-        if (!c.id)
-            return Result::NotFound;
+    m_ws.undoable([&] {
         exec(tx, QStringLiteral("DELETE FROM MEMBERGAPS WHERE BATCHID=:ID"), id);
         if (c.ignore != QLatin1String("N"))
             exec(tx, QStringLiteral("UPDATE POPIMPORTBATCH SET GAPPROCESSED='N' WHERE ID=:ID"), id);
         else
             exec(tx, QStringLiteral("EXECUTE PROCEDURE POPPROCESSMEMBERGAPS(:ID)"), id);
-        m_ws.save();
-        return Result::Done;
     });
+    m_ws.save();
+    return Result::Done;
 }
 
 CompetitionProcessingService::Result CompetitionProcessingService::toggleIgnore(qint64 id)
 {
+    const CompetitionFlags c = competition(id);
+    if (!c.id)
+        return Result::NotFound;
     data::Transaction &tx = m_ws.workTransaction();
-    return guarded([&] {
-        const CompetitionFlags c = competition(id);
-        if (!c.id)
-            return Result::NotFound;
+    m_ws.undoable([&] {
         exec(tx,
              c.ignore == QLatin1String("N") ? QStringLiteral("UPDATE POPIMPORTBATCH SET IGNORE='Y' WHERE ID=:ID")
                                             : QStringLiteral("UPDATE POPIMPORTBATCH SET IGNORE='N' WHERE ID=:ID"),
              id);
-        m_ws.save();
-        return Result::Done;
     });
+    m_ws.save();
+    return Result::Done;
 }
 
 CompetitionProcessingService::Result CompetitionProcessingService::toggleStroke(qint64 id)
 {
+    const CompetitionFlags c = competition(id);
+    if (!c.id)
+        return Result::NotFound;
     data::Transaction &tx = m_ws.workTransaction();
-    return guarded([&] {
-        const CompetitionFlags c = competition(id);
-        if (!c.id)
-            return Result::NotFound;
+    m_ws.undoable([&] {
         exec(tx,
              c.stroke == QLatin1String("N")
                  ? QStringLiteral("UPDATE POPIMPORTBATCH SET STROKE='Y', TEEGAP=(SELECT TEEGAPSTROKE FROM CUSTID "
@@ -300,18 +299,14 @@ CompetitionProcessingService::Result CompetitionProcessingService::toggleStroke(
                                   "ID=1), STROKELIMIT=(SELECT STROKELIMIT FROM CUSTID WHERE ID=1), "
                                   "PARLIMIT=(SELECT PARLIMIT FROM CUSTID WHERE ID=1) WHERE ID=:ID"),
              id);
-        m_ws.save();
-        return Result::Done;
     });
+    m_ws.save();
+    return Result::Done;
 }
 
 CompetitionProcessingService::Result CompetitionProcessingService::deleteCompetition(qint64 id)
 {
-    CompetitionFlags c;
-    guarded([&] {
-        c = competition(id);
-        return Result::Done;
-    });
+    const CompetitionFlags c = competition(id);
     if (!c.id)
         return Result::NotFound;
     const int answer = ExecuteMessageDlg(
@@ -323,7 +318,7 @@ CompetitionProcessingService::Result CompetitionProcessingService::deleteCompeti
     if (answer == mrCancel)
         return Result::Cancelled;
     data::Transaction &tx = m_ws.workTransaction();
-    return guarded([&] {
+    m_ws.undoable([&] {
         exec(tx, QStringLiteral("DELETE FROM POPIMPORTBATCH WHERE ID=:ID"), id);
         exec(tx, QStringLiteral("DELETE FROM MEMBERGAPS WHERE BATCHID=:ID"), id);
         exec(tx, QStringLiteral("DELETE FROM POPMEMBERLETTERS WHERE BATCHID=:ID"), id);
@@ -331,18 +326,14 @@ CompetitionProcessingService::Result CompetitionProcessingService::deleteCompeti
         exec(tx, QStringLiteral("DELETE FROM EXPANSIONRATES WHERE BATCHID=:ID"), id);
         exec(tx, QStringLiteral("DELETE FROM POPPROCESSED WHERE BATCHID=:ID"), id);
         exec(tx, QStringLiteral("DELETE FROM POPIMPORT WHERE BATCHID=:ID"), id);
-        m_ws.save();
-        return Result::Done;
     });
+    m_ws.save();
+    return Result::Done;
 }
 
 CompetitionProcessingService::Result CompetitionProcessingService::toggleEmailsProcessed(qint64 id)
 {
-    CompetitionFlags c;
-    guarded([&] {
-        c = competition(id);
-        return Result::Done;
-    });
+    const CompetitionFlags c = competition(id);
     if (!c.id)
         return Result::NotFound;
     QStringList lines = eventLines(c);
@@ -358,15 +349,15 @@ CompetitionProcessingService::Result CompetitionProcessingService::toggleEmailsP
         != mrOk)
         return Result::Cancelled;
     data::Transaction &tx = m_ws.workTransaction();
-    return guarded([&] {
+    m_ws.undoable([&] {
         exec(tx,
              c.emailProcessed == QLatin1String("N")
                  ? QStringLiteral("UPDATE POPIMPORTBATCH SET EMAILPROCESSED='Y' WHERE ID=:ID")
                  : QStringLiteral("UPDATE POPIMPORTBATCH SET EMAILPROCESSED='N' WHERE ID=:ID"),
              id);
-        m_ws.save();
-        return Result::Done;
     });
+    m_ws.save();
+    return Result::Done;
 }
 
 int CompetitionProcessingService::updateTouchRating(const std::function<void(int percent)> &progress)
@@ -376,17 +367,32 @@ int CompetitionProcessingService::updateTouchRating(const std::function<void(int
                        QStringLiteral("Please wait for completion message.")});
     data::Transaction &tx = m_ws.workTransaction();
     int done = 0;
-    auto report = [&](int percent) {
+    const std::function<void(int)> report = [&](int percent) {
         if (progress)
             progress(percent);
     };
-    try {
+    // The bar is hidden at the end, also after an error.
+    struct HideBar
+    {
+        const std::function<void(int)> &report;
+        bool shown = false;
+        ~HideBar()
+        {
+            if (shown)
+                report(-1);
+        }
+    } hideBar{report};
+    m_ws.undoable([&] {
         data::Statement st(tx, QStringLiteral("UPDATE MEMBERSIMPORT SET TOUCH=NULL, UNIQUES=NULL"));
         st.execute();
         st.setSql(QStringLiteral("UPDATE CUSTID SET TOUCHUPDATE=CURRENT_TIMESTAMP(0) WHERE ID=1"));
         st.execute();
 
-        struct Member { qint64 id; QString linkName; };
+        struct Member
+        {
+            qint64 id;
+            QString linkName;
+        };
         QVector<Member> members;
         st.setSql(QStringLiteral("SELECT ID, LINKNAME FROM MEMBERSIMPORT\n"
                                  "  WHERE ((SELECT COUNT(*) FROM POPIMPORT WHERE "
@@ -396,6 +402,7 @@ int CompetitionProcessingService::updateTouchRating(const std::function<void(int
         st.close();
 
         report(0);
+        hideBar.shown = true;
         data::Statement touch(tx, QStringLiteral("EXECUTE PROCEDURE UPDATEMEMBERSTOUCH(:PLINKNAME, :PID)"));
         for (const Member &m : std::as_const(members)) {
             touch.setParam(QStringLiteral("PID"), m.id);
@@ -404,15 +411,10 @@ int CompetitionProcessingService::updateTouchRating(const std::function<void(int
             ++done;
             report(int(qint64(done) * 100 / members.size()));
         }
-        m_ws.save();
-    } catch (...) {
-        m_ws.rollbackWork();
-        report(-1);
-        throw;
-    }
+    });
+    m_ws.save();
     ExecuteMessageDlg(QStringLiteral("Members Touch Rating"), {QStringLiteral("OK")}, mbOK, mtInformation,
                       {QStringLiteral("Process Complete")});
-    report(-1);
     return done;
 }
 

@@ -4,9 +4,9 @@
 // Delete, Mark/Unmark e-mails processed - and the members' touch rating.
 //
 // Each operation writes in the work transaction (that of IB_Cursor1) and
-// ends with Save. Each is all or nothing: when a statement fails, the work
-// transaction is rolled back before the error goes on to the caller, so a
-// later Save cannot commit half of it.
+// ends with Save. Each is all or nothing: when a statement fails, the
+// operation's statements are undone before the error goes on to the caller,
+// so a later Save cannot commit half of it.
 #include "app/processing/Workspace.h"
 
 #include <QDateTime>
@@ -81,7 +81,7 @@ public:
     int updateTouchRating(const std::function<void(int percent)> &progress = {});
 
 private:
-    template <typename F> Result guarded(F &&work);
+    void writeLetters(qint64 id, bool issuesOnly);
     Workspace &m_ws;
 };
 

@@ -1,5 +1,6 @@
 #include "app/processing/Workspace.h"
 
+#include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 
 namespace tivra::app {
@@ -14,13 +15,21 @@ void Workspace::save()
     m_work.commitAndRefresh();
 }
 
-void Workspace::rollbackWork()
+void Workspace::undoable(const std::function<void()> &work)
 {
+    const QString name = QStringLiteral("PROCESSING_OPERATION");
+    data::Statement(m_work, QStringLiteral("SAVEPOINT ") + name).execute();
     try {
-        m_work.rollbackAndRefresh();
+        work();
     } catch (...) {
-        // The operation's own error is the one to report.
+        try {
+            data::Statement(m_work, QStringLiteral("ROLLBACK TO SAVEPOINT ") + name).execute();
+        } catch (...) {
+            // The operation's own error is the one to report.
+        }
+        throw;
     }
+    data::Statement(m_work, QStringLiteral("RELEASE SAVEPOINT ") + name + QStringLiteral(" ONLY")).execute();
 }
 
 } // namespace tivra::app

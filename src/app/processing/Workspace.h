@@ -32,9 +32,11 @@ public:
     // transaction, then the work transaction with refresh.
     void setSave(std::function<void()> save) { m_save = std::move(save); }
     void save();
-    // Drops what an operation that failed has written, so a later Save
-    // cannot commit half of it.
-    void rollbackWork();
+    // Runs an operation's statements in the work transaction under a
+    // savepoint: when one fails, the operation's own statements are undone
+    // (so a later Save cannot commit half of it) and the error goes on;
+    // other pending work of the transaction stays.
+    void undoable(const std::function<void()> &work);
 
 private:
     data::Connection &m_connection;
