@@ -45,7 +45,7 @@ TEST(ReviewRules, FilterItemsBindTheirValues)
     EXPECT_FALSE(ReviewService::dayFilterItem(QString()));
     const auto day = ReviewService::dayFilterItem("Sun");
     ASSERT_TRUE(day);
-    EXPECT_EQ(day->condition, "FIELDDAY=:DAYFILTER");
+    EXPECT_EQ(day->condition, "FIELDDAY=CAST(:DAYFILTER AS VARCHAR(50))");
     EXPECT_EQ(day->params.value("DAYFILTER").toString(), "Sun");
     // A quote in the value never reaches the SQL text.
     const auto odd = ReviewService::dayFilterItem("S'un");

@@ -116,7 +116,8 @@ std::optional<WhereItem> ReviewService::dayFilterItem(const QString &dayFilter)
 {
     if (dayFilter.isEmpty())
         return std::nullopt;
-    return WhereItem{S("FIELDDAY=:DAYFILTER"), {{S("DAYFILTER"), dayFilter}}};
+    // Cast, so that a value longer than the column finds nothing instead of failing.
+    return WhereItem{S("FIELDDAY=CAST(:DAYFILTER AS VARCHAR(50))"), {{S("DAYFILTER"), dayFilter}}};
 }
 
 std::optional<WhereItem> ReviewService::issuesFilterItem(bool issuesOnly)
