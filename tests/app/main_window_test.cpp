@@ -529,9 +529,10 @@ TEST_F(MainWindowTest, BroadcastFirstLetterOpensAdministrationThenBroadcasts)
     EXPECT_EQ(log, (Log{"child broadcast"}));
     EXPECT_FALSE(w.registerShowing());
 
-    // The window closed itself: the reference is cleared, nothing is sent.
+    // The window went: the reference is cleared, nothing is sent, and the
+    // register shows again.
     delete child.data();
-    w.ShowMainPanel();
+    EXPECT_TRUE(w.registerShowing());
     log.clear();
     w.sendToActiveChild(UM_DELETE);
     EXPECT_TRUE(log.empty());

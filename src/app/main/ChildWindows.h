@@ -18,7 +18,8 @@ public:
     using WindowFactory = std::function<QWidget *(QWidget *owner)>;
 
     // The system administration window (frmSystemAdmin), the only child
-    // hosted in the main window's client area.
+    // hosted in the main window's client area: the factory makes it as a
+    // plain child widget of owner, which lays it out in place of the register.
     void setSystemAdminFactory(ChildFactory factory) { m_adminFactory = std::move(factory); }
     bool canOpenSystemAdmin() const { return bool(m_adminFactory); }
     ChildWindow *systemAdmin() const { return m_adminWidget ? m_admin : nullptr; }

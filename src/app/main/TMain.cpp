@@ -153,6 +153,8 @@ TMain::TMain(MainDataStore *store, ui::MessagePresenter *presenter, QWidget *par
 
 TMain::~TMain()
 {
+    if (ChildWindow *admin = m_children.systemAdmin())
+        disconnect(admin->widget(), nullptr, this, nullptr);
     if (g_main == this)
         g_main = nullptr;
 }
@@ -286,8 +288,18 @@ void TMain::setLetterEditFactory(ChildWindows::WindowFactory factory)
 
 void TMain::acnAdminExecute()
 {
-    if (!m_children.systemAdmin() && m_children.openSystemAdmin(ChildArea))
-        m_childLayout->addWidget(m_children.systemAdmin()->widget());
+    if (!m_children.systemAdmin() && m_children.openSystemAdmin(ChildArea)) {
+        QWidget *admin = m_children.systemAdmin()->widget();
+        m_childLayout->addWidget(admin);
+        // The window shows the register when it closes; should it go
+        // without doing so, the client area is not left empty.
+        connect(admin, &QObject::destroyed, this, [this] {
+            if (PanelEquipReg->isHidden()) {
+                ChildArea->hide();
+                PanelEquipReg->show();
+            }
+        });
+    }
     if (ChildWindow *admin = m_children.systemAdmin()) {
         ChildArea->show();
         admin->widget()->show();
