@@ -99,7 +99,6 @@ ReviewService *installReview(TMain &window)
     });
     service.setInvalidateCompetitionList([competitions] { competitions->invalidateSql(); });
     service.setInvalidateGroupList([groups] { groups->invalidateSql(); });
-    installReviewFilters(*competitions, *groups);
 
     MainActions &a = window.commands();
     ReviewService *s = &service;
