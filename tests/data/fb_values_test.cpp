@@ -123,3 +123,22 @@ TEST_F(Values, ExecuteProcedureReturnsOutputs)
     EXPECT_EQ(p.row().integer("S"), 42);
     EXPECT_EQ(p.row().text("T"), "done");
 }
+
+TEST(TestDatabase, IsDialect3Latin1WithPageSize8192)
+{
+    tivra::test::TestDatabase db;
+    Transaction tx(db.connection());
+    Statement q(tx);
+    q.setSql(QStringList{"SELECT D.MON$SQL_DIALECT AS DIALECT, D.MON$PAGE_SIZE AS PAGESIZE,",
+                         "  TRIM(R.RDB$CHARACTER_SET_NAME) AS CHARSET",
+                         "FROM MON$DATABASE D CROSS JOIN RDB$DATABASE R"});
+    const auto row = q.selectOne();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->integer("DIALECT"), 3);
+    EXPECT_EQ(row->integer("PAGESIZE"), 8192);
+    EXPECT_EQ(row->text("CHARSET"), "ISO8859_1");
+    Statement cs(tx, "SELECT TRIM(C.RDB$CHARACTER_SET_NAME) AS CS FROM MON$ATTACHMENTS A"
+                     " JOIN RDB$CHARACTER_SETS C ON C.RDB$CHARACTER_SET_ID = A.MON$CHARACTER_SET_ID"
+                     " WHERE A.MON$ATTACHMENT_ID = CURRENT_CONNECTION");
+    EXPECT_EQ(cs.selectOne()->text("CS"), "ISO8859_1");
+}

@@ -41,7 +41,8 @@ public:
     const QString &databasePath() const { return m_path; }
     void setProtocol(Protocol protocol) { m_protocol = protocol; }
     Protocol protocol() const { return m_protocol; }
-    // Seconds to wait for a server to answer; 0 keeps the client's default.
+    // Seconds to wait for a server to answer over TCP/IP; 0 leaves it to the
+    // client library's configuration (180 s by default), which feels like a hang.
     void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
     int connectTimeout() const { return m_connectTimeout; }
     // The string handed to the client library.
@@ -91,7 +92,7 @@ private:
     QString m_server;
     QString m_path;
     Protocol m_protocol = Protocol::Local;
-    int m_connectTimeout = 0;
+    int m_connectTimeout = 15;
     std::function<void(Connection &)> m_beforeConnect;
     Firebird::IAttachment *m_attachment = nullptr;
     QList<Transaction *> m_transactions;

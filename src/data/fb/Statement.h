@@ -35,6 +35,8 @@ public:
 
     // Replacing the text closes the cursor and clears the parameter values.
     void setSql(const QString &sql);
+    // The same, given line by line.
+    void setSql(const QStringList &lines) { setSql(lines.join(QLatin1Char('\n'))); }
     const QString &sql() const { return m_sql; }
     // Off: the text goes to the engine as written (PSQL bodies use :VAR).
     void setParamCheck(bool on);
