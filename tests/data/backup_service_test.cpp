@@ -215,6 +215,25 @@ TEST_P(BackupRestoreTest, BackupOfAMissingDatabaseRaisesAfterTheLinesSoFar)
     }
 }
 
+// A failure is reported while the server may still be winding the action
+// down; the same service object must take the next action at once.
+TEST_P(BackupRestoreTest, TheNextActionFollowsAFailedOneAtOnce)
+{
+    BackupService bak;
+    site.setUp(bak);
+    bak.setBackupFiles({backup});
+    for (int round = 0; round < 5; ++round) {
+        bak.setDatabaseName(site.folder + QStringLiteral("/no-such-database.fdb"));
+        EXPECT_THROW(bak.run(), FbError);
+        bak.setDatabaseName(source);
+        try {
+            EXPECT_GT(bak.run(), 0);
+        } catch (const FbError &e) {
+            FAIL() << "after the failed backup in round " << round << ": " << e.what();
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Protocols, BackupRestoreTest,
                          ::testing::Values(ServiceProtocol::TcpIp, ServiceProtocol::Local),
                          [](const auto &info) {

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -135,6 +139,29 @@ TEST_F(SecurityServiceTest, DeletingAMissingUserRaisesTheServersError)
     }
     // The service stays usable after a refused action.
     EXPECT_NO_THROW(svc.displayUsers());
+}
+
+// The server reports a refused action before it has wound the action down;
+// the next action on the same attachment must still be taken at once.
+TEST_F(SecurityServiceTest, TheNextActionFollowsARefusedOneAtOnce)
+{
+    svc.addUser({stored, QStringLiteral("pw1"), {}, {}, {}, {}});
+    const QString missing = stored + QStringLiteral("B");
+    const std::vector<std::pair<const char *, std::function<void()>>> refused{
+        {"delete a missing user", [&] { svc.deleteUser(missing); }},
+        {"modify a missing user", [&] { svc.modifyUser({missing, QStringLiteral("x"), {}, {}, {}, {}}); }},
+        {"add an existing user", [&] { svc.addUser({stored, QStringLiteral("pw2"), {}, {}, {}, {}}); }},
+    };
+    for (int round = 0; round < 10; ++round) {
+        for (const auto &[what, action] : refused) {
+            EXPECT_THROW(action(), FbError) << what;
+            try {
+                ASSERT_TRUE(svc.displayUser(stored).has_value());
+            } catch (const FbError &e) {
+                FAIL() << "after the refusal to " << what << " in round " << round << ": " << e.what();
+            }
+        }
+    }
 }
 
 TEST_F(SecurityServiceTest, AddingAnExistingUserRaises)

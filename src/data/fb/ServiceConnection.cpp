@@ -24,10 +24,11 @@ public:
     Status &operator=(const Status &) = delete;
 
     bool failed() const { return (getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
+    FbError error() const { return FbError::fromStatus(status); }
     void check() const
     {
         if (failed())
-            throw FbError::fromStatus(status);
+            throw error();
     }
 };
 
@@ -53,6 +54,35 @@ QString decodeOutput(const QByteArray &bytes)
 }
 
 constexpr int lineBufferSize = 32000;
+
+struct EofAnswer
+{
+    int length = 0;     // bytes of output in this answer
+    bool more = false;  // the action has not ended yet
+};
+
+// An answer to isc_info_svc_to_eof. Without a "truncated" or "not ready"
+// mark the service manager had seen the action end when it answered.
+EofAnswer parseEofAnswer(const QByteArray &buf)
+{
+    EofAnswer answer;
+    int pos = 0;
+    while (pos < buf.size() && buf[pos] != char(isc_info_end)) {
+        const char item = buf[pos++];
+        if (item == char(isc_info_svc_to_eof)) {
+            answer.length = readLength(buf, pos);
+            if (answer.length < 0 || pos + 2 + answer.length > buf.size())
+                throw FbError(QStringLiteral("Malformed service response"));
+            pos += 2 + answer.length;
+        } else if (item == char(isc_info_truncated) || item == char(isc_info_data_not_ready)
+                   || item == char(isc_info_svc_timeout)) {
+            answer.more = true;
+        } else {
+            throw FbError(QStringLiteral("Unexpected service response item %1").arg(int(item)));
+        }
+    }
+    return answer;
+}
 
 } // namespace
 
@@ -143,8 +173,41 @@ void ServiceConnection::startAction(Firebird::IXpbBuilder *spb)
     const unsigned char *buffer = spb->getBuffer(&st);
     checkBuilder(st);
     m_service->start(&st, length, buffer);
-    st.check();
+    if (st.failed()) {
+        const FbError error = st.error();
+        settleAfterFailure();
+        throw error;
+    }
     m_atEnd = false;
+}
+
+void ServiceConnection::settleAfterFailure() noexcept
+{
+    // The service manager hands out an action's error as soon as the action
+    // posts it, while the action may still be winding down on the server
+    // (gsec lets go of the security database only afterwards). Until it has
+    // ended, the next start on this attachment is refused as "Service is
+    // currently busy"; reading its output to the end waits for that.
+    m_atEnd = true;
+    if (!m_service)
+        return;
+    const unsigned char items[] = {isc_info_svc_to_eof};
+    QByteArray buf(lineBufferSize, '\0');
+    for (;;) {
+        Status st;
+        m_service->query(&st, 0, nullptr, sizeof items, items, static_cast<unsigned>(buf.size()),
+                         reinterpret_cast<unsigned char *>(buf.data()));
+        // A second error has nothing to add to the first one, which is
+        // what the caller reports.
+        if (st.failed())
+            return;
+        try {
+            if (!parseEofAnswer(buf).more)
+                return;
+        } catch (const FbError &) {
+            return;
+        }
+    }
 }
 
 QByteArray ServiceConnection::query(const QByteArray &send, const QByteArray &receive, int bufferSize)
@@ -159,9 +222,10 @@ QByteArray ServiceConnection::query(const QByteArray &send, const QByteArray &re
                      reinterpret_cast<const unsigned char *>(receive.constData()),
                      static_cast<unsigned>(buffer.size()), reinterpret_cast<unsigned char *>(buffer.data()));
     if (st.failed()) {
-        // A failed action reports itself here; its output has ended.
-        m_atEnd = true;
-        st.check();
+        // A failed action reports itself here.
+        const FbError error = st.error();
+        settleAfterFailure();
+        throw error;
     }
     return buffer;
 }
@@ -224,25 +288,8 @@ void ServiceConnection::waitForEnd()
 {
     const QByteArray items(1, char(isc_info_svc_to_eof));
     while (!m_atEnd) {
-        const QByteArray buf = query({}, items, lineBufferSize);
-        int pos = 0;
-        int length = 0;
-        bool more = false;
-        while (pos < buf.size() && buf[pos] != char(isc_info_end)) {
-            const char item = buf[pos++];
-            if (item == char(isc_info_svc_to_eof)) {
-                length = readLength(buf, pos);
-                if (length < 0 || pos + 2 + length > buf.size())
-                    throw FbError(QStringLiteral("Malformed service response"));
-                pos += 2 + length;
-            } else if (item == char(isc_info_truncated) || item == char(isc_info_data_not_ready)
-                       || item == char(isc_info_svc_timeout)) {
-                more = true;
-            } else {
-                throw FbError(QStringLiteral("Unexpected service response item %1").arg(int(item)));
-            }
-        }
-        if (length == 0 && !more)
+        const EofAnswer answer = parseEofAnswer(query({}, items, lineBufferSize));
+        if (answer.length == 0 && !answer.more)
             m_atEnd = true;
     }
 }

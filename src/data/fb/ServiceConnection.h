@@ -76,6 +76,10 @@ protected:
     QByteArray query(const QByteArray &send, const QByteArray &receive, int bufferSize);
 
 private:
+    // After a failed start or query: waits until the server has ended the
+    // action, so that the attachment takes the next one. Never throws.
+    void settleAfterFailure() noexcept;
+
     QString m_server;
     ServiceProtocol m_protocol = ServiceProtocol::TcpIp;
     QString m_user;
