@@ -1,0 +1,166 @@
+#include "data/schema/VersionCheck.h"
+
+#include "data/fb/Connection.h"
+#include "data/fb/FbError.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
+#include "data/schema/SchemaScripts.h"
+#include "data/schema/SchemaSetup.h"
+#include "data/schema/UpgradePrompter.h"
+
+#include <QLoggingCategory>
+
+namespace tivra::data {
+
+Q_LOGGING_CATEGORY(lcSchema, "tivra.schema")
+
+namespace {
+
+const char *const tableCountSql =
+    "SELECT count(*) TABLECOUNT FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='USERAUDIT'";
+const char *const fieldCountSql =
+    "SELECT count(*) FIELDCOUNT FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME='DBVERSION'";
+const char *const versionSql = "SELECT DBVERSION FROM CUSTID WHERE ID=1";
+
+} // namespace
+
+VersionCheck::VersionCheck(UpgradePrompter &prompter, QString ownerUser, QString ownerPassword)
+    : m_prompter(prompter), m_ownerUser(std::move(ownerUser)), m_ownerPassword(std::move(ownerPassword))
+{
+}
+
+VersionCheck::~VersionCheck() = default;
+
+QString VersionCheck::stepCaption(int step)
+{
+    return QStringLiteral("Database Version %1").arg(step);
+}
+
+QStringList VersionCheck::stepLines(int step)
+{
+    QString version;
+    switch (step) {
+    case 1: version = QStringLiteral("1"); break;
+    case 2: version = QStringLiteral("2"); break;
+    case 3: version = QStringLiteral("2A"); break;
+    default: version = QString::number(step - 1); break;
+    }
+    return {QStringLiteral("The database you are connecting to is a Version %1 database.").arg(version),
+            QStringLiteral("and requires updating."), QStringLiteral("Do you wish to continue?")};
+}
+
+int VersionCheck::versionBeforeStep(int step)
+{
+    return step == 3 ? 1 : step - 1;
+}
+
+int VersionCheck::readCount(const QString &sql)
+{
+    Transaction tx(*m_version);
+    Statement st(tx, sql);
+    const auto row = st.selectOne();
+    int value = 0;
+    if (row) {
+        const Value v = row->value(0);
+        value = v.isNull() ? 0 : v.toInt();
+    }
+    st.close();
+    tx.commit();
+    return value;
+}
+
+VersionCheck::Outcome VersionCheck::run(Connection &main)
+{
+    m_stepsRun.clear();
+    m_lastError.clear();
+    m_outcome = Outcome::Done;
+
+    for (int tries = 0; main.isConnected() && tries < 10; ++tries)
+        main.disconnect();
+
+    m_version = std::make_unique<Connection>();
+    m_version->setProtocol(main.protocol());
+    m_version->setDatabasePath(main.databasePath());
+    m_version->setServer(main.server());
+    m_version->setUserName(m_ownerUser);
+    m_version->setPassword(m_ownerPassword);
+    m_version->setRole({});
+    try {
+        m_version->connect();
+    } catch (const FbError &e) {
+        m_lastError = e.message();
+        qCWarning(lcSchema).noquote() << "version check: owner connection failed:" << e.message();
+        m_version.reset();
+        m_prompter.showConnectionFailure(
+            {QStringLiteral("Version Check: Resource unload incomplete"), QStringLiteral("please try again")});
+        return Outcome::ConnectionFailed;
+    }
+
+    try {
+        bool go = true;
+        if (readCount(QString::fromLatin1(tableCountSql)) == 0)
+            go = offerStep(1);
+        if (go && readCount(QString::fromLatin1(fieldCountSql)) == 0)
+            go = offerStep(2);
+        for (int step = 3; go && step <= UpgradeStepCount; ++step) {
+            if (readCount(QString::fromLatin1(versionSql)) == versionBeforeStep(step))
+                go = offerStep(step);
+        }
+    } catch (const std::exception &e) {
+        // The version could not be read: treated like a failed step.
+        m_lastError = QString::fromLocal8Bit(e.what());
+        qCWarning(lcSchema).noquote() << "version check failed:" << m_lastError;
+        m_prompter.showUpgradeError(QStringLiteral("Version update Error"),
+                                    {QStringLiteral("The database has not been updated."),
+                                     QStringLiteral("Please contact support for assistance.")});
+        m_outcome = Outcome::Failed;
+    }
+
+    try {
+        m_version->disconnect();
+    } catch (const std::exception &e) {
+        qCWarning(lcSchema).noquote() << "version check: disconnect failed:" << e.what();
+    }
+    m_version.reset();
+    return m_outcome;
+}
+
+bool VersionCheck::offerStep(int step)
+{
+    if (!m_prompter.confirmStep(stepCaption(step), stepLines(step))) {
+        m_outcome = Outcome::Refused;
+        return false;
+    }
+    return runUpgradeScript(step);
+}
+
+bool VersionCheck::runUpgradeScript(int step)
+{
+    std::unique_ptr<Transaction> tx;
+    try {
+        if (!m_version->isConnected())
+            m_version->connect();
+        tx = std::make_unique<Transaction>(*m_version);
+        tx->start();
+        runSchemaScript(*tx, upgradeStepScript(step));
+        if (tx->isActive())
+            tx->commit();
+        m_stepsRun.append(step);
+        return true;
+    } catch (const std::exception &e) {
+        m_lastError = QString::fromLocal8Bit(e.what());
+        qCWarning(lcSchema).noquote() << "upgrade step" << step << "failed:" << m_lastError;
+        try {
+            if (tx && tx->isActive())
+                tx->rollback();
+        } catch (...) {
+        }
+        m_prompter.showUpgradeError(QStringLiteral("Version update Error"),
+                                    {QStringLiteral("The database has not been updated."),
+                                     QStringLiteral("Please contact support for assistance.")});
+        m_outcome = Outcome::Failed;
+        return false;
+    }
+}
+
+} // namespace tivra::data

@@ -1,0 +1,58 @@
+#pragma once
+// Brings the schema of a database to the current version, one confirmed
+// step after the other, on a separate connection as the database owner.
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace tivra::data {
+
+class Connection;
+class UpgradePrompter;
+
+class VersionCheck
+{
+public:
+    enum class Outcome {
+        Done,              // current now (or already); the caller reopens the main connection
+        ConnectionFailed,  // no owner connection: the program ends
+        Refused,           // a step was refused: start-up is aborted, the program ends
+        Failed,            // a step failed: start-up is aborted, the program ends
+    };
+
+    // The owner login comes from the workstation settings.
+    VersionCheck(UpgradePrompter &prompter, QString ownerUser, QString ownerPassword);
+    ~VersionCheck();
+    VersionCheck(const VersionCheck &) = delete;
+    VersionCheck &operator=(const VersionCheck &) = delete;
+
+    // Leaves the main connection disconnected.
+    Outcome run(Connection &main);
+
+    // Steps run to their end by the last run, in order.
+    const QList<int> &stepsRun() const { return m_stepsRun; }
+    // Engine text of the last failure, for the log and for tests.
+    const QString &lastError() const { return m_lastError; }
+
+    static QString stepCaption(int step);
+    // The three lines of a step's box.
+    static QStringList stepLines(int step);
+    // DBVERSION on which step 3 .. 12 runs.
+    static int versionBeforeStep(int step);
+
+private:
+    bool offerStep(int step);
+    bool runUpgradeScript(int step);
+    int readCount(const QString &sql);
+
+    UpgradePrompter &m_prompter;
+    QString m_ownerUser;
+    QString m_ownerPassword;
+    std::unique_ptr<Connection> m_version;
+    QList<int> m_stepsRun;
+    QString m_lastError;
+    Outcome m_outcome = Outcome::Done;
+};
+
+} // namespace tivra::data

@@ -1,0 +1,259 @@
+// The schema version check: which steps are offered, their boxes, refusals
+// and failures, and that every older version ends where a new database does.
+#include "SchemaTestSupport.h"
+
+#include "data/fb/FbError.h"
+#include "data/schema/UpgradePrompter.h"
+#include "data/schema/VersionCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <QMap>
+
+using namespace tivra::test;
+using namespace tivra::test::schema;
+using tivra::data::VersionCheck;
+
+namespace {
+
+class RecordingPrompter : public tivra::data::UpgradePrompter
+{
+public:
+    int refuseAt = 0;  // the step whose box is answered Cancel
+    QList<int> offered;
+    QList<QStringList> boxes;  // caption followed by the lines
+    QStringList errors;
+    QStringList connectionFailures;
+
+    bool confirmStep(const QString &caption, const QStringList &lines) override
+    {
+        const int step = caption.section(' ', -1).toInt();
+        offered << step;
+        boxes << (QStringList{caption} + lines);
+        return step != refuseAt;
+    }
+    void showUpgradeError(const QString &caption, const QStringList &lines) override
+    {
+        errors << caption << lines;
+    }
+    void showConnectionFailure(const QStringList &lines) override { connectionFailures << lines; }
+};
+
+QList<int> range(int from, int to)
+{
+    QList<int> r;
+    for (int i = from; i <= to; ++i)
+        r << i;
+    return r;
+}
+
+int version(TestDatabase &db)
+{
+    auto &c = db.connection();
+    if (!c.isConnected())
+        c.connect();
+    const QVariant v = scalar(c, "SELECT DBVERSION FROM CUSTID WHERE ID=1");
+    return v.isNull() ? 0 : v.toInt();
+}
+
+// What the engine keeps of the schema: sources of the procedures, views and
+// triggers, and the columns of every table in stored order.
+QMap<QString, QString> schemaOf(tivra::data::Connection &c)
+{
+    QMap<QString, QString> out;
+    for (const auto &r : rows(c, "SELECT TRIM(RDB$PROCEDURE_NAME), RDB$PROCEDURE_SOURCE FROM RDB$PROCEDURES "
+                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
+        out["P " + r.value(0).toString()] = r.value(1).toString();
+    for (const auto &r : rows(c, "SELECT TRIM(RDB$FUNCTION_NAME), RDB$FUNCTION_SOURCE FROM RDB$FUNCTIONS "
+                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
+        out["F " + r.value(0).toString()] = r.value(1).toString();
+    for (const auto &r : rows(c, "SELECT TRIM(RDB$TRIGGER_NAME), RDB$TRIGGER_SOURCE FROM RDB$TRIGGERS "
+                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
+        out["T " + r.value(0).toString()] = r.value(1).toString();
+    for (const auto &r : rows(c, "SELECT TRIM(R.RDB$RELATION_NAME), R.RDB$VIEW_SOURCE, "
+                                 // Generated domain names differ from one database to the next: their
+                                 // types count instead.
+                                 "(SELECT LIST(TRIM(F.RDB$FIELD_NAME) || ':' || F.RDB$FIELD_POSITION || ':' || "
+                                 "CASE WHEN F.RDB$FIELD_SOURCE STARTING WITH 'RDB$' THEN (SELECT "
+                                 "FL.RDB$FIELD_TYPE || '/' || COALESCE(FL.RDB$FIELD_LENGTH, 0) || '/' || "
+                                 "COALESCE(FL.RDB$FIELD_SCALE, 0) FROM RDB$FIELDS FL WHERE FL.RDB$FIELD_NAME = "
+                                 "F.RDB$FIELD_SOURCE) ELSE TRIM(F.RDB$FIELD_SOURCE) END, ',') FROM (SELECT * FROM "
+                                 "RDB$RELATION_FIELDS ORDER BY RDB$FIELD_POSITION) F "
+                                 "WHERE F.RDB$RELATION_NAME = R.RDB$RELATION_NAME) "
+                                 "FROM RDB$RELATIONS R WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"))
+        out["R " + r.value(0).toString()] = r.value(1).toString() + "|" + r.value(2).toString();
+    return out;
+}
+
+class UpgradeTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        TestDatabase fresh(QStringLiteral("fresh.fdb"));
+        buildSchema(fresh);
+        reference = new QMap<QString, QString>(schemaOf(fresh.connection()));
+    }
+    static void TearDownTestSuite()
+    {
+        delete reference;
+        reference = nullptr;
+    }
+    static QMap<QString, QString> *reference;
+};
+QMap<QString, QString> *UpgradeTest::reference = nullptr;
+
+class UpgradeFromVersion : public UpgradeTest, public ::testing::WithParamInterface<int>
+{
+};
+
+TEST_P(UpgradeFromVersion, ReachesTheNewSchema)
+{
+    const int builtTo = GetParam();  // base plus steps 1 .. builtTo
+    TestDatabase db(QStringLiteral("old.fdb"));
+    buildSchema(db, builtTo);
+
+    RecordingPrompter prompter;
+    VersionCheck check(prompter, QStringLiteral("SYSDBA"), QString());
+    EXPECT_EQ(check.run(db.connection()), VersionCheck::Outcome::Done) << check.lastError().toStdString();
+    EXPECT_FALSE(db.connection().isConnected());
+
+    QList<int> expected;
+    if (builtTo == 0)
+        expected = QList<int>{1} + range(3, 12);  // step 1 brings the version column
+    else if (builtTo <= 2)
+        expected = range(3, 12);  // version 1 after steps 1 and 2
+    else
+        expected = range(builtTo + 1, 12);
+    EXPECT_EQ(prompter.offered, expected);
+    EXPECT_EQ(check.stepsRun(), expected);
+    EXPECT_EQ(version(db), 12);
+    EXPECT_TRUE(prompter.errors.isEmpty());
+
+    const auto upgraded = schemaOf(db.connection());
+    EXPECT_EQ(upgraded.keys(), reference->keys());
+    for (auto it = reference->cbegin(); it != reference->cend(); ++it)
+        EXPECT_EQ(upgraded.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EachOlderVersion, UpgradeFromVersion, ::testing::Range(0, 12));
+
+TEST_F(UpgradeTest, WithoutVersionColumnStepTwoThenTwoA)
+{
+    TestDatabase db(QStringLiteral("v2.fdb"));
+    buildSchema(db, 1);
+    db.exec(QStringLiteral("ALTER TABLE CUSTID DROP DBVERSION"));
+
+    RecordingPrompter prompter;
+    VersionCheck check(prompter, QStringLiteral("SYSDBA"), QString());
+    EXPECT_EQ(check.run(db.connection()), VersionCheck::Outcome::Done);
+    EXPECT_EQ(prompter.offered, QList<int>{2} + range(3, 12));
+    ASSERT_GE(prompter.boxes.size(), 2);
+    EXPECT_EQ(prompter.boxes[0],
+              (QStringList{"Database Version 2", "The database you are connecting to is a Version 2 database.",
+                           "and requires updating.", "Do you wish to continue?"}));
+    EXPECT_EQ(prompter.boxes[1],
+              (QStringList{"Database Version 3", "The database you are connecting to is a Version 2A database.",
+                           "and requires updating.", "Do you wish to continue?"}));
+    EXPECT_EQ(version(db), 12);
+}
+
+TEST_F(UpgradeTest, BoxTexts)
+{
+    const QList<std::pair<int, QString>> firstLines = {
+        {1, "The database you are connecting to is a Version 1 database."},
+        {4, "The database you are connecting to is a Version 3 database."},
+        {6, "The database you are connecting to is a Version 5 database."},
+        {7, "The database you are connecting to is a Version 6 database."},
+        {12, "The database you are connecting to is a Version 11 database."},
+    };
+    for (const auto &[step, line] : firstLines) {
+        EXPECT_EQ(VersionCheck::stepCaption(step), QStringLiteral("Database Version %1").arg(step));
+        EXPECT_EQ(VersionCheck::stepLines(step),
+                  (QStringList{line, "and requires updating.", "Do you wish to continue?"}));
+    }
+}
+
+TEST_F(UpgradeTest, CurrentDatabaseShowsNoBox)
+{
+    TestDatabase db(QStringLiteral("current.fdb"));
+    buildSchema(db);
+    RecordingPrompter prompter;
+    VersionCheck check(prompter, QStringLiteral("SYSDBA"), QString());
+    EXPECT_EQ(check.run(db.connection()), VersionCheck::Outcome::Done);
+    EXPECT_TRUE(prompter.offered.isEmpty());
+    EXPECT_FALSE(db.connection().isConnected());  // the caller reopens it
+}
+
+TEST_F(UpgradeTest, UnknownVersionGetsNoStep)
+{
+    TestDatabase db(QStringLiteral("unknown.fdb"));
+    buildSchema(db);
+    for (const char *value : {"2", "13", "NULL"}) {
+        if (!db.connection().isConnected())
+            db.connection().connect();
+        db.exec(QStringLiteral("UPDATE CUSTID SET DBVERSION = %1").arg(QString::fromLatin1(value)));
+        RecordingPrompter prompter;
+        VersionCheck check(prompter, QStringLiteral("SYSDBA"), QString());
+        EXPECT_EQ(check.run(db.connection()), VersionCheck::Outcome::Done) << value;
+        EXPECT_TRUE(prompter.offered.isEmpty()) << value;
+    }
+}
+
+TEST_F(UpgradeTest, RefusedStepStopsAtTheVersionBefore)
+{
+    TestDatabase db(QStringLiteral("refused.fdb"));
+    buildSchema(db, 5);
+    RecordingPrompter prompter;
+    prompter.refuseAt = 9;
+    VersionCheck check(prompter, QStringLiteral("SYSDBA"), QString());
+    EXPECT_EQ(check.run(db.connection()), VersionCheck::Outcome::Refused);
+    EXPECT_EQ(prompter.offered, range(6, 9));
+    EXPECT_EQ(check.stepsRun(), range(6, 8));
+    EXPECT_EQ(version(db), 8);
+}
+
+TEST_F(UpgradeTest, FailingStepShowsTheErrorAndCanBeRetried)
+{
+    TestDatabase db(QStringLiteral("failing.fdb"));
+    buildSchema(db, 6);
+    // A trigger of the club's own that refuses every group update breaks step 7.
+    db.exec(QStringLiteral("CREATE EXCEPTION E_NO_UPDATE 'groups are frozen'"));
+    db.exec(QStringLiteral("CREATE TRIGGER POPPROCESSED_FROZEN FOR POPPROCESSED BEFORE UPDATE AS "
+                           "BEGIN EXCEPTION E_NO_UPDATE; END"));
+    db.exec(QStringLiteral("INSERT INTO POPPROCESSED (BATCHID, GROUPTEE, GROUPSTART) VALUES (1, '1st Tee', '07:00')"));
+
+    RecordingPrompter prompter;
+    VersionCheck check(prompter, QStringLiteral("SYSDBA"), QString());
+    EXPECT_EQ(check.run(db.connection()), VersionCheck::Outcome::Failed);
+    EXPECT_EQ(prompter.offered, QList<int>{7});
+    EXPECT_TRUE(check.stepsRun().isEmpty());
+    EXPECT_EQ(prompter.errors, (QStringList{"Version update Error", "The database has not been updated.",
+                                            "Please contact support for assistance."}));
+    EXPECT_TRUE(check.lastError().contains("groups are frozen")) << check.lastError().toStdString();
+    EXPECT_EQ(version(db), 6);
+
+    // Fixed, the step runs again over what it had already done.
+    db.exec(QStringLiteral("DROP TRIGGER POPPROCESSED_FROZEN"));
+    RecordingPrompter again;
+    VersionCheck retry(again, QStringLiteral("SYSDBA"), QString());
+    EXPECT_EQ(retry.run(db.connection()), VersionCheck::Outcome::Done) << retry.lastError().toStdString();
+    EXPECT_EQ(again.offered, range(7, 12));
+    EXPECT_EQ(version(db), 12);
+    EXPECT_EQ(scalar(db.connection(), "SELECT IGNORE FROM POPPROCESSED").toString(), "N");
+}
+
+TEST_F(UpgradeTest, OwnerConnectionFailure)
+{
+    TestDatabase db(QStringLiteral("present.fdb"));
+    auto main = db.newConnection();
+    main->setDatabasePath(db.path() + QStringLiteral(".missing"));
+    RecordingPrompter prompter;
+    VersionCheck check(prompter, QStringLiteral("SYSDBA"), QString());
+    EXPECT_EQ(check.run(*main), VersionCheck::Outcome::ConnectionFailed);
+    EXPECT_EQ(prompter.connectionFailures,
+              (QStringList{"Version Check: Resource unload incomplete", "please try again"}));
+    EXPECT_TRUE(prompter.offered.isEmpty());
+}
+
+} // namespace
