@@ -187,4 +187,21 @@ TEST_F(CompetitionTriggerTest, ReplicationUserKeepsWhatItGives)
     EXPECT_TRUE(r[0].isNull("USERCREATE"));
 }
 
+TEST_F(CompetitionTriggerTest, DeletingACompetitionTakesItsRoundsAndGroups)
+{
+    auto &c = db->connection();
+    exec(c, "INSERT INTO POPIMPORT (EVENTDATE, EVENT, PLAYER, TEE, TEETIME, FINISHTIME) VALUES (CURRENT_DATE, "
+            "'Stableford', 'SMITH, JOHN', '1st Tee', '07:00', '11:10')");
+    exec(c, "INSERT INTO POPIMPORT (EVENTDATE, EVENT, PLAYER, TEE, TEETIME, FINISHTIME) VALUES (CURRENT_DATE, "
+            "'Other', 'SMITH, JOHN', '1st Tee', '07:00', '11:10')");
+    exec(c, "EXECUTE PROCEDURE POPPROCESSIMPORT");
+    const qint64 id = scalar(c, "SELECT ID FROM POPIMPORTBATCH WHERE DESCRIPTION = 'Stableford'").toLongLong();
+    exec(c, "EXECUTE PROCEDURE POPPROCESSMEMBERGAPS(:B)", {{"B", id}});
+    exec(c, "DELETE FROM POPIMPORTBATCH WHERE ID = :B", {{"B", id}});
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM POPIMPORT WHERE BATCHID = :B", {{"B", id}}).toInt(), 0);
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM POPPROCESSED WHERE BATCHID = :B", {{"B", id}}).toInt(), 0);
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM EXPANSIONRATES WHERE BATCHID = :B", {{"B", id}}).toInt(), 0);
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM POPIMPORT").toInt(), 1);  // the other competition stays
+}
+
 } // namespace
