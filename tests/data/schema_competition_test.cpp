@@ -407,6 +407,80 @@ TEST_F(CompetitionTest, MembersMergedAndLateSwipes)
     EXPECT_TRUE(swipes[1].isNull("GOLFLINK"));
 }
 
+// Block and gap rules as a table: each case is a competition of two groups on
+// one tee, the second starting `step` minutes after the first.
+struct PairCase
+{
+    int step;
+    const char *finish1;
+    const char *finish2;
+    int block2;
+    int gap2;
+};
+
+const PairCase pairCases[] = {
+    {8, "11:10", "11:21", 1, 11},
+    {8, "11:10", "11:05", 1, 0},      // earlier than the group before
+    {8, "11:10", "12:21", 1, 0},      // 71 minutes
+    {8, "11:10", "12:20", 1, 70},     // 70 minutes still counts
+    {8, "11:10:30", "11:21:00", 1, 10}, // whole minutes of 10:30
+    {8, "11:10", "", 1, 0},           // empty finish
+    {8, "", "11:10", 1, 0},           // nothing to compare with
+    {60, "11:10", "11:20", 1, 10},    // exactly 60 minutes: same block
+    {61, "11:10", "11:20", 2, 10},    // the gap is not reset at a block change
+    {82, "11:10", "11:20", 2, 10},
+};
+
+TEST(BlockAndGapRules, Table)
+{
+    TestDatabase db(QStringLiteral("rules.fdb"));
+    buildSchema(db);
+    auto &c = db.connection();
+    for (int i = 0; i < int(std::size(pairCases)); ++i) {
+        const PairCase &k = pairCases[i];
+        const QString event = QStringLiteral("Case %1").arg(i);
+        const QTime second = QTime(7, 0).addSecs(k.step * 60);
+        const Round rounds[] = {{"ONE, A", "1st Tee", "07:00", k.finish1},
+                                {"TWO, B", "1st Tee", "", k.finish2}};
+        insertRounds(c, dateA, event, std::begin(rounds), std::end(rounds));
+        exec(c, "UPDATE POPIMPORT SET TEETIME = :T WHERE PLAYER = 'TWO, B' AND EVENT = :E",
+             {{"T", second}, {"E", event}});
+    }
+    exec(c, "EXECUTE PROCEDURE POPPROCESSIMPORT");
+    for (int i = 0; i < int(std::size(pairCases)); ++i) {
+        SCOPED_TRACE(i);
+        const qint64 id = batchId(c, QStringLiteral("Case %1").arg(i));
+        const auto g = rows(c, "SELECT TEEBLOCK, GROUPGAP FROM POPPROCESSED WHERE BATCHID = :B ORDER BY GROUPSTART",
+                            {{"B", id}});
+        ASSERT_EQ(g.size(), 2);
+        EXPECT_EQ(g[0].integer("TEEBLOCK"), 1);
+        EXPECT_EQ(g[0].integer("GROUPGAP"), 0);
+        EXPECT_EQ(g[1].integer("TEEBLOCK"), pairCases[i].block2);
+        EXPECT_EQ(g[1].integer("GROUPGAP"), pairCases[i].gap2);
+    }
+}
+
+TEST(BlockAndGapRules, SecondTeeFollowsTheFirst)
+{
+    // Both tees start at 07:00: the 10th tee's first group is 16 minutes from
+    // the 1st tee's last, so same block, and its gap is taken against that
+    // group's finish.
+    TestDatabase db(QStringLiteral("tees.fdb"));
+    buildSchema(db);
+    auto &c = db.connection();
+    const Round rounds[] = {
+        {"A, A", "1st Tee", "07:00", "11:10"},  {"B, B", "1st Tee", "07:08", "11:20"},
+        {"C, C", "1st Tee", "07:16", "11:30"},  {"D, D", "10th Tee", "07:00", "11:35"},
+        {"E, E", "10th Tee", "07:08", "11:40"}, {"F, F", "10th Tee", "07:16", "11:50"},
+    };
+    insertRounds(c, dateA, "Two Tees", std::begin(rounds), std::end(rounds));
+    exec(c, "EXECUTE PROCEDURE POPPROCESSIMPORT");
+    const auto g = groupsOf(c, batchId(c, "Two Tees"));
+    EXPECT_EQ(g.at({"10th Tee", "07:00"}).block, 1);
+    EXPECT_EQ(g.at({"10th Tee", "07:00"}).gap, 5);
+    EXPECT_EQ(g.at({"10th Tee", "07:16"}).gap, 10);
+}
+
 // Changes of a competition on a database of its own.
 class ReviewTest : public ::testing::Test
 {
