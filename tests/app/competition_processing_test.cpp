@@ -310,12 +310,38 @@ TEST_F(CompetitionProcessingTest, AClaimHeldElsewhereWritesNothing)
         tx.rollback();
     }
     other->disconnect();
+    // A later Save commits nothing of it.
+    ws->save();
     EXPECT_TRUE(letters().isEmpty());
     EXPECT_EQ(flag("GAPPROCESSED"), QStringLiteral("N"));
-    EXPECT_FALSE(workTx->isActive()) << "the work was rolled back";
     // Once the other gives up, processing goes through.
     EXPECT_EQ(service->process(id, false), Result::Done);
     EXPECT_EQ(letters().size(), 8);
+}
+
+TEST_F(CompetitionProcessingTest, AFailureHalfWayUndoesTheWholeOperationOnly)
+{
+    // The member gaps cannot be written: the letters and the claim before
+    // them must go too, while other pending work of the transaction stays.
+    exec(QStringLiteral("CREATE EXCEPTION E_NO_GAPS 'member gaps refused'"));
+    exec(QStringLiteral("CREATE TRIGGER MEMBERGAPS_REFUSE FOR MEMBERGAPS BEFORE INSERT AS BEGIN EXCEPTION E_NO_GAPS; END"));
+    {
+        data::Statement pending(*workTx, QStringLiteral("UPDATE POPIMPORTBATCH SET COMMENTS='kept' WHERE ID=:ID"));
+        pending.setParam(QStringLiteral("ID"), id);
+        pending.execute();
+    }
+    int reattached = 0;
+    app::ProcessHooks hooks;
+    hooks.detachCharts = [] {};
+    hooks.reattachCharts = [&] { ++reattached; };
+    EXPECT_THROW(service->process(id, false, hooks), data::FbError);
+    EXPECT_EQ(reattached, 1);
+    EXPECT_EQ(saves, 0);
+
+    ws->save();
+    EXPECT_TRUE(letters().isEmpty());
+    EXPECT_EQ(flag("GAPPROCESSED"), QStringLiteral("N"));
+    EXPECT_EQ(flag("COMMENTS"), QStringLiteral("kept"));
 }
 
 TEST_F(CompetitionProcessingTest, TouchRatingCoversMembersWithMoreThan25Rounds)
