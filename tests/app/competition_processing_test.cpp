@@ -2,8 +2,8 @@
 // one competition whose groups take every state (competition-states.csv):
 //
 //   07:00 ADAMS, BAKER                 round 4:00, first group       nothing
-//   07:10 CARTER, NOBODY (no member),  round 4:20, gap 30            issue
-//         IGGY (ignored), DELL (deleted member)
+//   07:10 CARTER (two members), NOBODY round 4:20, gap 30            issue
+//         (no member), IGGY (ignored), DELL (deleted member)
 //   07:20 EVANS, FOX                   round 4:15, gap 5, late swipe late-swipe letters
 //   07:30 GRANT                        round 4:30, gap 25, late swipe issue: gap letters only
 //   07:40 HALL                         round 4:40, gap 20, accepted  nothing
@@ -39,7 +39,9 @@ protected:
         const M members[] = {{"ADAMS, AL", "2000", "N"},  {"CARTER, CY", "2001", "N"}, {"Iggy, Ian", "2003", "N"},
                              {"DELL, DON", "2004", "Y"},  {"EVANS, EVE", "2005", "N"}, {"FOX, FAY", "2006", "N"},
                              {"GRANT, GUS", "2007", "N"}, {"HALL, HAL", "2008", "N"},  {"JONES, JAN", "2009", "N"},
-                             {"KELLY, KIM", "2010", "N"}};
+                             {"KELLY, KIM", "2010", "N"},
+                             // A second member of the same name, and a deleted one.
+                             {"carter, cy", "2011", "N"},  {"FOX, FAY ", "2016", "Y"}};
         for (const M &m : members)
             exec(QStringLiteral("INSERT INTO MEMBERSIMPORT (LINKNAME, GOLFLINK, DELETED, MEMBERNO) "
                                 "VALUES (:L, :G, :D, :G)"),
@@ -108,7 +110,8 @@ TEST_F(CompetitionProcessingTest, LettersFollowTheStateOfEachGroup)
         QList<LetterRow> expected;
     };
     const QList<LetterRow> issueLetters = {
-        {"CARTER, CY", "2001", 0, 30, 1}, {"NOBODY, NED", "", 0, 30, 1}, {"IGGY, IAN", "2003", 0, 30, 1}};
+        {"CARTER, CY", "2001", 0, 30, 1}, {"CARTER, CY", "2011", 0, 30, 1}, {"NOBODY, NED", "", 0, 30, 1},
+        {"IGGY, IAN", "2003", 0, 30, 1}};
     const QList<LetterRow> lateSwipe = {{"EVANS, EVE", "2005", 1, noGap, 1}, {"FOX, FAY", "2006", 1, noGap, 1}};
     const QList<LetterRow> rest = {
         {"GRANT, GUS", "2007", 0, 25, 1}, {"JONES, JAN", "2009", 0, 2, 1}, {"KELLY, KIM", "2010", 0, 12, 2}};
@@ -157,14 +160,14 @@ TEST_F(CompetitionProcessingTest, StateRules)
     };
     const Step steps[] = {
         {Mark, -1, Result::Refused, "Event not Processed", "N", "N", 0},
-        {Process, -1, Result::Done, "", "Y", "N", 8},
-        {Process, -1, Result::Refused, "Already Processed", "Y", "N", 8},
-        {Mark, ui::mrCancel, Result::Cancelled, "Event Processed", "Y", "N", 8},
-        {Mark, ui::mrOk, Result::Done, "Event Processed", "Y", "Y", 8},
-        {Unprocess, -1, Result::Refused, "Email Processed", "Y", "Y", 8},
-        {Mark, ui::mrOk, Result::Done, "Event Processed", "Y", "N", 8},
+        {Process, -1, Result::Done, "", "Y", "N", 9},
+        {Process, -1, Result::Refused, "Already Processed", "Y", "N", 9},
+        {Mark, ui::mrCancel, Result::Cancelled, "Event Processed", "Y", "N", 9},
+        {Mark, ui::mrOk, Result::Done, "Event Processed", "Y", "Y", 9},
+        {Unprocess, -1, Result::Refused, "Email Processed", "Y", "Y", 9},
+        {Mark, ui::mrOk, Result::Done, "Event Processed", "Y", "N", 9},
         {Unprocess, -1, Result::Done, "", "N", "N", 0},
-        {Process, -1, Result::Done, "", "Y", "N", 8},
+        {Process, -1, Result::Done, "", "Y", "N", 9},
     };
     int n = 0;
     for (const Step &s : steps) {
@@ -316,7 +319,7 @@ TEST_F(CompetitionProcessingTest, AClaimHeldElsewhereWritesNothing)
     EXPECT_EQ(flag("GAPPROCESSED"), QStringLiteral("N"));
     // Once the other gives up, processing goes through.
     EXPECT_EQ(service->process(id, false), Result::Done);
-    EXPECT_EQ(letters().size(), 8);
+    EXPECT_EQ(letters().size(), 9);
 }
 
 TEST_F(CompetitionProcessingTest, AFailureHalfWayUndoesTheWholeOperationOnly)
@@ -351,7 +354,7 @@ TEST_F(CompetitionProcessingTest, TouchRatingCoversMembersWithMoreThan25Rounds)
         data::Statement st(tx, QStringLiteral("INSERT INTO POPIMPORT (BATCHID, EVENTDATE, EVENT, PLAYER, TEE, TEETIME) "
                                               "VALUES (:B, :D, 'Old', :P, '1st Tee', '07:00')"));
         for (int i = 0; i < 26; ++i)
-            for (const char *p : {"CARTER, CY", "Evans, Eve"}) {
+            for (const char *p : {"GRANT, GUS", "Evans, Eve"}) {
                 st.setParam(QStringLiteral("B"), 900000 + i);
                 st.setParam(QStringLiteral("D"), QDate::currentDate().addDays(-1 - i)); // within DAYSCYCLE
                 st.setParam(QStringLiteral("P"), QString::fromLatin1(p));

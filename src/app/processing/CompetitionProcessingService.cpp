@@ -60,6 +60,14 @@ QStringList eventLines(const CompetitionFlags &c)
     return {QStringLiteral("Event:"), CompetitionProcessingService::dayAndDate(c), c.description};
 }
 
+// The engine compares texts with trailing blanks not counting.
+QString withoutTrailingBlanks(QString s)
+{
+    while (s.endsWith(QLatin1Char(' ')))
+        s.chop(1);
+    return s;
+}
+
 int okBox(const QString &caption, const QStringList &lines, MsgDlgType type = mtInformation)
 {
     // "Ok" is the dialog's Yes button.
@@ -186,17 +194,37 @@ void CompetitionProcessingService::writeLetters(qint64 id, bool issuesOnly)
         return;
 
     // The players of those groups as the player list shows them, from each
-    // group's first player: ignored players included, players of a deleted
-    // member left out, a name matching two members twice.
+    // group's first player: ignored players included. A player is matched to
+    // the members whose LINKNAME equals the name without regard to case (the
+    // database's UPPER on both sides, trailing blanks not counting, as in a
+    // comparison of the engine): a player matching no member gets a letter
+    // without GOLFLINK, one matching two gets two, and matches with a deleted
+    // member get none. The members are read once rather than joined per
+    // round, so the work does not grow with the member list.
+    struct Match
+    {
+        QVariant golflink;
+        bool deleted;
+    };
+    QHash<QString, QVector<Match>> members;
+    {
+        data::Statement m(tx, QStringLiteral("SELECT UPPER(LINKNAME) UNAME, GOLFLINK, DELETED FROM MEMBERSIMPORT "
+                                             "WHERE LINKNAME IS NOT NULL ORDER BY ID"));
+        for (m.open(); !m.eof(); m.next()) {
+            const data::Row &r = m.row();
+            const QString deleted = r.text(QStringLiteral("DELETED"));
+            members[withoutTrailingBlanks(r.text(QStringLiteral("UNAME")))].append(
+                {r.value(QStringLiteral("GOLFLINK")), !(r.isNull(QStringLiteral("DELETED")) || deleted == QLatin1String("N"))});
+        }
+    }
     QVector<Letter> letters;
     {
         data::Statement players(
-            tx, QStringLiteral("SELECT P.ID EVENTID, I.PLAYER, M.GOLFLINK FROM POPIMPORT I JOIN POPPROCESSED P "
-                               "ON P.BATCHID=I.BATCHID AND P.GROUPSTART=I.TEETIME AND P.GROUPTEE=I.TEE "
-                               "LEFT JOIN MEMBERSIMPORT M ON UPPER(M.LINKNAME)=UPPER(I.PLAYER) "
-                               "WHERE P.BATCHID=:BATCHID AND I.BATCHID=:BATCHID AND (M.DELETED IS NULL OR M.DELETED='N') "
+            tx, QStringLiteral("SELECT P.ID EVENTID, I.PLAYER, UPPER(I.PLAYER) UPLAYER FROM POPIMPORT I "
+                               "JOIN POPPROCESSED P ON P.BATCHID=I.BATCHID AND P.GROUPSTART=I.TEETIME AND P.GROUPTEE=I.TEE "
+                               "WHERE P.BATCHID=:BATCHID AND I.BATCHID=:BATCHID "
                                "ORDER BY P.TEEBLOCK, P.GROUPSTART, P.ID, I.TEETIME, COALESCE(I.IGNORE, 'N'), "
-                               "I.FINISHTIME"));
+                               "I.FINISHTIME, I.ID"));
         players.setParam(QStringLiteral("BATCHID"), id);
         for (players.open(); !players.eof(); players.next()) {
             const data::Row &p = players.row();
@@ -204,8 +232,15 @@ void CompetitionProcessingService::writeLetters(qint64 id, bool issuesOnly)
             const auto d = decisions.constFind(eventId);
             if (d == decisions.cend())
                 continue;
-            letters.append({eventId, p.value(QStringLiteral("GOLFLINK")), p.text(QStringLiteral("PLAYER")), d->teeBlock,
-                            d->gap, d->letterType});
+            const QString player = p.text(QStringLiteral("PLAYER"));
+            const auto found = members.constFind(withoutTrailingBlanks(p.text(QStringLiteral("UPLAYER"))));
+            if (p.isNull(QStringLiteral("UPLAYER")) || found == members.cend()) {
+                letters.append({eventId, QVariant(), player, d->teeBlock, d->gap, d->letterType});
+                continue;
+            }
+            for (const Match &m : *found)
+                if (!m.deleted)
+                    letters.append({eventId, m.golflink, player, d->teeBlock, d->gap, d->letterType});
         }
     }
 
