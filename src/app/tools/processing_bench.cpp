@@ -1,14 +1,16 @@
 // tivra-processing-bench: how import and processing of one competition
 // scale with the club's history.
 //
-//   tivra-processing-bench [--years N] [--per-week N] [--players N] [--runs N] [--folder DIR]
+//   tivra-processing-bench [--years N] [--per-week N] [--players N] [--runs N] [--folder DIR] [--async-writes]
 //
 // Builds a club history in a fresh embedded database (by default 10 years,
 // 3 competitions a week, 160 players each, every one imported and processed
 // as the program does), then times one more competition: the import of its
 // round-time report, its processing into letters, and both. The same is
 // timed on an empty database, and against inserting the same rows with one
-// prepared INSERT in one transaction.
+// prepared INSERT in one transaction. --async-writes turns the databases'
+// forced writes off (with gfix), which shows the work apart from the disk's
+// synchronous page writes at each commit.
 #include "app/processing/CompetitionImportService.h"
 #include "app/processing/CompetitionProcessingService.h"
 #include "app/processing/Workspace.h"
@@ -24,6 +26,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -125,12 +128,17 @@ const char *const InsertSql = "INSERT INTO POPIMPORT (EVENTDATE, EVENT, PLAYER, 
 class Club
 {
 public:
-    explicit Club(const QString &path)
+    Club(const QString &path, bool asyncWrites)
     {
         data::NewDatabaseSpec spec;
         spec.path = path;
         spec.user = QStringLiteral("SYSDBA");
         data::createNewDatabase(spec);
+        if (asyncWrites
+            && QProcess::execute(QStringLiteral("gfix"), {QStringLiteral("-user"), QStringLiteral("SYSDBA"),
+                                                          QStringLiteral("-write"), QStringLiteral("async"), path})
+                   != 0)
+            throw std::runtime_error("gfix -write async failed");
         connection.setProtocol(data::Connection::Protocol::Local);
         connection.setDatabasePath(path);
         connection.setUserName(QStringLiteral("SYSDBA"));
@@ -301,7 +309,9 @@ int main(int argc, char *argv[])
     const QCommandLineOption folderOption(QStringLiteral("folder"),
                                           QStringLiteral("Folder for the databases (default: a temporary one)."),
                                           QStringLiteral("DIR"));
-    parser.addOptions({yearsOption, perWeekOption, playersOption, runsOption, folderOption});
+    const QCommandLineOption asyncOption(QStringLiteral("async-writes"),
+                                         QStringLiteral("Forced writes off on both databases (needs gfix)."));
+    parser.addOptions({yearsOption, perWeekOption, playersOption, runsOption, folderOption, asyncOption});
     parser.process(app);
     const int years = parser.value(yearsOption).toInt();
     const int perWeek = std::clamp(parser.value(perWeekOption).toInt(), 1, 7);
@@ -324,12 +334,13 @@ int main(int argc, char *argv[])
         QFile::remove(QDir(folder).filePath(QStringLiteral("empty.fdb")));
         std::vector<Club::Timing> emptyRuns;
         {
-            Club empty(QDir(folder).filePath(QStringLiteral("empty.fdb")));
+            Club empty(QDir(folder).filePath(QStringLiteral("empty.fdb")), parser.isSet(asyncOption));
             emptyRuns = timeRuns(empty, folder, runs, players, rng);
         }
-        std::printf("Full database: %d years, %d competitions a week, %d players each ...\n", years, perWeek, players);
+        std::printf("Full database: %d years, %d competitions a week, %d players each%s ...\n", years, perWeek,
+                    players, parser.isSet(asyncOption) ? ", forced writes off" : "");
         QFile::remove(QDir(folder).filePath(QStringLiteral("full.fdb")));
-        Club full(QDir(folder).filePath(QStringLiteral("full.fdb")));
+        Club full(QDir(folder).filePath(QStringLiteral("full.fdb")), parser.isSet(asyncOption));
         full.buildHistory(years, perWeek, players, rng);
         const std::vector<Club::Timing> fullRuns = timeRuns(full, folder, runs, players, rng);
 
