@@ -269,6 +269,16 @@ TEST_F(MemberImportTest, ADuplicateMemberNumberRefusesTheMergeWithItsBox)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MEMBERSTAGING")), 3) << "the refused list stays staged";
 }
 
+TEST_F(MemberImportTest, MembersWithoutANumberAreDuplicatesToo)
+{
+    // The members without a number form the first group: the box names an
+    // empty number.
+    EXPECT_EQ(importFile("members-no-number.csv"), MemberImportService::Outcome::Duplicates);
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].lines.value(1), QStringLiteral("First Duplicate Member No: "));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MEMBERSIMPORT")), 0);
+}
+
 TEST_F(MemberImportTest, ACancelledFileDialogStillReportsCompleteAndSaves)
 {
     MemberImportService service(*ws, files);
