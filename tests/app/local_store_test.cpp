@@ -1,0 +1,304 @@
+// The data store on a real club database: the shown group values, the
+// filters, the letter counts and the expansion columns.
+#include "StoreTestSupport.h"
+
+#include "app/ProgramEnvironment.h"
+#include "data/store/LocalStore.h"
+#include "settings/vexoConst.h"
+#include "support/ScriptedPresenter.h"
+
+#include <gtest/gtest.h>
+
+#include <QDate>
+#include <memory>
+
+using namespace tivra::test::store;
+using tivra::data::Dataset;
+using tivra::data::TdmLocalStore;
+namespace st = tivra::settings;
+
+namespace {
+
+// The next date with this ISO week day (1 = Monday .. 7 = Sunday), in the past.
+QDateTime pastDay(int isoDay, int weeksBack = 1)
+{
+    QDate d = QDate::currentDate().addDays(-7 * weeksBack);
+    while (d.dayOfWeek() != isoDay)
+        d = d.addDays(-1);
+    return QDateTime(d, QTime(7, 0));
+}
+
+class LocalStoreTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        db = new ClubDatabase(7);
+        // Club: gap adjust 5, gap trigger 14, par 04:10, stroke 04:30.
+        const auto batch = [](int id, QDateTime when, const char *stroke, const QVariant &par,
+                              const QVariant &strokeLimit) {
+            db->exec("INSERT INTO POPIMPORTBATCH (ID, DESCRIPTION, FIELDDATE) VALUES (:ID, :D, :F)",
+                     {{"ID", id}, {"D", QString("Competition %1").arg(id)}, {"F", when}});
+            // The insert trigger copies the club's limits; a competition's own are edited later.
+            db->exec("UPDATE POPIMPORTBATCH SET STROKE = :S, PARLIMIT = :P, STROKELIMIT = :L WHERE ID = :ID",
+                     {{"ID", id}, {"S", QString::fromLatin1(stroke)}, {"P", par}, {"L", strokeLimit}});
+        };
+        batch(100, pastDay(7), "N", t("04:10"), t("04:30"));
+        batch(200, pastDay(1), "Y", t("04:10"), t("04:30"));
+        batch(300, pastDay(7, 2), "N", QVariant(), t("04:30"));
+        batch(400, pastDay(3), "N", t("04:20"), t("04:30"));
+        batch(500, pastDay(4), "N", t("04:10"), t("04:30"));
+
+        int id = 1000;
+        const auto group = [&](int batchId, const char *tee, const char *start, const char *round, int gap,
+                               const QVariant &issue, int teeBlock = 1) {
+            db->exec("INSERT INTO POPPROCESSED (ID, BATCHID, GROUPTEE, GROUPSTART, GROUPFINISH, GROUPROUND, "
+                     "GROUPGAP, ISSUE, TEEBLOCK, IGNORE) VALUES (:ID, :B, :T, :S, :S, :R, :G, :I, :K, 'N')",
+                     {{"ID", ++id}, {"B", batchId}, {"T", QString::fromLatin1(tee)}, {"S", t(start)},
+                      {"R", t(round)}, {"G", gap}, {"I", issue}, {"K", teeBlock}});
+        };
+        group(100, "a gap 0", "07:00", "05:00", 0, 0);
+        group(100, "b round at limit", "07:08", "04:15", 15, 0);
+        group(100, "c computed", "07:16", "04:16", 15, 0);
+        group(100, "d accepted", "07:24", "04:16", 15, 1);
+        group(100, "e hand and computed", "07:32", "04:16", 15, -1);
+        group(100, "f hand only", "07:40", "04:00", 5, -1);
+        group(100, "g accepted no issue", "07:48", "04:00", 5, 1);
+        group(100, "h gap at trigger", "07:56", "05:00", 14, 0);
+        group(100, "i issue empty", "08:04", "04:16", 15, QVariant());
+        group(200, "j stroke below", "07:00", "04:30", 15, 0);
+        group(200, "k stroke above", "07:08", "04:40", 15, 0);
+        group(300, "l no par limit", "07:00", "05:00", 15, 0);
+        group(400, "m between limits", "07:00", "04:20", 15, 0);
+        // Expansion: block 1 grew past the limit, block 2 stayed below it.
+        group(500, "1st Tee", "07:00", "04:00", 0, 0, 1);
+        group(500, "1st Tee", "07:10", "04:10", 10, 0, 1);
+        group(500, "1st Tee", "07:20", "04:40", 10, 0, 1);
+        group(500, "10th Tee", "12:00", "04:05", 0, 0, 2);
+        group(500, "10th Tee", "12:10", "03:55", 10, 0, 2);
+
+        // Letters: only unsent ones of members with an address and no block count.
+        const auto member = [](const char *golflink, const QVariant &email, const char *block) {
+            db->exec("INSERT INTO MEMBERSIMPORT (FIRSTNAME, LASTNAME, LINKNAME, EMAIL, GOLFLINK, EMAILBLOCK, DELETED) "
+                     "VALUES ('A', :L, :L, :E, :G, :B, 'N')",
+                     {{"L", QString("MEMBER%1").arg(golflink)}, {"E", email}, {"G", QString::fromLatin1(golflink)},
+                      {"B", QString::fromLatin1(block)}});
+        };
+        member("1", QString("one@club.example"), "N");
+        member("2", QString("two@club.example"), "Y");
+        member("3", QString(""), "N");
+        member("4", QVariant(), "N");
+        const auto letter = [](const char *golflink, int type, const char *processed) {
+            db->exec("INSERT INTO POPMEMBERLETTERS (BATCHID, EVENTID, GOLFLINK, PLAYER, LETTERTYPE, PROCESSED) "
+                     "VALUES (100, 1003, :G, 'X', :T, :P)",
+                     {{"G", QString::fromLatin1(golflink)}, {"T", type}, {"P", QString::fromLatin1(processed)}});
+        };
+        for (const char *g : {"1", "2", "3", "4", "9"})
+            letter(g, 0, "N");
+        letter("1", 0, "Y");
+        letter("1", 1, "N");
+        letter("1", 1, "N");
+        letter("2", 1, "N");
+        letter("3", 1, "N");
+    }
+    static void TearDownTestSuite()
+    {
+        delete db;
+        db = nullptr;
+    }
+
+    void SetUp() override
+    {
+        st::DayFilter.clear();
+        st::IssuesOnly = false;
+        store = std::make_unique<TdmLocalStore>(env);
+        db->configure(store->IB_Connection1);
+        store->ConnectMain();
+        store->OpenDatasets();
+    }
+    void TearDown() override { store.reset(); }
+
+    // Moves the register to the competition; the groups follow it.
+    void selectCompetition(int id)
+    {
+        ASSERT_TRUE(store->IB_QEquipment.locate({qint64(id)})) << id;
+        ASSERT_EQ(store->IB_QEquipment.value("ID").toLongLong(), id);
+    }
+    int groupRow(const QString &tee)
+    {
+        Dataset &g = store->IB_QMaintEvents;
+        for (int r = 0; r < g.rowCount(); ++r)
+            if (g.value(r, "GROUPTEE").toString() == tee)
+                return r;
+        return -1;
+    }
+
+    static ClubDatabase *db;
+    tivra::test::ScriptedPresenter presenter;
+    tivra::app::ProgramStoreEnvironment env;
+    std::unique_ptr<TdmLocalStore> store;
+};
+
+ClubDatabase *LocalStoreTest::db = nullptr;
+
+TEST_F(LocalStoreTest, ShownIssueGapAndAdjustedRound)
+{
+    struct Row
+    {
+        int batch;
+        const char *tee;
+        int issue;
+        const char *gap;
+        const char *adjusted;
+    };
+    const Row rows[] = {
+        {100, "a gap 0", 0, "N/A", "04:55"},
+        {100, "b round at limit", 0, "15", "04:10"},
+        {100, "c computed", -1, "15", "04:11"},
+        {100, "d accepted", 0, "15", "04:11"},
+        {100, "e hand and computed", -2, "15", "04:11"},
+        {100, "f hand only", -1, "5", "03:55"},
+        {100, "g accepted no issue", 1, "5", "03:55"},
+        {100, "h gap at trigger", 0, "14", "04:55"},
+        {100, "i issue empty", -1, "15", "04:11"},
+        {200, "j stroke below", 0, "15", "04:25"},
+        {200, "k stroke above", -1, "15", "04:35"},
+        {300, "l no par limit", 0, "15", "04:55"},
+        {400, "m between limits", 0, "15", "04:15"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.tee);
+        selectCompetition(r.batch);
+        const int row = groupRow(QString::fromLatin1(r.tee));
+        ASSERT_GE(row, 0);
+        Dataset &g = store->IB_QMaintEvents;
+        EXPECT_EQ(g.value(row, "ISSUE").toInt(), r.issue);
+        EXPECT_EQ(g.value(row, "GROUPGAP").toString().trimmed(), QString::fromLatin1(r.gap));
+        EXPECT_EQ(g.value(row, "ADJUSTEDROUND").toTime().toString("HH:mm"), QString::fromLatin1(r.adjusted));
+        EXPECT_EQ(g.data(g.index(row, g.columnIndex("ADJUSTEDROUND"))).toString(), QString::fromLatin1(r.adjusted));
+    }
+}
+
+TEST_F(LocalStoreTest, IssuesOnlyUsesTheClubLimits)
+{
+    st::IssuesOnly = true;
+    store->IB_QMaintEvents.invalidateSql();
+    store->IB_QMaintEvents.refresh();
+    selectCompetition(100);
+    QStringList tees;
+    for (int r = 0; r < store->IB_QMaintEvents.rowCount(); ++r)
+        tees << store->IB_QMaintEvents.value(r, "GROUPTEE").toString();
+    EXPECT_EQ(tees, QStringList({"c computed", "e hand and computed", "f hand only", "i issue empty"}));
+
+    // Listed by the club's par limit, though its own later limit shows no issue.
+    selectCompetition(400);
+    ASSERT_EQ(store->IB_QMaintEvents.rowCount(), 1);
+    EXPECT_EQ(store->IB_QMaintEvents.value(0, "ISSUE").toInt(), 0);
+}
+
+TEST_F(LocalStoreTest, DayFilterIsABoundParameter)
+{
+    const int all = store->IB_QEquipment.rowCount();
+    EXPECT_EQ(all, 5);
+    st::DayFilter = "Sun";
+    store->IB_QEquipment.invalidateSql();
+    store->IB_QEquipment.refresh();
+    EXPECT_EQ(store->IB_QEquipment.rowCount(), 2);
+    for (int r = 0; r < store->IB_QEquipment.rowCount(); ++r)
+        EXPECT_EQ(store->IB_QEquipment.value(r, "FIELDDAY").toString(), "Sun");
+    EXPECT_FALSE(store->IB_QEquipment.preparedSql().contains("'Sun'"));
+
+    st::DayFilter = "S'x";
+    store->IB_QEquipment.invalidateSql();
+    store->IB_QEquipment.refresh();
+    EXPECT_EQ(store->IB_QEquipment.rowCount(), 0);
+
+    st::DayFilter.clear();
+    store->IB_QEquipment.invalidateSql();
+    store->IB_QEquipment.refresh();
+    EXPECT_EQ(store->IB_QEquipment.rowCount(), all);
+}
+
+TEST_F(LocalStoreTest, RegisterNewestFirstWithLetterCounts)
+{
+    Dataset &q = store->IB_QEquipment;
+    for (int r = 1; r < q.rowCount(); ++r)
+        EXPECT_GE(q.value(r - 1, "FIELDDATE").toDateTime(), q.value(r, "FIELDDATE").toDateTime());
+    selectCompetition(100);
+    EXPECT_EQ(q.value("LETTERCOUNT").toInt(), 6);
+    EXPECT_EQ(q.value("LSLETTERCOUNT").toInt(), 4);
+    QStringList shown;
+    for (int c = 0; c < q.columnCount(); ++c)
+        if (q.isColumnVisible(c))
+            shown << q.columnTitle(c);
+    EXPECT_EQ(shown, QStringList({"Date", "Day", "Description", "GAP", "LS"}));
+    EXPECT_TRUE(q.columnHint(q.columnIndex("DESCRIPTION")).contains("blue bar=gap statistics processed"));
+}
+
+TEST_F(LocalStoreTest, LetterCountsSkipBlockedAndAddressless)
+{
+    EXPECT_EQ(store->GapEmailCount(), 1);
+    EXPECT_EQ(store->LSEmailCount(), 2);
+}
+
+TEST_F(LocalStoreTest, ExpansionColumnsCarryTheSign)
+{
+    selectCompetition(500);
+    Dataset &x = store->IB_QExpansionRate;
+    ASSERT_EQ(x.rowCount(), 2);
+    for (int r = 0; r < x.rowCount(); ++r) {
+        const int block = x.value(r, "TEEBLOCK").toInt();
+        SCOPED_TRACE(block);
+        const int expand = x.value(r, "EXPAND").toInt();
+        const int expansion = x.value(r, "EXPANSION").toInt();
+        const double rate = x.value(r, "RATE").toDouble();
+        EXPECT_EQ(x.value(r, "CALCEXPAND").toInt(), expand * expansion);
+        EXPECT_NEAR(x.value(r, "CALCRATE").toDouble(), expand * rate, 0.005);
+        if (block == 1) {
+            // Last group 07:20, adjusted 04:35: 25 minutes past the par limit over 3 groups.
+            EXPECT_EQ(expand, 1);
+            EXPECT_EQ(x.value(r, "CALCEXPAND").toInt(), 25);
+            EXPECT_NEAR(x.value(r, "CALCRATE").toDouble(), 8.33, 0.005);
+        } else {
+            // Last group 12:10, adjusted 03:50: 20 minutes inside the limit over 2 groups.
+            EXPECT_EQ(expand, -1);
+            EXPECT_EQ(x.value(r, "CALCEXPAND").toInt(), -20);
+            EXPECT_NEAR(x.value(r, "CALCRATE").toDouble(), -10.0, 0.005);
+        }
+    }
+}
+
+TEST_F(LocalStoreTest, PlayersFollowTheGroup)
+{
+    db->exec("INSERT INTO POPIMPORT (BATCHID, EVENTDATE, EVENT, PLAYER, TEE, TEETIME, FINISHTIME, TEEBLOCK) "
+             "VALUES (100, CURRENT_DATE, 'E', 'MEMBER1', 'c computed', :S, :F, 1)",
+             {{"S", t("07:16")}, {"F", t("11:32")}});
+    store->IB_TransactionEquipment.commitAndRefresh();
+    selectCompetition(100);
+    const int row = groupRow("c computed");
+    ASSERT_GE(row, 0);
+    store->IB_QMaintEvents.setCurrentRow(row);
+    ASSERT_EQ(store->IB_QPlayingGroup.rowCount(), 1);
+    EXPECT_EQ(store->IB_QPlayingGroup.value(0, "PLAYER").toString(), "MEMBER1");
+    EXPECT_EQ(store->IB_QPlayingGroup.value(0, "EMAIL").toString(), "one@club.example");
+    store->IB_QMaintEvents.setCurrentRow(groupRow("d accepted"));
+    EXPECT_EQ(store->IB_QPlayingGroup.rowCount(), 0);
+}
+
+TEST_F(LocalStoreTest, ClubSettingsRow)
+{
+    db->exec("UPDATE CUSTID SET REPORTTITLE = 'Royal Test Golf Club' WHERE ID = 1");
+    const tivra::data::ClubSettings club = store->ReadClubSettings();
+    EXPECT_EQ(club.customerId, 7);
+    EXPECT_EQ(club.teeStarts, 2);
+    EXPECT_EQ(club.simulatedTeeBlocks, "N");
+    EXPECT_EQ(club.reportTitle, "Royal Test Golf Club");
+}
+
+TEST_F(LocalStoreTest, ComputerNameNeverFails)
+{
+    EXPECT_NO_THROW(TdmLocalStore::GetComputerNetName());
+    EXPECT_LE(TdmLocalStore::GetComputerNetName().size(), 256);
+}
+
+} // namespace

@@ -1,0 +1,318 @@
+// The program's start-up with a scripted login and scripted boxes: its
+// outcomes, the saved login name, the lock test and the read-only role.
+#include "StoreTestSupport.h"
+
+#include "app/Startup.h"
+#include "settings/vexoConst.h"
+#include "support/ScriptedPresenter.h"
+#include "support/TestDatabase.h"
+#include "support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace tivra::test::store;
+using tivra::data::LoginAnswer;
+using tivra::data::LoginRequest;
+using tivra::data::TdmLocalStore;
+namespace st = tivra::settings;
+
+namespace {
+
+class ScriptedLogin : public tivra::data::LoginPrompt
+{
+public:
+    void answer(const QString &user, const QString &password, const QString &role = {})
+    {
+        answers.push_back(LoginAnswer{user, password, role});
+    }
+    void cancel() { answers.push_back(std::nullopt); }
+
+    std::optional<LoginAnswer> ask(const LoginRequest &request) override
+    {
+        requests.push_back(request);
+        if (answers.empty())
+            return std::nullopt;
+        auto a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+
+    std::deque<std::optional<LoginAnswer>> answers;
+    std::vector<LoginRequest> requests;
+};
+
+class CountingVersionChecker : public tivra::app::VersionChecker
+{
+public:
+    bool DoVersionCheck(TdmLocalStore &store) override
+    {
+        ++calls;
+        return real.DoVersionCheck(store);
+    }
+    tivra::app::ProgramVersionChecker real;
+    int calls = 0;
+};
+
+class RecordingWindows : public tivra::app::MainWindowFactory
+{
+public:
+    QWidget *createMainWindow(TdmLocalStore &) override
+    {
+        ++created;
+        return new QWidget;
+    }
+    int created = 0;
+};
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        st::setSettingsFilePath(dir.filePath("TivraManager.ini"));
+        tivra::ui::setAppLogFilePath(dir.filePath("TivraManager.log"));
+        st::StartupAborted = false;
+        st::ServerSettingsOK = false;
+        st::EmbeddedSwitch = 0;
+        st::CustomerId = 0;
+        st::TeeStarts = 0;
+        st::SimulatedTeeBlocks.clear();
+        st::DayFilter.clear();
+        st::IssuesOnly = false;
+    }
+
+    // A run of the program up to its message loop.
+    struct Run
+    {
+        ScriptedLogin login;
+        CountingVersionChecker versions;
+        RecordingWindows windows;
+        std::unique_ptr<tivra::app::Program> program;
+        QWidget *mainWindow = nullptr;
+
+        Run() : program(std::make_unique<tivra::app::Program>(login, versions, windows)) {}
+        void start(const QStringList &parameters) { mainWindow = program->start(parameters, false); }
+        TdmLocalStore &store() { return program->store(); }
+    };
+
+    QStringList captions() const
+    {
+        QStringList out;
+        for (const auto &r : presenter.shown)
+            out << r.text();
+        return out;
+    }
+
+    QTemporaryDir dir;
+    tivra::test::ScriptedPresenter presenter;
+};
+
+TEST_F(StartupTest, CancelledLoginEndsWithoutMainWindow)
+{
+    ClubDatabase db;
+    Run run;
+    run.login.cancel();
+    run.start({"/em=1", "/db=" + db.path()});
+    EXPECT_EQ(run.mainWindow, nullptr);
+    EXPECT_EQ(run.windows.created, 0);
+    EXPECT_TRUE(st::StartupAborted);
+    EXPECT_EQ(run.versions.calls, 0);
+    EXPECT_FALSE(run.store().IB_Connection1.isConnected());
+    EXPECT_TRUE(presenter.shown.empty()) << captions().join(" | ").toStdString();
+}
+
+TEST_F(StartupTest, LoginIsSavedWithThePrefixAndShownWithout)
+{
+    ClubDatabase db(7);
+    db.exec("GRANT OPERATOR TO \"0P0SMITH\"");
+    db.exec("UPDATE CUSTID SET REPORTTITLE = 'Royal Test Golf Club' WHERE ID = 1");
+    st::RptTitle = "Workstation title";
+    {
+        Run run;
+        run.login.answer("smith", "any password", "operator");
+        run.start({"/em=1", "/db=" + db.path()});
+        ASSERT_NE(run.mainWindow, nullptr) << captions().join(" | ").toStdString();
+        EXPECT_TRUE(st::ServerSettingsOK);
+        EXPECT_EQ(run.versions.calls, 1);
+        EXPECT_EQ(st::DBUser, "0P0SMITH");
+        EXPECT_EQ(st::DBRole, "OPERATOR");
+        EXPECT_TRUE(st::Embedded);
+        EXPECT_TRUE(st::DBTarget.isEmpty());
+        EXPECT_EQ(st::CustomerId, 7);
+        EXPECT_EQ(st::TeeStarts, 2);
+        EXPECT_EQ(st::SimulatedTeeBlocks, "N");
+        EXPECT_EQ(st::RptTitle, "Royal Test Golf Club");
+        EXPECT_TRUE(run.store().IB_Connection1.isConnected());
+        EXPECT_EQ(run.store().currentRole(), "OPERATOR");
+        EXPECT_FALSE(run.store().readOnlyMode());
+        EXPECT_TRUE(run.store().IB_QEquipment.isOpen());
+        EXPECT_TRUE(run.store().IB_QExpansionRate.isOpen());
+        EXPECT_TRUE(presenter.shown.empty()) << captions().join(" | ").toStdString();
+        tivra::app::ProgramShutdown(run.store());
+    }
+    // Saved with the prefix; the next start shows the name without it.
+    st::DBUser.clear();
+    st::LoadSettings();
+    EXPECT_EQ(st::DBUser, "0P0SMITH");
+    Run again;
+    again.login.cancel();
+    again.start({"/em=1", "/db=" + db.path()});
+    ASSERT_EQ(again.login.requests.size(), 1u);
+    EXPECT_EQ(again.login.requests[0].userName, "SMITH");
+    EXPECT_EQ(again.login.requests[0].role, "OPERATOR");
+    EXPECT_EQ(again.login.requests[0].roles, QStringList({"OPERATOR", "SUPERVISOR", "RDB$ADMIN"}));
+}
+
+TEST_F(StartupTest, MissingEmbeddedFileShowsLockedThenOpensWithoutData)
+{
+    Run run;
+    run.start({"/em=1", "/db=" + dir.filePath("missing.fdb"), "/u=smith", "/p=secret"});
+    ASSERT_FALSE(presenter.shown.empty());
+    EXPECT_EQ(presenter.shown.front().text(), "locked");
+    EXPECT_EQ(presenter.shown.front().kind, tivra::ui::BoxKind::Standard);
+    EXPECT_NE(run.mainWindow, nullptr);
+    EXPECT_FALSE(st::ServerSettingsOK);
+    EXPECT_FALSE(st::StartupAborted);
+    EXPECT_EQ(st::TeeStarts, 0);
+    EXPECT_EQ(run.versions.calls, 0);
+    EXPECT_FALSE(run.store().IB_QEquipment.isOpen());
+    EXPECT_TRUE(run.login.requests.empty()) << "the password came with the switches";
+}
+
+TEST_F(StartupTest, LockedEmbeddedFileShowsLockedAndTheAttemptGoesOn)
+{
+    ClubDatabase db;
+    db.exec("GRANT OPERATOR TO \"0P0SMITH\"");
+    const int fd = ::open(QFile::encodeName(db.path()).constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_SH | LOCK_NB), 0);
+    Run run;
+    run.login.answer("smith", "pw", "OPERATOR");
+    run.start({"/em=1", "/db=" + db.path()});
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    ASSERT_FALSE(presenter.shown.empty());
+    EXPECT_EQ(presenter.shown.front().text(), "locked");
+    EXPECT_GE(run.login.requests.size(), 1u) << "the login went on after the box";
+}
+
+TEST_F(StartupTest, ThreeWrongPasswordsOnTheServerOpenWithoutData)
+{
+    TIVRA_REQUIRE_SERVER();
+    tivra::test::ServerTestDatabase db;
+    db.connection().disconnect();
+    Run run;
+    for (int i = 0; i < 3; ++i)
+        run.login.answer("SYSDBA", "wrong-" + QString::number(i));
+    run.start({"/s=" + tivra::test::serverHost(), "/db=" + db.path(), "/u=SYSDBA", "/em=0"});
+    EXPECT_EQ(run.login.requests.size(), 3u);
+    EXPECT_TRUE(run.login.requests[0].errorText.isEmpty());
+    EXPECT_FALSE(run.login.requests[1].errorText.isEmpty());
+    EXPECT_FALSE(run.login.requests[2].errorText.isEmpty());
+    EXPECT_NE(run.mainWindow, nullptr);
+    EXPECT_EQ(run.windows.created, 1);
+    EXPECT_FALSE(st::ServerSettingsOK);
+    EXPECT_FALSE(st::StartupAborted);
+    EXPECT_EQ(st::TeeStarts, 0);
+    EXPECT_EQ(run.versions.calls, 0);
+    EXPECT_FALSE(st::Embedded);
+    EXPECT_FALSE(run.store().IB_Connection1.isConnected());
+    EXPECT_FALSE(run.store().IB_QEquipment.isOpen());
+    for (const auto &box : presenter.shown)
+        EXPECT_FALSE(box.text().contains("wrong-")) << "no password in any box";
+}
+
+TEST_F(StartupTest, EmbeddedSwitchNotADigitOpensWithoutData)
+{
+    Run run;
+    run.start({"/r=manager", "/em=x"});
+    EXPECT_NE(run.mainWindow, nullptr);
+    EXPECT_FALSE(st::ServerSettingsOK);
+    EXPECT_TRUE(run.login.requests.empty());
+    EXPECT_EQ(st::DBRole, "MANAGER");
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_TRUE(presenter.shown[0].text().contains("/em="));
+}
+
+TEST_F(StartupTest, ManagerWorksReadOnlyExceptUserManagement)
+{
+    ClubDatabase db;
+    db.exec("GRANT MANAGER TO \"0P0BOSS\"");
+    db.exec("GRANT OPERATOR TO \"0P0BOSS\"");
+    Run run;
+    run.login.answer("boss", "pw", "manager");
+    run.start({"/em=1", "/db=" + db.path()});
+    ASSERT_NE(run.mainWindow, nullptr) << captions().join(" | ").toStdString();
+    TdmLocalStore &s = run.store();
+    EXPECT_EQ(s.currentRole(), "MANAGER");
+    EXPECT_TRUE(s.readOnlyMode());
+    EXPECT_TRUE(s.IB_TransactionDefault.isReadOnly());
+    EXPECT_TRUE(s.IB_TransactionEquipment.isReadOnly());
+    EXPECT_TRUE(s.IB_TransactionReport.isReadOnly());
+    EXPECT_FALSE(s.IB_TransactionUserManagement.isReadOnly());
+
+    // No write goes through any shared transaction.
+    const QString write = "UPDATE CUSTID SET REPORTTITLE = 'x' WHERE ID = 1";
+    for (tivra::data::Transaction *t : {&s.IB_TransactionDefault, &s.IB_TransactionEquipment, &s.IB_TransactionReport}) {
+        tivra::data::Statement stmt(*t, write);
+        EXPECT_THROW(stmt.execute(), tivra::data::FbError);
+        t->rollback();
+    }
+    EXPECT_THROW(
+        {
+            s.IB_Cursor1.setSql("INSERT INTO POPIMPORTBATCH (DESCRIPTION) VALUES (:D)");
+            s.IB_Cursor1.setParam("D", "x");
+            s.IB_Cursor1.execute();
+        },
+        tivra::data::FbError);
+    s.IB_TransactionEquipment.rollback();
+    // The own password change is still recorded.
+    s.IB_CUserAudit.setParam("USER_NAME", "0P0BOSS");
+    EXPECT_NO_THROW(s.IB_CUserAudit.execute());
+    s.IB_TransactionUserManagement.commit();
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM USERAUDIT WHERE USER_NAME = '0P0BOSS'").toInt(), 1);
+
+    // Every reconnection decides again, by the role in effect.
+    s.CloseDatasets();
+    s.DisconnectMain();
+    s.IB_Connection1.setRole("OPERATOR");
+    s.ConnectMain();
+    EXPECT_FALSE(s.readOnlyMode());
+    EXPECT_FALSE(s.IB_TransactionEquipment.isReadOnly());
+    EXPECT_FALSE(s.IB_TransactionDefault.isReadOnly());
+    EXPECT_TRUE(s.IB_TransactionReport.isReadOnly());
+    s.DisconnectMain();
+    s.IB_Connection1.setRole("MANAGER");
+    s.ConnectMain();
+    EXPECT_TRUE(s.IB_TransactionEquipment.isReadOnly());
+}
+
+TEST_F(StartupTest, RoleNotGrantedGivesNoReadOnlyModeAndAPermissionsError)
+{
+    // Asking for MANAGER without holding it leaves the user without a role:
+    // no read-only mode, and the club settings cannot be read.
+    ClubDatabase db;
+    db.exec("GRANT OPERATOR TO \"0P0CLERK\"");
+    Run run;
+    run.login.answer("clerk", "pw", "MANAGER");
+    presenter.answer(tivra::ui::mrOk);
+    run.start({"/em=1", "/db=" + db.path()});
+    EXPECT_EQ(run.store().currentRole(), "NONE");
+    EXPECT_FALSE(run.store().readOnlyMode());
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.shown[0].caption, "Permissions Error");
+    EXPECT_EQ(run.mainWindow, nullptr) << "the handler ended the program";
+    EXPECT_FALSE(run.store().IB_QEquipment.isOpen());
+}
+
+} // namespace
