@@ -1,6 +1,6 @@
 // TivraManager: slow-play monitoring for golf clubs.
 #include "app/LoginDialog.h"
-#include "app/RegisterWindow.h"
+#include "app/ProgramMainWindow.h"
 #include "app/Startup.h"
 #include "app/crash/TivraCrashReporter.h"
 #include "data/fb/EngineSignals.h"
@@ -16,7 +16,7 @@ int main(int argc, char **argv)
 
     tivra::app::TLoginDialog login;
     tivra::app::ProgramVersionChecker versions;
-    tivra::app::RegisterWindowFactory windows;
+    tivra::app::TMainWindowFactory windows;
     tivra::app::Program program(login, versions, windows);
     QWidget *mainWindow = program.start(app.arguments().mid(1));
     if (!mainWindow)

@@ -1,0 +1,30 @@
+#include "app/ProgramMainWindow.h"
+
+#include "app/main/TMain.h"
+
+namespace tivra::app {
+
+DatasetMainData::Parts TMainWindowFactory::partsOf(data::TdmLocalStore &store)
+{
+    DatasetMainData::Parts parts;
+    parts.connection = &store.IB_Connection1;
+    parts.defaultTransaction = &store.IB_TransactionDefault;
+    parts.equipmentTransaction = &store.IB_TransactionEquipment;
+    parts.competitions = &store.IB_QEquipment;
+    parts.groups = &store.IB_QMaintEvents;
+    parts.players = &store.IB_QPlayingGroup;
+    parts.expansionRates = &store.IB_QExpansionRate;
+    return parts;
+}
+
+QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
+{
+    m_data = std::make_unique<DatasetMainData>(partsOf(store));
+    // The role in effect, as the server granted it; before a connection the one asked for.
+    m_data->setRoleSource([&store] {
+        return store.currentRole().isEmpty() ? store.IB_Connection1.role() : store.currentRole();
+    });
+    return new TMain(m_data.get());
+}
+
+} // namespace tivra::app
