@@ -1,6 +1,8 @@
 #include "app/ProgramMainWindow.h"
 
 #include "app/main/TMain.h"
+#include "app/processing/ProcessingBinding.h"
+#include "app/review/ReviewBinding.h"
 
 namespace tivra::app {
 
@@ -24,7 +26,11 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     m_data->setRoleSource([&store] {
         return store.currentRole().isEmpty() ? store.IB_Connection1.role() : store.currentRole();
     });
-    return new TMain(m_data.get());
+    auto *window = new TMain(m_data.get());
+    // The window's command modules; each enables its own commands.
+    installReview(*window);
+    installProcessing(*window);
+    return window;
 }
 
 } // namespace tivra::app

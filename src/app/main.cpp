@@ -1,10 +1,10 @@
 // TivraManager: slow-play monitoring for golf clubs.
-#include "app/LoginDialog.h"
 #include "app/ProgramMainWindow.h"
 #include "app/Startup.h"
 #include "app/crash/TivraCrashReporter.h"
 #include "data/fb/EngineSignals.h"
 #include "ui/AppException.h"
+#include "ui/LoginDialog.h"
 
 int main(int argc, char **argv)
 {
@@ -14,7 +14,7 @@ int main(int argc, char **argv)
         [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
     tivra::app::installCrashReporter();
 
-    tivra::app::TLoginDialog login;
+    tivra::ui::LoginDialog login;
     tivra::app::ProgramVersionChecker versions;
     tivra::app::TMainWindowFactory windows;
     tivra::app::Program program(login, versions, windows);

@@ -208,7 +208,7 @@ TEST_F(LocalStoreTest, DayFilterIsABoundParameter)
         EXPECT_EQ(store->IB_QEquipment.value(r, "FIELDDAY").toString(), "Sun");
     EXPECT_FALSE(store->IB_QEquipment.preparedSql().contains("'Sun'"));
 
-    st::DayFilter = "S'x";
+    st::DayFilter = "Sun' OR 'x'='x";
     store->IB_QEquipment.invalidateSql();
     store->IB_QEquipment.refresh();
     EXPECT_EQ(store->IB_QEquipment.rowCount(), 0);

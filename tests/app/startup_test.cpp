@@ -2,7 +2,9 @@
 // outcomes, the saved login name, the lock test and the read-only role.
 #include "StoreTestSupport.h"
 
+#include "app/ProgramMainWindow.h"
 #include "app/Startup.h"
+#include "app/main/TMain.h"
 #include "settings/vexoConst.h"
 #include "support/ScriptedPresenter.h"
 #include "support/TestDatabase.h"
@@ -313,6 +315,36 @@ TEST_F(StartupTest, RoleNotGrantedGivesNoReadOnlyModeAndAPermissionsError)
     EXPECT_EQ(presenter.shown[0].caption, "Permissions Error");
     EXPECT_EQ(run.mainWindow, nullptr) << "the handler ended the program";
     EXPECT_FALSE(run.store().IB_QEquipment.isOpen());
+}
+
+TEST_F(StartupTest, MainWindowOnTheStoreWithAndWithoutData)
+{
+    ClubDatabase db;
+    db.exec("GRANT SUPERVISOR TO \"0P0SMITH\"");
+    {
+        ScriptedLogin login;
+        CountingVersionChecker versions;
+        tivra::app::TMainWindowFactory windows;
+        tivra::app::Program program(login, versions, windows);
+        login.answer("smith", "pw", "SUPERVISOR");
+        QWidget *w = program.start({"/em=1", "/db=" + db.path()});
+        auto *main = qobject_cast<tivra::app::TMain *>(w);
+        ASSERT_NE(main, nullptr) << captions().join(" | ").toStdString();
+        EXPECT_EQ(main->dataStore()->model(tivra::app::RegisterList::Competitions), &program.store().IB_QEquipment);
+        EXPECT_EQ(main->dataStore()->sqlRole(), "SUPERVISOR");
+        EXPECT_TRUE(presenter.shown.empty()) << captions().join(" | ").toStdString();
+    }
+    {
+        ScriptedLogin login;
+        CountingVersionChecker versions;
+        tivra::app::TMainWindowFactory windows;
+        tivra::app::Program program(login, versions, windows);
+        QWidget *w = program.start({"/em=1", "/db=" + dir.filePath("missing.fdb"), "/p=pw"});
+        ASSERT_NE(qobject_cast<tivra::app::TMain *>(w), nullptr);
+        ASSERT_EQ(presenter.shown.size(), 2u) << captions().join(" | ").toStdString();
+        EXPECT_EQ(presenter.shown[0].text(), "locked");
+        EXPECT_TRUE(presenter.shown[1].text().startsWith("Server settings incorrect"));
+    }
 }
 
 } // namespace

@@ -400,8 +400,10 @@ void TdmLocalStore::IB_QEquipmentPrepareSQL(Dataset &dataset)
 {
     dataset.clearWhereItems();
     const QString day = m_env.dayFilter();
+    // Cast: a value longer than the column finds nothing instead of failing.
     if (!day.isEmpty())
-        dataset.addWhereItem(QStringLiteral("FIELDDAY=:DAYFILTER"), {{QStringLiteral("DAYFILTER"), day}});
+        dataset.addWhereItem(QStringLiteral("FIELDDAY=CAST(:DAYFILTER AS VARCHAR(50))"),
+                             {{QStringLiteral("DAYFILTER"), day}});
 }
 
 void TdmLocalStore::IB_QMaintEventsPrepareSQL(Dataset &dataset)
