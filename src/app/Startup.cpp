@@ -102,9 +102,6 @@ void StartupSequence::run(const QStringList &parameters)
         m_end = true;
         return;
     }
-    // Read-only mode by the role the server granted.
-    m_store.ApplyRoleMode();
-
     const data::ClubSettings club = m_store.ReadClubSettings();
     st::CustomerId = club.customerId;
     st::TeeStarts = club.teeStarts;

@@ -295,8 +295,8 @@ TEST_F(StartupTest, ManagerWorksReadOnlyExceptUserManagement)
     EXPECT_TRUE(s.IB_TransactionReport.isReadOnly());
     s.DisconnectMain();
     s.IB_Connection1.setRole("MANAGER");
-    s.ConnectMain();
-    EXPECT_TRUE(s.IB_TransactionEquipment.isReadOnly());
+    s.IB_Connection1.connect();
+    EXPECT_TRUE(s.IB_TransactionEquipment.isReadOnly()) << "also when connected directly";
 }
 
 TEST_F(StartupTest, RoleNotGrantedGivesNoReadOnlyModeAndAPermissionsError)

@@ -116,6 +116,8 @@ void Connection::attach(bool create, int pageSize)
     }
     entry.durationMicros = timer.nsecsElapsed() / 1000;
     StatementLog::instance().add(entry);
+    if (!create && m_afterConnect)
+        m_afterConnect(*this);
 }
 
 void Connection::endTransactions()

@@ -50,6 +50,9 @@ public:
 
     // Called just before each attach (also before each login attempt).
     void setBeforeConnect(std::function<void(Connection &)> hook) { m_beforeConnect = std::move(hook); }
+    // Called after each successful attach to an existing database, whoever
+    // connects; an error it raises reaches the caller of connect().
+    void setAfterConnect(std::function<void(Connection &)> hook) { m_afterConnect = std::move(hook); }
 
     void connect();
     void disconnect();
@@ -94,6 +97,7 @@ private:
     Protocol m_protocol = Protocol::Local;
     int m_connectTimeout = 15;
     std::function<void(Connection &)> m_beforeConnect;
+    std::function<void(Connection &)> m_afterConnect;
     Firebird::IAttachment *m_attachment = nullptr;
     QList<Transaction *> m_transactions;
     std::unique_ptr<Transaction> m_default;

@@ -109,6 +109,9 @@ void TdmLocalStore::setUpConnection()
     IB_Connection1.setUserName(QStringLiteral("vexocreator"));
     IB_Connection1.setProtocol(Connection::Protocol::TcpIp);
     IB_Connection1.setBeforeConnect([this](Connection &c) { IB_Connection1BeforeConnect(c); });
+    // Whoever reconnects (start-up, the preferences' connection test, a
+    // restore), the read-only mode follows the role then in effect.
+    IB_Connection1.setAfterConnect([this](Connection &) { ApplyRoleMode(); });
 }
 
 void TdmLocalStore::setUpEquipment()
@@ -296,7 +299,6 @@ void TdmLocalStore::ConnectMain()
 {
     if (!IB_Connection1.isConnected())
         IB_Connection1.connect();
-    ApplyRoleMode();
 }
 
 void TdmLocalStore::DisconnectMain()

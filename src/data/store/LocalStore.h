@@ -129,13 +129,14 @@ public:
     // ---- start-up and reconnection ----
     // The lock test of an embedded database file; bound to the connection.
     void IB_Connection1BeforeConnect(Connection &connection);
-    // Connects when not connected and applies the read-only mode of the
-    // role in effect. Every (re)connection of IB_Connection1 goes through here.
+    // Connects when not connected. Each connection of IB_Connection1, made
+    // here or anywhere else, applies the read-only mode of the role in effect.
     void ConnectMain();
     // Disconnects, repeating while the connection reports itself connected.
     void DisconnectMain();
     // Read-only mode: every transaction of the connection is made read-only
     // when the role in effect is "MANAGER", except the user-management one.
+    // Runs after every connect of IB_Connection1.
     void ApplyRoleMode();
     bool readOnlyMode() const { return m_readOnlyMode; }
     // The role the server granted (CURRENT_ROLE), upper case.
