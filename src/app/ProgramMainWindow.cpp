@@ -27,6 +27,7 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
         return store.currentRole().isEmpty() ? store.IB_Connection1.role() : store.currentRole();
     });
     auto *window = new TMain(m_data.get());
+    window->linkStore(store);
     // The window's command modules; each enables its own commands.
     installReview(*window);
     installProcessing(*window);

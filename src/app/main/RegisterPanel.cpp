@@ -266,9 +266,12 @@ void RegisterPanel::applyColumnLayout(ui::TvexoGrid *grid, const QString &stretc
             continue;
         }
         h->setSectionResizeMode(c, QHeaderView::Interactive);
+        // The widths were chosen for a narrow font: a column never cuts its
+        // title or the rows it shows now.
         const int width = m->headerData(c, Qt::Horizontal, Qt::UserRole + 2).toInt();
         if (width > 0)
-            grid->setColumnWidth(c, width);
+            grid->setColumnWidth(c, qMax(width, qMax(h->sectionSizeHint(c),
+                                                     static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(c))));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "app/main/MainStatusBar.h"
 #include "app/main/RegisterPanel.h"
 #include "app/review/RegisterCells.h"
+#include "data/store/LocalStore.h"
 #include "settings/vexoConst.h"
 #include "ui/AppException.h"
 #include "ui/MessageDialog.h"
@@ -45,10 +46,17 @@ int indexOf(RegisterList list)
     return static_cast<int>(list);
 }
 
+// A value as text the way the program shows dates: the short date format,
+// and a time of day only when there is one.
 QString textOf(const QVariant &v)
 {
     if (v.typeId() == QMetaType::QDate)
         return settings::formatShortDate(v.toDate());
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime dt = v.toDateTime();
+        const QString date = settings::formatShortDate(dt.date());
+        return dt.time() == QTime(0, 0) ? date : date + QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
+    }
     return v.toString();
 }
 } // namespace
@@ -151,8 +159,38 @@ TMain::TMain(MainDataStore *store, ui::MessagePresenter *presenter, QWidget *par
     }
 }
 
+class TMain::StoreLink : public data::StoreMainWindow
+{
+public:
+    StoreLink(TMain &window, data::TdmLocalStore &store) : m_window(window), m_store(&store)
+    {
+        store.setMainWindow(this);
+        m_gone = QObject::connect(&store, &QObject::destroyed, &window, [this] { m_store = nullptr; });
+    }
+    ~StoreLink() override
+    {
+        QObject::disconnect(m_gone);
+        if (m_store && m_store->mainWindow() == this)
+            m_store->setMainWindow(nullptr);
+    }
+    void EventScroll() override { m_window.EventScroll(); }
+    void RefreshTeeBlock() override { m_window.RefreshTeeBlock(); }
+
+private:
+    TMain &m_window;
+    data::TdmLocalStore *m_store;
+    QMetaObject::Connection m_gone;
+};
+
+void TMain::linkStore(data::TdmLocalStore &store)
+{
+    m_storeLink.reset();
+    m_storeLink = std::make_unique<StoreLink>(*this, store);
+}
+
 TMain::~TMain()
 {
+    m_storeLink.reset();
     if (ChildWindow *admin = m_children.systemAdmin())
         disconnect(admin->widget(), nullptr, this, nullptr);
     if (g_main == this)

@@ -14,12 +14,15 @@
 #include <QStringList>
 #include <QUrl>
 #include <functional>
+#include <memory>
 
 class QMenu;
 class QProgressBar;
 class QStyledItemDelegate;
 class QToolBar;
 class QVBoxLayout;
+
+namespace tivra::data { class TdmLocalStore; }
 
 namespace tivra::ui {
 class MessagePresenter;
@@ -92,6 +95,9 @@ public:
     void RefreshTeeBlock();
     void setEventScrollHook(std::function<void()> hook) { m_eventScroll = std::move(hook); }
     void setRefreshTeeBlockHook(std::function<void()> hook) { m_refreshTeeBlock = std::move(hook); }
+    // Has the data store call EventScroll and RefreshTeeBlock of this window
+    // while it exists.
+    void linkStore(data::TdmLocalStore &store);
 
     // ---- e-mail to players ----
     void EmailMember();
@@ -135,6 +141,8 @@ private:
     QVBoxLayout *m_childLayout = nullptr;
     std::function<bool(const QUrl &)> m_urlOpener;
     std::function<void()> m_eventScroll, m_refreshTeeBlock;
+    class StoreLink;
+    std::unique_ptr<StoreLink> m_storeLink;
     bool m_loadingControls = false;
 };
 
