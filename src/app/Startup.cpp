@@ -102,12 +102,7 @@ void StartupSequence::run(const QStringList &parameters)
         m_end = true;
         return;
     }
-    const data::ClubSettings club = m_store.ReadClubSettings();
-    st::CustomerId = club.customerId;
-    st::TeeStarts = club.teeStarts;
-    st::SimulatedTeeBlocks = club.simulatedTeeBlocks;
-    st::RptTitle = club.reportTitle;
-
+    ReadClubSettingsIntoSettings(m_store);
     m_store.OpenDatasets();
 }
 
@@ -222,6 +217,29 @@ bool StartupSequence::loginProbe()
     } else {
         c.setServer(st::DBTarget);
     }
+    return true;
+}
+
+// ---------------------------------------------------------------- reconnection
+
+void ReadClubSettingsIntoSettings(data::TdmLocalStore &store)
+{
+    const data::ClubSettings club = store.ReadClubSettings();
+    st::CustomerId = club.customerId;
+    st::TeeStarts = club.teeStarts;
+    st::SimulatedTeeBlocks = club.simulatedTeeBlocks;
+    st::RptTitle = club.reportTitle;
+}
+
+bool ReopenStoreData(data::TdmLocalStore &store, VersionChecker &versions)
+{
+    store.CloseDatasets();
+    if (!versions.DoVersionCheck(store))
+        return false;
+    store.ConnectMain();
+    st::ServerSettingsOK = true;
+    ReadClubSettingsIntoSettings(store);
+    store.OpenDatasets();
     return true;
 }
 

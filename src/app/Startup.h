@@ -86,6 +86,16 @@ private:
     int m_loginAttempts = 3;
 };
 
+// After the preferences' connection test or a restore: the version check,
+// the main connection, the club settings and the shared datasets again, and
+// ServerSettingsOK set. False when the program has to end (an upgrade
+// refused or failed, no owner connection). Connection errors reach the caller.
+bool ReopenStoreData(data::TdmLocalStore &store, VersionChecker &versions);
+
+// Club id, tee starts, tee-block simulation and report title of the club's
+// settings row into the settings variables.
+void ReadClubSettingsIntoSettings(data::TdmLocalStore &store);
+
 // What closing the main window does to the data: saves the workstation
 // settings, commits the default and the shared read-committed transaction.
 void ProgramShutdown(data::TdmLocalStore &store);

@@ -3,6 +3,7 @@
 #include "StoreTestSupport.h"
 
 #include "app/ProgramMainWindow.h"
+#include "app/Splash.h"
 #include "app/Startup.h"
 #include "app/main/TMain.h"
 #include "settings/vexoConst.h"
@@ -345,6 +346,43 @@ TEST_F(StartupTest, MainWindowOnTheStoreWithAndWithoutData)
         EXPECT_EQ(presenter.shown[0].text(), "locked");
         EXPECT_TRUE(presenter.shown[1].text().startsWith("Server settings incorrect"));
     }
+}
+
+TEST_F(StartupTest, DataReopensAfterTheSettingsAreRepaired)
+{
+    ClubDatabase db(9);
+    db.exec("GRANT OPERATOR TO \"0P0SMITH\"");
+    Run run;
+    run.start({"/em=1", "/db=" + dir.filePath("missing.fdb"), "/u=smith", "/p=pw", "/r=OPERATOR"});
+    ASSERT_NE(run.mainWindow, nullptr);
+    ASSERT_FALSE(st::ServerSettingsOK);
+    ASSERT_EQ(st::TeeStarts, 0);
+
+    // What the preferences' connection test does with the right path.
+    TdmLocalStore &s = run.store();
+    s.IB_Connection1.setDatabasePath(db.path());
+    s.IB_Connection1.setUserName("0P0SMITH");
+    ASSERT_TRUE(tivra::app::ReopenStoreData(s, run.versions));
+    EXPECT_TRUE(st::ServerSettingsOK);
+    EXPECT_EQ(st::CustomerId, 9);
+    EXPECT_EQ(st::TeeStarts, 2);
+    EXPECT_TRUE(s.IB_QEquipment.isOpen());
+    EXPECT_TRUE(s.IB_QExpansionRate.isOpen());
+    EXPECT_EQ(s.currentRole(), "OPERATOR");
+}
+
+TEST_F(StartupTest, SplashOnlyWithoutParameters)
+{
+    {
+        Run run;
+        run.program->start({"no-switch"});
+        EXPECT_EQ(run.program->splash(), nullptr);
+    }
+    Run run;
+    run.program->start({});
+    ASSERT_NE(run.program->splash(), nullptr);
+    EXPECT_TRUE(run.program->splash()->isVisible());
+    EXPECT_EQ(QApplication::applicationName(), "TivraManager");
 }
 
 } // namespace
