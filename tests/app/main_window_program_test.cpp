@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QDate>
 #include <QLabel>
+#include <QTabWidget>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -143,6 +144,9 @@ TEST_F(MainWindowProgramTest, RegisterWithACompetitionLoaded)
     EXPECT_EQ(window->windowTitle(), "TivraManager - Royal Links Golf Club");
     EXPECT_EQ(window->grid(RegisterList::Competitions)->model()->rowCount(), 1);
     EXPECT_EQ(window->grid(RegisterList::Groups)->model()->rowCount(), 3);
+    if (qEnvironmentVariableIsSet("TIVRA_MAIN_PAGE"))
+        window->PanelEquipReg->pageControl1->setCurrentIndex(qEnvironmentVariableIntValue("TIVRA_MAIN_PAGE"));
+    QApplication::processEvents();
     const QPixmap shot = window->grab();
     EXPECT_FALSE(shot.isNull());
     const QString path = qEnvironmentVariable("TIVRA_MAIN_SCREENSHOT");

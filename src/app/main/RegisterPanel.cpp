@@ -179,6 +179,7 @@ RegisterPanel::RegisterPanel(QWidget *parent) : QWidget(parent)
     tabSettings = new QWidget;
     tabSettings->setObjectName(QStringLiteral("TabSheet4"));
     auto *form = new QFormLayout(tabSettings);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     dtpStrokeLimit = new QTimeEdit;
     dtpStrokeLimit->setObjectName(QStringLiteral("dtpStrokeLimit"));
     dtpStrokeLimit->setDisplayFormat(QStringLiteral("HH:mm"));

@@ -20,6 +20,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStatusTipEvent>
@@ -422,6 +423,15 @@ bool TMain::event(QEvent *e)
         return true;
     }
     return QMainWindow::event(e);
+}
+
+void TMain::showEvent(QShowEvent *event)
+{
+    // Without a window manager nobody maximises the window: fill the screen.
+    if (!m_shown && (windowState() & Qt::WindowMaximized) && screen())
+        setGeometry(screen()->availableGeometry());
+    m_shown = true;
+    QMainWindow::showEvent(event);
 }
 
 void TMain::showStandardBox(const QStringList &lines)

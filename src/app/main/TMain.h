@@ -118,6 +118,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -144,6 +145,7 @@ private:
     class StoreLink;
     std::unique_ptr<StoreLink> m_storeLink;
     bool m_loadingControls = false;
+    bool m_shown = false;
 };
 
 // The main window while it exists (the global reference Main).
