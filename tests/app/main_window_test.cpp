@@ -438,8 +438,10 @@ TEST_F(MainWindowTest, MovingTheSplitterStoresTheEventPanelWidth)
 TEST_F(MainWindowTest, FailedLoginShowsNoticeAndPlainGridsUntilReconnected)
 {
     settings::ServerSettingsOK = false;
+    settings::TeeStarts = 0; // no club settings read
     store->noData = true;
     TMain &w = open();
+    EXPECT_EQ(w.PanelEquipReg->panel7->height(), 176);
     ASSERT_EQ(presenter.shown.size(), 1u);
     const ui::MessageRequest &box = presenter.shown[0];
     EXPECT_EQ(box.kind, ui::BoxKind::Standard);
@@ -457,7 +459,9 @@ TEST_F(MainWindowTest, FailedLoginShowsNoticeAndPlainGridsUntilReconnected)
     // The preferences' connection test repaired the settings.
     store->noData = false;
     settings::ServerSettingsOK = true;
+    settings::TeeStarts = 4;
     w.dataReconnected();
+    EXPECT_EQ(w.PanelEquipReg->panel7->height(), 320);
     for (RegisterList l : lists) {
         EXPECT_TRUE(w.cellDrawingAttached(l));
         EXPECT_EQ(w.grid(l)->model(), store->model(l));

@@ -503,6 +503,9 @@ void TMain::bindData()
 
 void TMain::dataReconnected()
 {
+    // The club settings were read only now (none after a failed login).
+    PanelEquipReg->setTeeStarts(settings::TeeStarts);
+    StatusBar->setPanelText(1, MainStatusBar::databaseTargetText(settings::DBTarget));
     bindData();
     refreshCommandRules();
     attachCellDrawing();

@@ -74,8 +74,8 @@ public:
     // Binds the grids and controls to the store's lists (again).
     void bindData();
     // The connection was made again (the preferences' connection test): the
-    // lists are bound anew, the commands' rules reread and the cell-drawing
-    // handlers attached.
+    // lists are bound anew, the commands' rules, the tee starts and the
+    // database target reread and the cell-drawing handlers attached.
     void dataReconnected();
     // The cell-drawing handlers of the four grids; the register's colour
     // rules are set on them.
