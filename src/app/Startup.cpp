@@ -4,6 +4,7 @@
 #include "app/ProgramEnvironment.h"
 #include "app/Splash.h"
 #include "data/store/DatabaseFileLock.h"
+#include "followup/mail/MailConnection.h"
 #include "settings/vexoConst.h"
 #include "ui/CrashReporter.h"
 #include "ui/MessageDialog.h"
@@ -75,6 +76,7 @@ bool StartupSequence::DataModuleCreate(const QStringList &parameters)
 void StartupSequence::run(const QStringList &parameters)
 {
     st::LoadSettings();
+    followup::MailConnection::setDefaultCaFile(st::MailCAFile);
     st::UseCrashReportAccount();
     ui::ConfigureCrashReporter();
 

@@ -47,6 +47,7 @@ const QString kDesktop = QStringLiteral("Desktop");
 const QString kClient = QStringLiteral("client");
 const QString kCrashReport = QStringLiteral("CrashReport");
 const QString kVersionOwner = QStringLiteral("VersionOwner");
+const QString kMail = QStringLiteral("Mail");
 const QString kForms = QStringLiteral("Forms");
 
 QString g_settingsPath;
@@ -253,6 +254,7 @@ void LoadSettings()
     CrashReportSMTPLogin = st.text(sec(kCrashReport), QStringLiteral("SMTPLogin"), defaultSupportAddress());
     CrashReportSMTPPWord = st.text(sec(kCrashReport), QStringLiteral("SMTPPWord"),
                                    defaultCrashReportPassword());
+    MailCAFile = st.text(sec(kMail), QStringLiteral("CAFile"), QString());
     OwnerUser = st.text(sec(kVersionOwner), QStringLiteral("OwnerUser"), QStringLiteral("VEXOCREATOR"));
     OwnerPassword = st.text(sec(kVersionOwner), QStringLiteral("OwnerPassword"), QStringLiteral("murfel"));
 
@@ -304,6 +306,7 @@ void SaveSettings()
     st.writeText(sec(kCrashReport), QStringLiteral("SMTPHost"), CrashReportSMTPHost);
     st.writeText(sec(kCrashReport), QStringLiteral("SMTPLogin"), CrashReportSMTPLogin);
     st.writeText(sec(kCrashReport), QStringLiteral("SMTPPWord"), CrashReportSMTPPWord);
+    st.writeText(sec(kMail), QStringLiteral("CAFile"), MailCAFile);
     st.writeText(sec(kVersionOwner), QStringLiteral("OwnerUser"), OwnerUser);
     st.writeText(sec(kVersionOwner), QStringLiteral("OwnerPassword"), OwnerPassword);
     st.commit();

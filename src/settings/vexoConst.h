@@ -54,6 +54,10 @@ inline QString CrashReportSMTPHost;
 inline QString CrashReportSMTPLogin;
 inline QString CrashReportSMTPPWord;
 
+// Certificate authorities the mail connections trust besides the system's
+// own store (a PEM file); empty trusts the system's store alone.
+inline QString MailCAFile;
+
 // Database owner login used by the schema upgrade and the backup.
 inline QString OwnerUser;
 inline QString OwnerPassword;

@@ -65,6 +65,7 @@ TEST_F(SettingsTest, FirstStartReadsDefaultsAndCreatesFolders)
     EXPECT_EQ(CrashReportSMTPPWord, "qRtp.X#Z_mdH");
     EXPECT_EQ(OwnerUser, "VEXOCREATOR");
     EXPECT_EQ(OwnerPassword, "murfel");
+    EXPECT_TRUE(MailCAFile.isEmpty());
     EXPECT_EQ(ImportFolder, UserProfileFolder + "/My Documents/Tivra/ImportData");
     EXPECT_EQ(ExportFolder, UserProfileFolder + "/My Documents/Tivra/ExportData");
     EXPECT_EQ(DataFolder, UserProfileFolder + "/My Documents/Tivra/Documents");
@@ -228,6 +229,20 @@ TEST(ShortDate, DayFirstFourDigitYear)
 {
     EXPECT_EQ(formatShortDate(QDate(2024, 3, 7)), "07.03.2024");
     EXPECT_EQ(parseShortDate("07.03.2024"), QDate(2024, 3, 7));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SettingsTest, MailCertificateFileIsKeptAcrossASave)
+{
+    writeRaw("[Mail]\nCAFile=/etc/tivra/club-ca.pem\n");
+    LoadSettings();
+    EXPECT_EQ(MailCAFile, "/etc/tivra/club-ca.pem");
+    MailCAFile = "/srv/ca.pem";
+    SaveSettings();
+    EXPECT_EQ(rawValue("Mail", "CAFile"), "/srv/ca.pem");
 }
 
 } // namespace
