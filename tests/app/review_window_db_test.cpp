@@ -8,6 +8,7 @@
 #include "app/review/ReviewService.h"
 #include "data/SchemaTestSupport.h"
 #include "data/model/Dataset.h"
+#include "data/store/GroupValues.h"
 #include "settings/vexoConst.h"
 #include "support/ScriptedPresenter.h"
 
@@ -70,9 +71,9 @@ protected:
 
         groups = std::make_unique<data::Dataset>();
         groups->setTransaction(equipment.get());
-        groups->setSql(QStringLiteral("SELECT ID, BATCHID, GROUPTEE, GROUPSTART, GROUPFINISH, GROUPROUND, COMMENTS, "
-                                      "CASE WHEN GROUPGAP=0 THEN 'N/A' ELSE GROUPGAP END GROUPGAP, ")
-                       + ReviewService::ShownIssueSql
+        groups->setSql(QStringLiteral("SELECT ID, BATCHID, GROUPTEE, GROUPSTART, GROUPFINISH, GROUPROUND, COMMENTS, ")
+                       + data::groupvalues::gapDisplay() + QStringLiteral(" GROUPGAP, ")
+                       + data::groupvalues::shownIssue()
                        + QStringLiteral(" ISSUE, LATESWIPE, TEEBLOCK, ADJGROUPGAP, ADDNOTES, IGNORE FROM POPPROCESSED"));
         groups->setKeyColumns({"ID"});
         groups->setMaster(competitions.get());

@@ -2,6 +2,7 @@
 
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "data/store/GroupValues.h"
 #include "settings/vexoConst.h"
 #include "ui/MessageDialog.h"
 
@@ -13,30 +14,6 @@ namespace tivra::app {
 using namespace tivra::ui;
 
 namespace {
-
-// The group list's shown ISSUE, judged against the competition's own limits.
-const char *const ShownIssue =
-    "CASE WHEN GROUPGAP>(SELECT GAPTRIGGER FROM CUSTID WHERE ID=1) AND "
-    "CAST(F_ADDMINUTE(GROUPROUND,-(SELECT GAPADJUST FROM CUSTID WHERE CUSTID.ID=1)) AS TIME)>"
-    "(SELECT PARLIMIT FROM POPIMPORTBATCH WHERE ID=POPPROCESSED.BATCHID) AND "
-    "(SELECT STROKE FROM POPIMPORTBATCH WHERE ID=BATCHID)='N' THEN -1+COALESCE(ISSUE,0) "
-    "WHEN GROUPGAP>(SELECT GAPTRIGGER FROM CUSTID WHERE ID=1) AND "
-    "CAST(F_ADDMINUTE(GROUPROUND,-(SELECT GAPADJUST FROM CUSTID WHERE CUSTID.ID=1)) AS TIME)>"
-    "(SELECT STROKELIMIT FROM POPIMPORTBATCH WHERE ID=POPPROCESSED.BATCHID) AND "
-    "(SELECT STROKE FROM POPIMPORTBATCH WHERE ID=BATCHID)='Y' THEN -1+COALESCE(ISSUE,0) "
-    "ELSE COALESCE(ISSUE,0) END";
-
-// "Filter on Issues" of the group list: it compares with the club's limits.
-const char *const IssuesFilter =
-    "CASE WHEN GROUPGAP>(SELECT GAPTRIGGER FROM CUSTID WHERE ID=1)"
-    " AND CAST(F_ADDMINUTE(GROUPROUND,-(SELECT GAPADJUST FROM CUSTID WHERE CUSTID.ID=1)) AS TIME)>(SELECT PARLIMIT FROM CUSTID WHERE ID=1)"
-    " AND (SELECT STROKE FROM POPIMPORTBATCH WHERE ID=BATCHID)='N'"
-    "THEN -1+COALESCE(ISSUE,0)"
-    " WHEN GROUPGAP>(SELECT GAPTRIGGER FROM CUSTID WHERE ID=1)"
-    "  AND CAST(F_ADDMINUTE(GROUPROUND,-(SELECT GAPADJUST FROM CUSTID WHERE CUSTID.ID=1)) AS TIME)>(SELECT STROKELIMIT FROM CUSTID WHERE ID=1)"
-    "  AND (SELECT STROKE FROM POPIMPORTBATCH WHERE ID=BATCHID)='Y'"
-    "THEN -1+COALESCE(ISSUE,0) ELSE COALESCE(ISSUE,0)"
-    "END<0";
 
 struct Letter
 {
@@ -170,9 +147,9 @@ void CompetitionProcessingService::writeLetters(qint64 id, bool issuesOnly)
     QHash<qint64, Decision> decisions;
     {
         QString sql = QStringLiteral("SELECT ID, TEEBLOCK, GROUPGAP, ADJGROUPGAP, LATESWIPE, ")
-                      + QString::fromLatin1(ShownIssue) + QStringLiteral(" ISSUE FROM POPPROCESSED WHERE BATCHID=:BATCHID");
+                      + data::groupvalues::shownIssue() + QStringLiteral(" ISSUE FROM POPPROCESSED WHERE BATCHID=:BATCHID");
         if (issuesOnly)
-            sql += QStringLiteral(" AND (") + QString::fromLatin1(IssuesFilter) + QLatin1Char(')');
+            sql += QStringLiteral(" AND (") + data::groupvalues::issuesOnlyCondition() + QLatin1Char(')');
         data::Statement groups(tx, sql);
         groups.setParam(QStringLiteral("BATCHID"), id);
         for (groups.open(); !groups.eof(); groups.next()) {

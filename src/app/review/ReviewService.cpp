@@ -2,6 +2,7 @@
 
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "data/store/GroupValues.h"
 #include "settings/vexoConst.h"
 #include "ui/MessageDialog.h"
 
@@ -16,15 +17,6 @@ const QString S(const char *text) { return QString::fromLatin1(text); }
 const char *const SavepointName = "REVIEW_CHANGE";
 
 } // namespace
-
-const char *const ReviewService::ShownIssueSql =
-    "CASE WHEN GROUPGAP>(SELECT GAPTRIGGER FROM CUSTID WHERE ID=1) AND CAST(F_ADDMINUTE(GROUPROUND,-(SELECT "
-    "GAPADJUST FROM CUSTID WHERE CUSTID.ID=1)) AS TIME)>(SELECT PARLIMIT FROM POPIMPORTBATCH WHERE "
-    "ID=POPPROCESSED.BATCHID) AND (SELECT STROKE FROM POPIMPORTBATCH WHERE ID=BATCHID)='N' THEN "
-    "-1+COALESCE(ISSUE,0) WHEN GROUPGAP>(SELECT GAPTRIGGER FROM CUSTID WHERE ID=1) AND "
-    "CAST(F_ADDMINUTE(GROUPROUND,-(SELECT GAPADJUST FROM CUSTID WHERE CUSTID.ID=1)) AS TIME)>(SELECT "
-    "STROKELIMIT FROM POPIMPORTBATCH WHERE ID=POPPROCESSED.BATCHID) AND (SELECT STROKE FROM POPIMPORTBATCH "
-    "WHERE ID=BATCHID)='Y' THEN -1+COALESCE(ISSUE,0) ELSE COALESCE(ISSUE,0) END";
 
 ReviewService::ReviewService(data::Transaction &work) : m_work(work) {}
 
@@ -50,9 +42,8 @@ std::optional<ReviewCompetition> ReviewService::competition(qint64 id)
 
 std::optional<ReviewGroup> ReviewService::group(qint64 id)
 {
-    data::Statement st(m_work, S("SELECT ID, BATCHID, GROUPTEE, GROUPSTART, CASE WHEN GROUPGAP=0 THEN 'N/A' "
-                                 "ELSE GROUPGAP END GROUPGAP, ")
-                                   + S(ShownIssueSql)
+    data::Statement st(m_work, S("SELECT ID, BATCHID, GROUPTEE, GROUPSTART, ") + data::groupvalues::gapDisplay()
+                                   + S(" GROUPGAP, ") + data::groupvalues::shownIssue()
                                    + S(" ISSUE, LATESWIPE, ADJGROUPGAP, IGNORE FROM POPPROCESSED WHERE ID=:ID"));
     st.setParam(S("ID"), id);
     const auto row = st.selectOne();
@@ -126,18 +117,7 @@ std::optional<WhereItem> ReviewService::issuesFilterItem(bool issuesOnly)
         return std::nullopt;
     // Held to the club's limits, unlike the shown ISSUE, which takes the
     // competition's own.
-    return WhereItem{S("CASE WHEN GROUPGAP>(SELECT GAPTRIGGER FROM CUSTID WHERE ID=1)"
-                       " AND CAST(F_ADDMINUTE(GROUPROUND,-(SELECT GAPADJUST FROM CUSTID WHERE CUSTID.ID=1)) AS "
-                       "TIME)>(SELECT PARLIMIT FROM CUSTID WHERE ID=1)"
-                       " AND (SELECT STROKE FROM POPIMPORTBATCH WHERE ID=BATCHID)='N'"
-                       "THEN -1+COALESCE(ISSUE,0)"
-                       " WHEN GROUPGAP>(SELECT GAPTRIGGER FROM CUSTID WHERE ID=1)"
-                       "  AND CAST(F_ADDMINUTE(GROUPROUND,-(SELECT GAPADJUST FROM CUSTID WHERE CUSTID.ID=1)) AS "
-                       "TIME)>(SELECT STROKELIMIT FROM CUSTID WHERE ID=1)"
-                       "  AND (SELECT STROKE FROM POPIMPORTBATCH WHERE ID=BATCHID)='Y'"
-                       "THEN -1+COALESCE(ISSUE,0) ELSE COALESCE(ISSUE,0)"
-                       "END<0"),
-                     {}};
+    return WhereItem{data::groupvalues::issuesOnlyCondition(), {}};
 }
 
 // ---- the machinery of a change ----

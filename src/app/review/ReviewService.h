@@ -132,8 +132,6 @@ public:
     // The filters' WHERE items; empty when the filter is off.
     static std::optional<WhereItem> dayFilterItem(const QString &dayFilter);
     static std::optional<WhereItem> issuesFilterItem(bool issuesOnly);
-    // The group list's ISSUE as shown (the competition's own limits).
-    static const char *const ShownIssueSql;
 
 private:
     enum class Guard { E, G };
