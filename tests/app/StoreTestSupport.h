@@ -6,12 +6,15 @@
 #include "data/fb/Transaction.h"
 #include "data/schema/SchemaSetup.h"
 
+#include <QDate>
 #include <QDir>
 #include <QList>
 #include <QPair>
 #include <QTemporaryDir>
 #include <QTime>
 #include <QVariant>
+
+#include <initializer_list>
 
 namespace tivra::test::store {
 
@@ -93,6 +96,26 @@ private:
 inline QVariant t(const char *hhmm)
 {
     return QTime::fromString(QString::fromLatin1(hhmm), QStringLiteral("HH:mm"));
+}
+
+// One round of the club's export; times as "HH:mm".
+struct ImportedRound
+{
+    const char *player, *tee, *teeTime, *finish;
+};
+
+// The rounds of a "Saturday Stableford" played on the date, imported and
+// processed as the program does; the competition's ID.
+inline qint64 importCompetition(const ClubDatabase &db, const QDate &date, std::initializer_list<ImportedRound> rounds)
+{
+    for (const ImportedRound &r : rounds)
+        db.exec(QStringLiteral("INSERT INTO POPIMPORT (EVENTDATE, EVENT, PLAYER, TEE, TEETIME, FINISHTIME, ROUNDTIME, "
+                               "ROUNDTIMERAW) VALUES (:D, 'Saturday Stableford', :P, :T, :TT, :F, '4:10', '4:10')"),
+                {{QStringLiteral("D"), date}, {QStringLiteral("P"), QString::fromLatin1(r.player)},
+                 {QStringLiteral("T"), QString::fromLatin1(r.tee)}, {QStringLiteral("TT"), t(r.teeTime)},
+                 {QStringLiteral("F"), t(r.finish)}});
+    db.exec(QStringLiteral("EXECUTE PROCEDURE POPPROCESSIMPORT"));
+    return db.scalar(QStringLiteral("SELECT ID FROM POPIMPORTBATCH")).toLongLong();
 }
 
 } // namespace tivra::test::store

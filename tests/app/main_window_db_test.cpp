@@ -1,5 +1,7 @@
 // The main window on a real embedded database: edits made in the register
 // reach another connection after Save and are gone after Cancel Edits.
+#include "MainDataTestSupport.h"
+
 #include "app/main/DatasetMainData.h"
 #include "app/main/RegisterPanel.h"
 #include "app/main/TMain.h"
@@ -65,15 +67,8 @@ protected:
         competitions->open();
         groups->open();
 
-        DatasetMainData::Parts parts;
-        parts.connection = &db.connection();
-        parts.defaultTransaction = &db.connection().defaultTransaction();
-        parts.equipmentTransaction = equipment.get();
-        parts.competitions = competitions.get();
-        parts.groups = groups.get();
-        parts.players = players.get();
-        parts.expansionRates = expansion.get();
-        store = std::make_unique<DatasetMainData>(parts);
+        store = std::make_unique<DatasetMainData>(
+            test::mainDataParts(db.connection(), *equipment, *competitions, *groups, *players, *expansion));
         window = new TMain(store.get(), &presenter);
     }
     void TearDown() override

@@ -39,21 +39,13 @@ protected:
         settings::IssuesOnly = false;
         settings::TeeStarts = 2;
         settings::RptTitle = QStringLiteral("Royal Links Golf Club");
-        struct R { const char *player, *tee, *teeTime, *finish; };
-        const R rounds[] = {
+        batch = importCompetition(db, QDate::currentDate().addDays(-9), {
             {"SMITH, JOHN", "1st Tee", "07:00", "11:10"}, {"BROWN, PAUL", "1st Tee", "07:00", "11:12"},
             {"JONES, MARY", "1st Tee", "07:08", "11:30"}, {"GREEN, ANN", "1st Tee", "07:08", "11:31"},
             {"WHITE, TOM", "1st Tee", "07:16", "11:40"}, {"GREY, SUE", "1st Tee", "07:16", "11:45"},
-        };
-        for (const R &r : rounds)
-            db.exec("INSERT INTO POPIMPORT (EVENTDATE, EVENT, PLAYER, TEE, TEETIME, FINISHTIME, ROUNDTIME, "
-                    "ROUNDTIMERAW) VALUES (:D, 'Saturday Stableford', :P, :T, :TT, :F, '4:10', '4:10')",
-                    {{"D", QDate::currentDate().addDays(-9)}, {"P", r.player}, {"T", r.tee},
-                     {"TT", t(r.teeTime)}, {"F", t(r.finish)}});
-        db.exec("EXECUTE PROCEDURE POPPROCESSIMPORT");
+        });
         db.exec("INSERT INTO MEMBERSIMPORT (MEMBERNO, LASTNAME, FIRSTNAME, LINKNAME, EMAIL, DELETED) "
                 "VALUES ('1001', 'JONES', 'MARY', 'JONES, MARY', 'mary&jo@example.org', 'N')");
-        batch = db.scalar("SELECT ID FROM POPIMPORTBATCH").toLongLong();
 
         store = std::make_unique<data::TdmLocalStore>(env);
         db.configure(store->IB_Connection1);

@@ -2,6 +2,7 @@
 // the register's current competition is the one acted on, and Save refreshes
 // the lists.
 #include "ProcessingFixture.h"
+#include "MainDataTestSupport.h"
 
 #include "app/main/DatasetMainData.h"
 #include "app/main/TMain.h"
@@ -44,15 +45,8 @@ protected:
         competitions->open();
         groups->open();
 
-        DatasetMainData::Parts parts;
-        parts.connection = &db.connection();
-        parts.defaultTransaction = &db.connection().defaultTransaction();
-        parts.equipmentTransaction = workTx.get();
-        parts.competitions = competitions.get();
-        parts.groups = groups.get();
-        parts.players = players.get();
-        parts.expansionRates = expansion.get();
-        store = std::make_unique<DatasetMainData>(parts);
+        store = std::make_unique<DatasetMainData>(
+            test::mainDataParts(db.connection(), *workTx, *competitions, *groups, *players, *expansion));
         window = new TMain(store.get(), &boxes);
         auto chooser = std::make_unique<ForwardingChooser>(files);
         commands = installProcessing(*window, std::move(chooser));

@@ -37,19 +37,11 @@ protected:
         settings::ServerSettingsOK = true;
         settings::DayFilter.clear();
         settings::IssuesOnly = false;
-        struct R { const char *player, *tee, *teeTime, *finish; };
-        const R rounds[] = {
+        batch = importCompetition(db, QDate::currentDate().addDays(-9), {
             {"SMITH, JOHN", "1st Tee", "07:00", "11:10"}, {"BROWN, PAUL", "1st Tee", "07:00", "11:12"},
             {"JONES, MARY", "1st Tee", "07:08", "11:30"}, {"GREEN, ANN", "1st Tee", "07:08", "11:31"},
             {"GREY, SUE", "1st Tee", "09:09", "13:40"},
-        };
-        for (const R &r : rounds)
-            db.exec("INSERT INTO POPIMPORT (EVENTDATE, EVENT, PLAYER, TEE, TEETIME, FINISHTIME, ROUNDTIME, "
-                    "ROUNDTIMERAW) VALUES (:D, 'Saturday Stableford', :P, :T, :TT, :F, '4:10', '4:10')",
-                    {{"D", QDate::currentDate().addDays(-9)}, {"P", r.player}, {"T", r.tee}, {"TT", t(r.teeTime)},
-                     {"F", t(r.finish)}});
-        db.exec("EXECUTE PROCEDURE POPPROCESSIMPORT");
-        batch = db.scalar("SELECT ID FROM POPIMPORTBATCH").toLongLong();
+        });
 
         store = std::make_unique<data::TdmLocalStore>(env);
         db.configure(store->IB_Connection1);

@@ -1,6 +1,8 @@
 // The review through the main window on a real database: the pop-up
 // commands and the "Details" buttons act on the current rows, the register
 // is reread after each change, and the two filters narrow the lists.
+#include "MainDataTestSupport.h"
+
 #include "app/main/DatasetMainData.h"
 #include "app/main/RegisterPanel.h"
 #include "app/main/TMain.h"
@@ -99,15 +101,8 @@ protected:
         groups->open();
         players->open();
 
-        DatasetMainData::Parts parts;
-        parts.connection = &db.connection();
-        parts.defaultTransaction = &db.connection().defaultTransaction();
-        parts.equipmentTransaction = equipment.get();
-        parts.competitions = competitions.get();
-        parts.groups = groups.get();
-        parts.players = players.get();
-        parts.expansionRates = expansion.get();
-        store = std::make_unique<DatasetMainData>(parts);
+        store = std::make_unique<DatasetMainData>(
+            test::mainDataParts(db.connection(), *equipment, *competitions, *groups, *players, *expansion));
         window = new TMain(store.get(), &presenter);
         service = installReview(*window);
     }
