@@ -301,4 +301,79 @@ TEST_F(LocalStoreTest, ComputerNameNeverFails)
     EXPECT_LE(TdmLocalStore::GetComputerNetName().size(), 256);
 }
 
+
+// Two tees starting at the same times: the block's first and last tee times
+// each have two groups. The first tee by name counts, as in the gap procedure.
+class TwoTeeStoreTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        db = new ClubDatabase(7);
+        db->exec("INSERT INTO POPIMPORTBATCH (ID, DESCRIPTION, FIELDDATE) VALUES (600, 'Two tees', :F)",
+                 {{"F", pastDay(6)}});
+        db->exec("UPDATE POPIMPORTBATCH SET STROKE = 'N' WHERE ID = 600");
+        int id = 2000;
+        const auto group = [&](const char *tee, const char *start, const char *round) {
+            db->exec("INSERT INTO POPPROCESSED (ID, BATCHID, GROUPTEE, GROUPSTART, GROUPFINISH, GROUPROUND, "
+                     "GROUPGAP, ISSUE, TEEBLOCK, IGNORE) VALUES (:ID, 600, :T, :S, :S, :R, 0, 0, 1, 'N')",
+                     {{"ID", ++id}, {"T", QString::fromLatin1(tee)}, {"S", t(start)}, {"R", t(round)}});
+        };
+        // The second tee's groups come first by ID, so the order is not the insert order.
+        group("B Tee", "07:00", "04:30");
+        group("B Tee", "07:10", "04:30");
+        group("B Tee", "07:20", "04:50");
+        group("A Tee", "07:00", "04:00");
+        group("A Tee", "07:10", "04:10");
+        group("A Tee", "07:20", "04:05");
+        db->exec("EXECUTE PROCEDURE POPPROCESSMEMBERGAPS(600)");
+    }
+    static void TearDownTestSuite()
+    {
+        delete db;
+        db = nullptr;
+    }
+
+    static ClubDatabase *db;
+    tivra::test::ScriptedPresenter presenter;
+    tivra::app::ProgramStoreEnvironment env;
+};
+
+ClubDatabase *TwoTeeStoreTest::db = nullptr;
+
+TEST_F(TwoTeeStoreTest, SharedListsOpenAndTheFirstTeeCounts)
+{
+    st::DayFilter.clear();
+    st::IssuesOnly = false;
+    TdmLocalStore store(env);
+    db->configure(store.IB_Connection1);
+    store.ConnectMain();
+    ASSERT_NO_THROW(store.OpenDatasets());
+    ASSERT_TRUE(store.IB_QEquipment.locate({qint64(600)}));
+
+    Dataset &g = store.IB_QMaintEvents;
+    ASSERT_EQ(g.rowCount(), 6);
+    g.setCurrentRow(g.rowCount() - 1);
+    EXPECT_TRUE(store.IB_QPlayingGroup.isOpen());
+
+    Dataset &x = store.IB_QExpansionRate;
+    ASSERT_EQ(x.rowCount(), 1);
+    EXPECT_EQ(x.value(0, "GROUPTEE").toString(), "A Tee");
+    // A Tee: 04:00 and 04:05 less the gap adjust of 5; the par limit is 04:10.
+    EXPECT_EQ(x.value(0, "ADJUSTEDROUND1").toTime().toString("HH:mm"), "03:55");
+    EXPECT_EQ(x.value(0, "ADJUSTEDROUND2").toTime().toString("HH:mm"), "04:00");
+    EXPECT_EQ(x.value(0, "CALCEXPAND").toInt(), -10);
+    EXPECT_EQ(x.value(0, "TEECOUNT").toInt(), 6);
+
+    // The stored rate of the gap procedure took the same group.
+    const QVariant stored1 = db->scalar("SELECT ADJUSTEDROUND1 FROM EXPANSIONRATES WHERE BATCHID = 600");
+    const QVariant stored2 = db->scalar("SELECT ADJUSTEDROUND2 FROM EXPANSIONRATES WHERE BATCHID = 600");
+    EXPECT_EQ(stored1.toTime(), x.value(0, "ADJUSTEDROUND1").toTime());
+    EXPECT_EQ(stored2.toTime(), x.value(0, "ADJUSTEDROUND2").toTime());
+    EXPECT_EQ(db->scalar("SELECT EXPANSION FROM EXPANSIONRATES WHERE BATCHID = 600").toInt(),
+              x.value(0, "CALCEXPAND").toInt());
+    EXPECT_NEAR(db->scalar("SELECT EXPRATE FROM EXPANSIONRATES WHERE BATCHID = 600").toDouble(),
+                x.value(0, "CALCRATE").toDouble(), 0.005);
+}
+
 } // namespace
