@@ -232,6 +232,9 @@ TEST_F(LocalStoreTest, RegisterNewestFirstWithLetterCounts)
         if (q.isColumnVisible(c))
             shown << q.columnTitle(c);
     EXPECT_EQ(shown, QStringList({"Date", "Day", "Description", "GAP", "LS"}));
+    // The date in the program-wide short date format (the fixture's competitions start at 07:00).
+    EXPECT_EQ(q.data(q.index(q.currentRow(), q.columnIndex("FIELDDATE"))).toString(),
+              q.value("FIELDDATE").toDateTime().toString("dd.MM.yyyy HH:mm:ss"));
     EXPECT_TRUE(q.columnHint(q.columnIndex("DESCRIPTION")).contains("blue bar=gap statistics processed"));
 }
 

@@ -86,7 +86,10 @@ TEST(DatasetDisplayFormat, FormatsLikeTheClubsScreens)
         {7, "0", "7"},
         {QVariant(), "HH:MM", ""},
         {QTime(4, 10, 0), "", "04:10:00"},
-        {QDateTime(QDate(2024, 3, 9), QTime(0, 0)), "", "09/03/2024"},
+        // No format of its own: the program-wide short date.
+        {QDateTime(QDate(2024, 3, 9), QTime(0, 0)), "", "09.03.2024"},
+        {QDateTime(QDate(2024, 3, 9), QTime(7, 5, 0)), "", "09.03.2024 07:05:00"},
+        {QDate(2026, 12, 5), "", "05.12.2026"},
         {QString("N/A"), "0.00", "N/A"},
     };
     for (const Case &c : cases)

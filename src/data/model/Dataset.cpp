@@ -119,7 +119,10 @@ QVariant toColumnType(const QVariant &value, unsigned type, int scale, const QSt
         } else if (value.typeId() == QMetaType::QDateTime) {
             out = value.toDateTime().date();
         } else {
-            QDate d = QDate::fromString(s.trimmed(), QStringLiteral("d/M/yyyy"));
+            // Day first: the shown "dd.mm.yyyy" or typed with slashes.
+            QDate d = QDate::fromString(s.trimmed(), QStringLiteral("d.M.yyyy"));
+            if (!d.isValid())
+                d = QDate::fromString(s.trimmed(), QStringLiteral("d/M/yyyy"));
             if (!d.isValid())
                 d = QDate::fromString(s.trimmed(), Qt::ISODate);
             ok = d.isValid();
@@ -132,7 +135,11 @@ QVariant toColumnType(const QVariant &value, unsigned type, int scale, const QSt
         } else if (value.typeId() == QMetaType::QDate) {
             out = QDateTime(value.toDate(), QTime(0, 0));
         } else {
-            QDateTime dt = QDateTime::fromString(s.trimmed(), QStringLiteral("d/M/yyyy H:mm:ss"));
+            QDateTime dt = QDateTime::fromString(s.trimmed(), QStringLiteral("d.M.yyyy H:mm:ss"));
+            if (!dt.isValid())
+                dt = QDateTime(QDate::fromString(s.trimmed(), QStringLiteral("d.M.yyyy")), QTime(0, 0));
+            if (!dt.isValid())
+                dt = QDateTime::fromString(s.trimmed(), QStringLiteral("d/M/yyyy H:mm:ss"));
             if (!dt.isValid())
                 dt = QDateTime(QDate::fromString(s.trimmed(), QStringLiteral("d/M/yyyy")), QTime(0, 0));
             if (!dt.isValid())

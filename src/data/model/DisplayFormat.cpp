@@ -53,18 +53,21 @@ QString formatNumber(double v, const QString &format)
     return c.toString(v, 'f', decimals);
 }
 
+// The program-wide short date format; a column's own format overrides it.
+const QString shortDatePattern = QStringLiteral("dd.MM.yyyy");
+
 QString defaultText(const QVariant &v)
 {
     switch (v.typeId()) {
     case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("dd/MM/yyyy"));
+        return v.toDate().toString(shortDatePattern);
     case QMetaType::QTime:
         return v.toTime().toString(QStringLiteral("HH:mm:ss"));
     case QMetaType::QDateTime: {
         const QDateTime dt = v.toDateTime();
         if (dt.time() == QTime(0, 0))
-            return dt.date().toString(QStringLiteral("dd/MM/yyyy"));
-        return dt.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+            return dt.date().toString(shortDatePattern);
+        return dt.toString(shortDatePattern + QStringLiteral(" HH:mm:ss"));
     }
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
