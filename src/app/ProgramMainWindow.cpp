@@ -1,8 +1,12 @@
 #include "app/ProgramMainWindow.h"
 
+#include "app/main/MainStatusBar.h"
 #include "app/main/TMain.h"
 #include "app/processing/ProcessingBinding.h"
 #include "app/review/ReviewBinding.h"
+#include "ui/AppException.h"
+
+#include <QPointer>
 
 namespace tivra::app {
 
@@ -32,6 +36,18 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     installReview(*window);
     installProcessing(*window);
     return window;
+}
+
+void connectErrorStatus(QWidget *mainWindow, ui::DefaultAppErrorActions &actions)
+{
+    auto *main = qobject_cast<TMain *>(mainWindow);
+    if (!main || !main->StatusBar)
+        return;
+    QPointer<MainStatusBar> bar(main->StatusBar);
+    actions.statusHook = [bar](const QString &text) {
+        if (bar)
+            bar->setPanelText(0, text);
+    };
 }
 
 } // namespace tivra::app

@@ -5,7 +5,15 @@
 
 #include <memory>
 
+namespace tivra::ui {
+class DefaultAppErrorActions;
+}
+
 namespace tivra::app {
+
+// The error handler's status texts go to panel 0 of the main window's status
+// bar while the window exists.
+void connectErrorStatus(QWidget *mainWindow, ui::DefaultAppErrorActions &actions);
 
 class TMainWindowFactory : public MainWindowFactory
 {

@@ -2,6 +2,7 @@
 
 #include "app/CommandLine.h"
 #include "app/ProgramEnvironment.h"
+#include "app/ProgramMainWindow.h"
 #include "app/Splash.h"
 #include "data/store/DatabaseFileLock.h"
 #include "followup/mail/MailConnection.h"
@@ -291,6 +292,7 @@ QWidget *Program::start(const QStringList &parameters, bool allowSplash)
     if (!m_sequence->DataModuleCreate(parameters))
         return nullptr;
     m_mainWindow = m_mainWindows.createMainWindow(*m_store);
+    connectErrorStatus(m_mainWindow, m_sequence->errorActions());
     return m_mainWindow;
 }
 

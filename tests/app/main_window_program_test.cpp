@@ -4,11 +4,13 @@
 
 #include "app/ProgramEnvironment.h"
 #include "app/ProgramMainWindow.h"
+#include "app/main/MainStatusBar.h"
 #include "app/main/RegisterPanel.h"
 #include "app/main/TMain.h"
 #include "data/store/LocalStore.h"
 #include "settings/vexoConst.h"
 #include "support/ScriptedPresenter.h"
+#include "ui/AppException.h"
 #include "ui/TvexoGrid.h"
 
 #include <QApplication>
@@ -96,6 +98,16 @@ TEST_F(MainWindowProgramTest, TheStoreCallsTheWindowWhenTheCurrentRowsMove)
 
     delete window.data();
     EXPECT_EQ(store->mainWindow(), nullptr);
+}
+
+TEST_F(MainWindowProgramTest, ErrorHandlerStatusGoesToTheFirstPanel)
+{
+    ui::DefaultAppErrorActions actions;
+    connectErrorStatus(window, actions);
+    actions.showStatus(QStringLiteral("Busy fetching records...."));
+    EXPECT_EQ(window->StatusBar->panelText(0), "Busy fetching records....");
+    delete window.data();
+    EXPECT_NO_THROW(actions.showStatus(QStringLiteral("after the window")));
 }
 
 TEST_F(MainWindowProgramTest, LetterNotesAndEmailGroupOnTheStoresRows)
