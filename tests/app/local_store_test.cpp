@@ -322,8 +322,9 @@ protected:
                      "GROUPGAP, ISSUE, TEEBLOCK, IGNORE) VALUES (:ID, 600, :T, :S, :S, :R, 0, 0, 1, 'N')",
                      {{"ID", ++id}, {"T", QString::fromLatin1(tee)}, {"S", t(start)}, {"R", t(round)}});
         };
-        // The second tee's groups come first by ID, so the order is not the insert order.
-        group("B Tee", "07:00", "04:30");
+        // The second tee's groups come first by ID and its first round is the shortest:
+        // neither the insert order nor the lowest round picks the group.
+        group("B Tee", "07:00", "03:50");
         group("B Tee", "07:10", "04:30");
         group("B Tee", "07:20", "04:50");
         group("A Tee", "07:00", "04:00");
