@@ -261,6 +261,19 @@ TEST_F(DatasetTest, OwnUpdateStatementGetsOldAndNewValues)
     EXPECT_EQ(ds.state(), Dataset::State::Browse);
 }
 
+TEST_F(DatasetTest, DatesShowAndAreTypedDayFirstWithDots)
+{
+    Dataset &ds = competitions();
+    ds.open();
+    ASSERT_TRUE(ds.locate({2}));
+    ds.edit();
+    ds.setValue("FIELDDATE", "05.12.2026");
+    ds.post();
+    EXPECT_EQ(inTx("SELECT CAST(FIELDDATE AS DATE) FROM POPIMPORTBATCH WHERE ID = 2").toDate(), QDate(2026, 12, 5));
+    ASSERT_TRUE(ds.locate({2}));
+    EXPECT_EQ(ds.data(ds.index(ds.currentRow(), ds.columnIndex("FIELDDATE"))).toString(), "05.12.2026");
+}
+
 TEST_F(DatasetTest, InsertsWithDefaultsFromTheAfterInsertHook)
 {
     Dataset &ds = competitions();
