@@ -26,6 +26,13 @@ wait_port() {
 # Test CA and a server certificate for 127.0.0.1 / localhost signed by it.
 certs="$state/certs"
 if [[ ! -s "$certs/server.crt" ]]; then
+  # New certificates: peers left from an earlier state folder still serve the
+  # old ones, so they go first.
+  pkill -f "scripts/mail_test_server.py" 2>/dev/null || true
+  pkill -f "dovecot -c .*/mail/dovecot/dovecot.conf" 2>/dev/null || true
+  for port in "$SMTP_PLAIN_PORT" "$POP3_PORT"; do
+    for _ in $(seq 1 50); do port_open "$port" || break; sleep 0.2; done
+  done
   mkdir -p "$certs"
   openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Tivra Test CA" \
     -keyout "$certs/ca.key" -out "$certs/ca.crt" \
