@@ -6,13 +6,15 @@
 #include "ui/AppException.h"
 #include "ui/LoginDialog.h"
 
+#include <QTimer>
+
 int main(int argc, char **argv)
 {
     tivra::ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TivraManager"));
     tivra::data::onEngineSignalShutdown(
         [] { QMetaObject::invokeMethod(qApp, &QCoreApplication::quit, Qt::QueuedConnection); });
-    tivra::app::installCrashReporter();
+    tivra::app::TivraCrashReporter &crashReporter = tivra::app::installCrashReporter();
 
     tivra::ui::LoginDialog login;
     tivra::app::ProgramVersionChecker versions;
@@ -22,5 +24,7 @@ int main(int argc, char **argv)
     if (!mainWindow)
         return 0;
     mainWindow->show();
+    // Reports left by a crash of the last run are offered once the window is up.
+    QTimer::singleShot(0, mainWindow, [&crashReporter] { crashReporter.processPendingReports(); });
     return app.exec();
 }

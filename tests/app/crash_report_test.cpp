@@ -277,3 +277,24 @@ TEST(CrashReportDeathTest, UnhandledExceptionWritesAReportAndIsSentNextTime)
     EXPECT_TRUE(reporter.pendingReports().isEmpty());
     EXPECT_TRUE(QFile::exists(files[0] + QStringLiteral(".sent")));
 }
+
+TEST(CrashReport, LeftReportsWaitWhileNoMailAccountIsSet)
+{
+    QTemporaryDir dir;
+    tivra::test::ScriptedPresenter boxes;
+    TivraCrashReporter reporter;
+    reporter.setReportFolder(dir.path());
+    const QString file = dir.filePath(QStringLiteral("TivraManager-Crash-1-2.txt"));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("Signal: 11 (SIGSEGV)\n");
+    f.close();
+
+    CrashReportOptions options = quiet(CrashReportSender::Smtp);
+    options.smtpHost = QStringLiteral(" ");
+    reporter.configure(options);
+    reporter.processPendingReports();
+
+    EXPECT_TRUE(boxes.shown.empty()) << "no failure box at every start for an account never set";
+    EXPECT_EQ(reporter.pendingReports(), QStringList{file});
+}

@@ -370,6 +370,10 @@ void TivraCrashReporter::processPendingReports()
     using namespace tivra::ui;
     if (m_options.sender == CrashReportSender::None)
         return;
+    // Without a mail account there is nowhere to send to: the reports wait
+    // (still on disk) until one is set, instead of failing at every start.
+    if (m_options.sender == CrashReportSender::Smtp && m_options.smtpHost.trimmed().isEmpty())
+        return;
     for (const QString& file : pendingReports()) {
         try {
             CrashReport report;
