@@ -16,6 +16,7 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -149,4 +150,26 @@ TEST_F(MainWindowDbTest, NotesAndLetterNotesWriteThroughTheirLists)
     EXPECT_EQ(readBack("SELECT COMMENTS FROM POPIMPORTBATCH WHERE ID=1").toString(), "wet course");
     EXPECT_EQ(readBack("SELECT ADDNOTES FROM POPPROCESSED WHERE ID=11").toString(), "second warning");
     EXPECT_EQ(window->PanelEquipReg->ibMemo2->toPlainText(), "wet course"); // reread after the commit
+}
+
+// The first key typed puts the list's row into edit; the memo must keep the
+// typing point where the user left it, also after a Save.
+TEST_F(MainWindowDbTest, TypingIntoTheNotesKeepsTheLettersInOrder)
+{
+    window->grid(RegisterList::Competitions)->setCurrentIndex(competitions->index(0, 0));
+    window->grid(RegisterList::Groups)->setCurrentIndex(groups->index(0, 0));
+    QPlainTextEdit *notes = window->PanelEquipReg->ibMemo2;
+    QPlainTextEdit *letterNotes = window->PanelEquipReg->ibMemo1;
+
+    QTest::keyClicks(notes, "Windy day");
+    QTest::keyClicks(letterNotes, "Slow 9th");
+    EXPECT_EQ(notes->toPlainText(), "Windy day");
+    EXPECT_EQ(letterNotes->toPlainText(), "Slow 9th");
+
+    window->acnSaveExecute();
+    QTest::keyClicks(notes, ", wet");
+    QTest::keyClicks(letterNotes, " hole");
+    window->acnSaveExecute();
+    EXPECT_EQ(readBack("SELECT COMMENTS FROM POPIMPORTBATCH WHERE ID=1").toString(), "Windy day, wet");
+    EXPECT_EQ(readBack("SELECT ADDNOTES FROM POPPROCESSED WHERE ID=11").toString(), "Slow 9th hole");
 }

@@ -542,7 +542,11 @@ void TMain::bindControls()
     auto write = [this](RegisterList list, const char *column, auto value) {
         if (m_loadingControls || !m_store || m_store->currentRow(list) < 0)
             return;
+        // The row's change signals come back while the value is stored; the
+        // control already shows it, and reloading it would move the typing point.
+        m_writingControl = true;
         ui::guarded([&] { m_store->setCurrentValue(list, QString::fromLatin1(column), QVariant(value)); });
+        m_writingControl = false;
     };
     connect(p->ibMemo2, &QPlainTextEdit::textChanged, this,
             [=, this] { write(RegisterList::Competitions, "COMMENTS", p->ibMemo2->toPlainText()); });
@@ -561,6 +565,8 @@ void TMain::bindControls()
 
 void TMain::refreshControls()
 {
+    if (m_writingControl)
+        return;
     RegisterPanel *p = PanelEquipReg;
     m_loadingControls = true;
     const bool haveCompetition = m_store && m_store->model(RegisterList::Competitions)

@@ -145,6 +145,7 @@ private:
     class StoreLink;
     std::unique_ptr<StoreLink> m_storeLink;
     bool m_loadingControls = false;
+    bool m_writingControl = false; // a bound control is storing its own value
     bool m_shown = false;
 };
 
