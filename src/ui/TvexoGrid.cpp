@@ -13,6 +13,17 @@ TvexoGrid::TvexoGrid(QWidget *parent) : QTableView(parent)
 
 void TvexoGrid::setPopupMenu(QMenu *menu) { m_popupMenu = menu; }
 
+void TvexoGrid::commitOpenEditor()
+{
+    if (state() != EditingState)
+        return;
+    QWidget *editor = indexWidget(currentIndex());
+    if (!editor)
+        return;
+    commitData(editor);
+    closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void TvexoGrid::mousePressEvent(QMouseEvent *event)
 {
     emit mouseDown(event->button(), event->buttons(), event->modifiers(),

@@ -19,6 +19,10 @@ public:
     void setPopupMenu(QMenu *menu);
     QMenu *popupMenu() const { return m_popupMenu; }
 
+    // Hands the text of a cell still being edited to the model and closes
+    // the editor, as leaving the cell would.
+    void commitOpenEditor();
+
 signals:
     // Emitted for every press over the grid, before the grid reacts to it.
     // buttons holds every button down at that moment; pos is in viewport coordinates.

@@ -13,6 +13,7 @@
 #include "support/TestDatabase.h"
 #include "ui/TvexoGrid.h"
 
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -172,4 +173,22 @@ TEST_F(MainWindowDbTest, TypingIntoTheNotesKeepsTheLettersInOrder)
     window->acnSaveExecute();
     EXPECT_EQ(readBack("SELECT COMMENTS FROM POPIMPORTBATCH WHERE ID=1").toString(), "Windy day, wet");
     EXPECT_EQ(readBack("SELECT ADDNOTES FROM POPPROCESSED WHERE ID=11").toString(), "Slow 9th hole");
+}
+
+// Save from the tool bar leaves the focus in the grid: a cell still being
+// typed into is part of what is saved, as it is when the window closes.
+TEST_F(MainWindowDbTest, SaveTakesTheCellStillBeingEdited)
+{
+    ui::TvexoGrid *g = window->grid(RegisterList::Groups);
+    window->grid(RegisterList::Competitions)->setCurrentIndex(competitions->index(0, 0));
+    const QModelIndex cell = groups->index(1, groups->columnIndex("COMMENTS"));
+    g->setCurrentIndex(cell);
+    g->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(g->indexWidget(cell));
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Gap 12 Minutes");
+
+    window->acnSaveExecute();
+    EXPECT_EQ(readBack("SELECT COMMENTS FROM POPPROCESSED WHERE ID=12").toString(), "Gap 12 Minutes");
+    EXPECT_EQ(g->indexWidget(cell), nullptr); // the editor is closed
 }

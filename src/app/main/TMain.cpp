@@ -384,6 +384,9 @@ void TMain::sendToActiveChild(UserMessage message)
 
 void TMain::acnSaveExecute()
 {
+    // Tool-bar buttons take no focus, so a cell may still be open for typing.
+    for (RegisterList list : kLists)
+        grid(list)->commitOpenEditor();
     if (m_store) {
         m_store->commitDefaultTransaction();
         m_store->commitEquipmentTransaction();
