@@ -290,6 +290,7 @@ TEST(CrashReport, LeftReportsWaitWhileNoMailAccountIsSet)
     f.write("Signal: 11 (SIGSEGV)\n");
     f.close();
 
+    reporter.setRecipient(QStringLiteral("support@maker.test"));
     CrashReportOptions options = quiet(CrashReportSender::Smtp);
     options.smtpHost = QStringLiteral(" ");
     reporter.configure(options);
@@ -297,4 +298,21 @@ TEST(CrashReport, LeftReportsWaitWhileNoMailAccountIsSet)
 
     EXPECT_TRUE(boxes.shown.empty()) << "no failure box at every start for an account never set";
     EXPECT_EQ(reporter.pendingReports(), QStringList{file});
+}
+
+TEST(CrashReport, WithoutAnAddressTheReportIsOnlyWritten)
+{
+    QTemporaryDir dir;
+    tivra::test::ScriptedPresenter boxes;
+    TivraCrashReporter reporter;
+    reporter.setReportFolder(dir.path());
+    CrashReportOptions options = quiet(CrashReportSender::Smtp);
+    options.smtpHost = QStringLiteral("127.0.0.1");
+    reporter.configure(options);
+    reporter.setRecipient(QString()); // the installation's default: none
+
+    reporter.processError(QStringLiteral("Access violation at address 0"));
+
+    EXPECT_EQ(reportsIn(dir, ErrorReportPrefix).size(), 1);
+    EXPECT_TRUE(boxes.shown.empty()) << "no box saying a report could not go to an address never set";
 }

@@ -265,6 +265,14 @@ QString TivraCrashReporter::writeReport(const CrashReport& report) const
     return path;
 }
 
+bool TivraCrashReporter::canSend() const
+{
+    using tivra::ui::CrashReportSender;
+    if (m_options.sender == CrashReportSender::None || recipient().trimmed().isEmpty())
+        return false;
+    return m_options.sender != CrashReportSender::Smtp || !m_options.smtpHost.trimmed().isEmpty();
+}
+
 bool TivraCrashReporter::sendReport(const QString& reportFile, const CrashReport& report) const
 {
     using tivra::ui::CrashReportSender;
@@ -332,7 +340,7 @@ void TivraCrashReporter::processError(const QString& message)
                 lines << QStringLiteral("An error report has been written to:") << QDir::toNativeSeparators(path);
             ExecuteMessageDlg(QStringLiteral("Error Report"), {QStringLiteral("OK")}, mbOK, mtError, lines);
         }
-        if (m_options.sender == CrashReportSender::None || path.isEmpty())
+        if (!canSend() || path.isEmpty())
             return;
         if (m_options.showSendDialog
             && ExecuteMessageDlg(QStringLiteral("Send Error Report"), {QStringLiteral("&Yes"), QStringLiteral("&No")},
@@ -368,11 +376,9 @@ QStringList TivraCrashReporter::pendingReports() const
 void TivraCrashReporter::processPendingReports()
 {
     using namespace tivra::ui;
-    if (m_options.sender == CrashReportSender::None)
-        return;
     // Without a mail account there is nowhere to send to: the reports wait
     // (still on disk) until one is set, instead of failing at every start.
-    if (m_options.sender == CrashReportSender::Smtp && m_options.smtpHost.trimmed().isEmpty())
+    if (!canSend())
         return;
     for (const QString& file : pendingReports()) {
         try {

@@ -72,6 +72,9 @@ public:
 
 private:
     void refreshSignalTarget() const;
+    // False while no account or address is set up (the maker's defaults are
+    // empty until an installation sets them): reports then stay on disk.
+    bool canSend() const;
 
     tivra::ui::CrashReportOptions m_options;
     QString m_reportFolder;
