@@ -5,6 +5,7 @@
 #include "app/main/RegisterPanel.h"
 #include "app/review/RegisterCells.h"
 #include "data/store/LocalStore.h"
+#include "data/model/DisplayFormat.h"
 #include "settings/vexoConst.h"
 #include "ui/AppException.h"
 #include "ui/MessageDialog.h"
@@ -47,18 +48,11 @@ int indexOf(RegisterList list)
     return static_cast<int>(list);
 }
 
-// A value as text the way the program shows dates: the short date format,
-// and a time of day only when there is one.
+// A value as text the way the grids show it (dates day first, a time of day
+// only when there is one).
 QString textOf(const QVariant &v)
 {
-    if (v.typeId() == QMetaType::QDate)
-        return settings::formatShortDate(v.toDate());
-    if (v.typeId() == QMetaType::QDateTime) {
-        const QDateTime dt = v.toDateTime();
-        const QString date = settings::formatShortDate(dt.date());
-        return dt.time() == QTime(0, 0) ? date : date + QLatin1Char(' ') + dt.time().toString(QStringLiteral("HH:mm:ss"));
-    }
-    return v.toString();
+    return data::formatDisplayValue(v);
 }
 } // namespace
 

@@ -3,7 +3,7 @@
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "data/store/GroupValues.h"
-#include "settings/vexoConst.h"
+#include "data/model/DisplayFormat.h"
 #include "ui/MessageDialog.h"
 
 #include <QHash>
@@ -77,13 +77,7 @@ CompetitionFlags CompetitionProcessingService::competition(qint64 id)
 
 QString CompetitionProcessingService::dayAndDate(const CompetitionFlags &c)
 {
-    QString date;
-    if (c.fieldDate.isValid()) {
-        date = settings::formatShortDate(c.fieldDate.date());
-        if (c.fieldDate.time() != QTime(0, 0))
-            date += QLatin1Char(' ') + c.fieldDate.time().toString(QStringLiteral("HH:mm:ss"));
-    }
-    return c.fieldDay + QStringLiteral(", ") + date;
+    return c.fieldDay + QStringLiteral(", ") + data::formatDisplayValue(c.fieldDate);
 }
 
 CompetitionProcessingService::Result CompetitionProcessingService::process(qint64 id, bool issuesOnly,

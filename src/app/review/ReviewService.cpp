@@ -3,6 +3,7 @@
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "data/store/GroupValues.h"
+#include "data/model/DisplayFormat.h"
 #include "settings/vexoConst.h"
 #include "ui/MessageDialog.h"
 
@@ -93,14 +94,7 @@ bool ReviewService::hasAdjustedGap(const QVariant &adjGroupGap)
 
 QString ReviewService::dayAndDate(const ReviewCompetition &c)
 {
-    // The date alone when it has no time of day, as the program shows dates.
-    QString date;
-    if (c.fieldDate.isValid()) {
-        date = c.fieldDate.date().toString(S("dd.MM.yyyy"));
-        if (c.fieldDate.time() != QTime(0, 0))
-            date += c.fieldDate.time().toString(S(" HH:mm:ss"));
-    }
-    return c.fieldDay + S(", ") + date;
+    return c.fieldDay + S(", ") + data::formatDisplayValue(c.fieldDate);
 }
 
 std::optional<WhereItem> ReviewService::dayFilterItem(const QString &dayFilter)
