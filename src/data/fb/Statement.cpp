@@ -43,6 +43,21 @@ template <class F> decltype(auto) logged(const QString &operation, const QString
     }
 }
 
+// The input message of a prepared statement with the bound values in it.
+void buildInput(codec::InputMessage &in, Firebird::IStatement *stmt, Firebird::IAttachment *attachment,
+                Firebird::ITransaction *tra, const QVector<Value> &values)
+{
+    fbapi::Status st;
+    Firebird::IMessageMetadata *described = stmt->getInputMetadata(&st);
+    try {
+        in.build(attachment, tra, described, values);
+    } catch (...) {
+        described->release();
+        throw;
+    }
+    described->release();
+}
+
 } // namespace
 
 Statement::Statement(Transaction &transaction, const QString &sql)
@@ -186,14 +201,7 @@ void Statement::execute()
                 fbapi::Status st;
                 Firebird::ITransaction *tra = m_transaction->handle();
                 codec::InputMessage in;
-                Firebird::IMessageMetadata *described = m_stmt->getInputMetadata(&st);
-                try {
-                    in.build(conn->attachment(), tra, described, boundValues());
-                } catch (...) {
-                    described->release();
-                    throw;
-                }
-                described->release();
+                buildInput(in, m_stmt, conn->attachment(), tra, boundValues());
                 auto *out = m_outBuffer.isEmpty() ? nullptr : reinterpret_cast<unsigned char *>(m_outBuffer.data());
                 m_stmt->execute(&st, tra, in.metadata(), in.buffer(), out ? m_outMeta : nullptr, out);
                 m_rowsAffected = qint64(m_stmt->getAffectedRecords(&st));
@@ -220,14 +228,7 @@ void Statement::open()
                 fbapi::Status st;
                 Firebird::ITransaction *tra = m_transaction->handle();
                 codec::InputMessage in;
-                Firebird::IMessageMetadata *described = m_stmt->getInputMetadata(&st);
-                try {
-                    in.build(conn->attachment(), tra, described, boundValues());
-                } catch (...) {
-                    described->release();
-                    throw;
-                }
-                described->release();
+                buildInput(in, m_stmt, conn->attachment(), tra, boundValues());
                 m_cursor = m_stmt->openCursor(&st, tra, in.metadata(), in.buffer(), m_outMeta, 0);
             });
         });
