@@ -1,6 +1,6 @@
 #include "app/processing/Workspace.h"
 
-#include "data/fb/Statement.h"
+#include "data/fb/Savepoint.h"
 #include "data/fb/Transaction.h"
 
 namespace tivra::app {
@@ -17,19 +17,7 @@ void Workspace::save()
 
 void Workspace::undoable(const std::function<void()> &work)
 {
-    const QString name = QStringLiteral("PROCESSING_OPERATION");
-    data::Statement(m_work, QStringLiteral("SAVEPOINT ") + name).execute();
-    try {
-        work();
-    } catch (...) {
-        try {
-            data::Statement(m_work, QStringLiteral("ROLLBACK TO SAVEPOINT ") + name).execute();
-        } catch (...) {
-            // The operation's own error is the one to report.
-        }
-        throw;
-    }
-    data::Statement(m_work, QStringLiteral("RELEASE SAVEPOINT ") + name + QStringLiteral(" ONLY")).execute();
+    data::runUnderSavepoint(m_work, QStringLiteral("PROCESSING_OPERATION"), work);
 }
 
 } // namespace tivra::app

@@ -1,9 +1,10 @@
 #include "app/review/ReviewService.h"
 
+#include "data/fb/Savepoint.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
-#include "data/store/GroupValues.h"
 #include "data/model/DisplayFormat.h"
+#include "data/store/GroupValues.h"
 #include "settings/vexoConst.h"
 #include "ui/MessageDialog.h"
 
@@ -143,18 +144,7 @@ void ReviewService::exec(const QString &sql, const QVariantMap &params)
 
 template <typename F> void ReviewService::changed(F &&work)
 {
-    data::Statement(m_work, S("SAVEPOINT ") + S(SavepointName)).execute();
-    try {
-        work();
-    } catch (...) {
-        try {
-            data::Statement(m_work, S("ROLLBACK TO SAVEPOINT ") + S(SavepointName)).execute();
-        } catch (...) {
-            // The first error is the one to report.
-        }
-        throw;
-    }
-    data::Statement(m_work, S("RELEASE SAVEPOINT ") + S(SavepointName) + S(" ONLY")).execute();
+    data::runUnderSavepoint(m_work, S(SavepointName), std::forward<F>(work));
 }
 
 void ReviewService::save()
