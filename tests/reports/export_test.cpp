@@ -227,6 +227,33 @@ TEST_F(ReportExportTest, XlsxIsAWorkbookWithTextsInRowsAndColumns)
         QFile::copy(path, qEnvironmentVariable("TIVRA_KEEP_REPORT_OUTPUT") + QStringLiteral("/history.xlsx"));
 }
 
+TEST(XlsxOutput, TextsFallingInOneCellAreJoinedNotLost)
+{
+    // Texts whose left edges and tops lie within the writer's tolerances
+    // share a cell: the cell holds them all, in the order they were drawn.
+    auto text = [](const QString &s, double left, double top) {
+        PageItem item;
+        item.text = s;
+        item.rect = QRectF(left, top, 30, 5);
+        item.font = reportFont();
+        return item;
+    };
+    RenderedReport report;
+    report.pages.append(RenderedPage{{text(QStringLiteral("SMITH"), 10, 10), text(QStringLiteral("John"), 11, 10.5),
+                                      text(QStringLiteral("Gap"), 60, 10), text(QStringLiteral("Late Swipe"), 60, 30),
+                                      text(QStringLiteral("Warned"), 61.5, 30.8)}});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("joined.xlsx"));
+    ASSERT_TRUE(exportReport(report, ExportFormat::Xlsx, path, {}).ok());
+
+    const QMap<QString, QString> cells = xlsxCells(path);
+    EXPECT_EQ(cells.value(QStringLiteral("A1")).toStdString(), "SMITH John");
+    EXPECT_EQ(cells.value(QStringLiteral("B1")).toStdString(), "Gap");
+    EXPECT_EQ(cells.value(QStringLiteral("B2")).toStdString(), "Late Swipe Warned");
+    EXPECT_EQ(cells.size(), 3) << QStringList(cells.keys()).join(' ').toStdString();
+}
+
 TEST_F(ReportExportTest, SavingTwiceReplacesTheFile)
 {
     const QString path = dir.filePath(QStringLiteral("again.pdf"));
