@@ -1,38 +1,56 @@
 #!/usr/bin/env bash
-# Mail peers for the tests, all on 127.0.0.1 (state folder in $1):
+# Mail peers for the tests, all on 127.0.0.1 (state folder in $1; "--stop"
+# as $2 stops them):
 #   SMTP (scripts/mail_test_server.py on python3-aiosmtpd): STARTTLS, implicit
 #   TLS and plain listeners, one AUTH user, refuses "refused*" recipients,
 #   stores what it accepts under $1/mail/inbox;
 #   POP3 (dovecot-pop3d) with STLS on a test certificate and a passwd-file user.
-# Safe to run again: running peers are left alone.
+# Ports 25251 (STARTTLS), 25465 (TLS), 25252 (plain), 25110 (POP3), all
+# shifted together when others hold them. Safe to run again: this folder's
+# running peers are reused; they are stopped through their recorded PIDs.
 set -euo pipefail
-root="$(cd "$(dirname "$0")/../.." && pwd)"
+here="$(cd "$(dirname "$0")" && pwd)"
+# shellcheck source=SCRIPTDIR/lib/peers.bash
+. "$here/lib/peers.bash"
+root="$(cd "$here/../.." && pwd)"
 state="$1/mail"
 mkdir -p "$state"
+smtp_pidf="$state/smtp.pid"
+pop3_pidf="$state/pop3.pid"
+dc="$state/dovecot"
+inbox="$state/inbox"
 
-SMTP_STARTTLS_PORT=25251
-SMTP_TLS_PORT=25465
-SMTP_PLAIN_PORT=25252
-POP3_PORT=25110
+stop_peers() { stop_recorded "$smtp_pidf"; stop_recorded "$pop3_pidf"; }
+
+# Earlier versions of this script recorded the bare PID (or none for POP3):
+# such a peer is ours when its command line names this state folder.
+adopt() {
+  local file="$1" from="$2" marker="$3" pid rest=""
+  [[ -s "$from" ]] || return 0
+  read -r pid rest < "$from" || true
+  [[ "$pid" =~ ^[0-9]+$ && -z "$rest" ]] || return 0
+  if tr '\0' ' ' < "/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$marker"; then
+    record_pid "$file" "$pid" || rm -f "$file"
+  else
+    rm -f "$file"
+  fi
+}
+adopt "$smtp_pidf" "$smtp_pidf" "--inbox $inbox "
+[[ -s "$pop3_pidf" ]] || adopt "$pop3_pidf" "$dc/run/master.pid" "-c $dc/dovecot.conf"
+
+if [[ "${2:-}" == --stop ]]; then
+  stop_peers
+  exit 0
+fi
+
 MAIL_USER=tivra
 MAIL_PASSWORD='Pop-Smtp.Test#1'
-
-port_open() { (exec 3<>"/dev/tcp/127.0.0.1/$1") 2>/dev/null; }
-wait_port() {
-  for _ in $(seq 1 50); do port_open "$1" && return 0; sleep 0.2; done
-  echo "mail peer on port $1 did not start" >&2; return 1
-}
 
 # Test CA and a server certificate for 127.0.0.1 / localhost signed by it.
 certs="$state/certs"
 if [[ ! -s "$certs/server.crt" ]]; then
-  # New certificates: peers left from an earlier state folder still serve the
-  # old ones, so they go first.
-  pkill -f "scripts/mail_test_server.py" 2>/dev/null || true
-  pkill -f "dovecot -c .*/mail/dovecot/dovecot.conf" 2>/dev/null || true
-  for port in "$SMTP_PLAIN_PORT" "$POP3_PORT"; do
-    for _ in $(seq 1 50); do port_open "$port" || break; sleep 0.2; done
-  done
+  # Running peers of this folder would go on serving the old certificates.
+  stop_peers
   mkdir -p "$certs"
   openssl req -x509 -newkey rsa:2048 -nodes -days 3650 -subj "/CN=Tivra Test CA" \
     -keyout "$certs/ca.key" -out "$certs/ca.crt" \
@@ -45,22 +63,22 @@ if [[ ! -s "$certs/server.crt" ]]; then
   chmod 644 "$certs/server.key"
 fi
 
-# SMTP
-inbox="$state/inbox"
-mkdir -p "$inbox"; chmod 1777 "$inbox"
-if ! { [[ -f "$state/smtp.pid" ]] && kill -0 "$(cat "$state/smtp.pid")" 2>/dev/null && port_open "$SMTP_PLAIN_PORT"; }; then
-  setsid nohup /usr/bin/python3 "$root/scripts/mail_test_server.py" \
-    --starttls-port "$SMTP_STARTTLS_PORT" --tls-port "$SMTP_TLS_PORT" --plain-port "$SMTP_PLAIN_PORT" \
-    --cert "$certs/server.crt" --key "$certs/server.key" --inbox "$inbox" \
-    --user "$MAIL_USER" --password "$MAIL_PASSWORD" \
-    >"$state/smtp.log" 2>&1 < /dev/null &
-  echo $! > "$state/smtp.pid"
-  wait_port "$SMTP_STARTTLS_PORT"; wait_port "$SMTP_TLS_PORT"; wait_port "$SMTP_PLAIN_PORT"
+# Ports: those of our running peers, else the usual ones (shifted together
+# when another program or another state folder's peers hold them).
+running=0
+if recorded_alive "$smtp_pidf" && recorded_alive "$pop3_pidf"; then
+  running=1
+  # Peers from before the ports were recorded listen on the usual ones.
+  [[ -s "$state/ports" ]] || echo "25251 25465 25252 25110" > "$state/ports"
+else
+  stop_peers
+  free_ports 25251 25465 25252 25110 > "$state/ports"
 fi
+read -r SMTP_STARTTLS_PORT SMTP_TLS_PORT SMTP_PLAIN_PORT POP3_PORT < "$state/ports"
 
-# POP3
-dc="$state/dovecot"
+mkdir -p "$inbox"; chmod 1777 "$inbox"
 mkdir -p "$dc/run" "$dc/home"
+# POP3 (dovecot-pop3d)
 printf '%s:{PLAIN}%s:::::\n' "$MAIL_USER" "$MAIL_PASSWORD" > "$dc/passwd"
 cat > "$dc/dovecot.conf" <<CONF
 protocols = pop3
@@ -95,18 +113,34 @@ service pop3-login {
 }
 CONF
 chown -R dovecot:dovecot "$dc/home"
-if port_open "$POP3_PORT"; then
+
+if (( running )); then
   /usr/sbin/dovecot -c "$dc/dovecot.conf" reload || true
 else
+  # SMTP (scripts/mail_test_server.py), in a session of its own so that it
+  # outlives this script and the terminal.
+  setsid /usr/bin/python3 "$root/scripts/mail_test_server.py" \
+    --starttls-port "$SMTP_STARTTLS_PORT" --tls-port "$SMTP_TLS_PORT" --plain-port "$SMTP_PLAIN_PORT" \
+    --cert "$certs/server.crt" --key "$certs/server.key" --inbox "$inbox" \
+    --user "$MAIL_USER" --password "$MAIL_PASSWORD" \
+    >"$state/smtp.log" 2>&1 < /dev/null &
+  record_pid "$smtp_pidf" $!
+  rm -f "$dc/run/master.pid"
   /usr/sbin/dovecot -c "$dc/dovecot.conf"
-  wait_port "$POP3_PORT"
+  for _ in $(seq 1 50); do [[ -s "$dc/run/master.pid" ]] && break; sleep 0.1; done
+  record_pid "$pop3_pidf" "$(cat "$dc/run/master.pid")"
+  for port in "$SMTP_STARTTLS_PORT" "$SMTP_TLS_PORT" "$SMTP_PLAIN_PORT" "$POP3_PORT"; do
+    wait_port "$port" || { cat "$state/smtp.log" >&2; stop_peers; exit 1; }
+  done
+  if ! recorded_alive "$smtp_pidf" || ! recorded_alive "$pop3_pidf"; then
+    cat "$state/smtp.log" >&2
+    echo "a mail peer stopped right after its start" >&2
+    stop_peers
+    exit 1
+  fi
 fi
 
-# Export lines: replace our own, keep those of the other peers.
-envf="$1/env"
-touch "$envf"
-grep -v -e '^export TIVRA_TEST_SMTP' -e '^export TIVRA_TEST_POP3' -e '^export TIVRA_TEST_MAIL' "$envf" > "$envf.tmp" || true
-cat >> "$envf.tmp" <<ENV
+update_env "$1/env" "TIVRA_TEST_\(SMTP\|POP3\|MAIL\)" <<ENV
 export TIVRA_TEST_MAIL_HOST=127.0.0.1
 export TIVRA_TEST_SMTP_STARTTLS_PORT=$SMTP_STARTTLS_PORT
 export TIVRA_TEST_SMTP_TLS_PORT=$SMTP_TLS_PORT
@@ -117,4 +151,3 @@ export TIVRA_TEST_MAIL_PASSWORD='$MAIL_PASSWORD'
 export TIVRA_TEST_MAIL_CA=$certs/ca.crt
 export TIVRA_TEST_MAIL_INBOX=$inbox
 ENV
-mv "$envf.tmp" "$envf"

@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QUuid>
 
+#include <stdexcept>
+
 namespace tivra::test {
 
 namespace {
@@ -68,6 +70,10 @@ void TestDatabase::exec(const QString &sql)
 
 ServerTestDatabase::ServerTestDatabase()
 {
+    // Without the test command's own server there is no server to use: the
+    // machine's own one is not the tests' to write to.
+    if (serverHost().isEmpty())
+        throw std::logic_error("no test server: call TIVRA_REQUIRE_SERVER() first");
     m_path = QDir(serverScratchDir())
                  .filePath(QStringLiteral("tivra-%1.fdb").arg(QUuid::createUuid().toString(QUuid::Id128)));
     m_connection = std::make_unique<data::Connection>();
@@ -85,7 +91,7 @@ ServerTestDatabase::~ServerTestDatabase()
 void ServerTestDatabase::configure(data::Connection &connection) const
 {
     connection.setProtocol(data::Connection::Protocol::TcpIp);
-    connection.setServer(serverHost().isEmpty() ? QStringLiteral("127.0.0.1") : serverHost());
+    connection.setServer(serverHost());
     connection.setDatabasePath(m_path);
 }
 

@@ -2,7 +2,7 @@
 // Fresh Firebird databases for tests: page size 8192, ISO8859_1, dialect 3.
 //
 // TestDatabase: embedded engine, in a temporary folder (most tests).
-// ServerTestDatabase: on the test server (127.0.0.1, SYSDBA), in the
+// ServerTestDatabase: on the test command's own server (SYSDBA), in the
 // server's scratch folder; call TIVRA_REQUIRE_SERVER() first.
 // Both drop the database when they go; close your own extra connections first.
 #include "data/fb/Connection.h"
@@ -44,7 +44,7 @@ public:
     const QString &path() const { return m_path; }
     data::Connection &connection() { return *m_connection; }
     std::unique_ptr<data::Connection> newConnection() const;
-    // TCP/IP to 127.0.0.1, the path set; user and password left to the caller.
+    // TCP/IP to the test server, the path set; user and password left to the caller.
     void configure(data::Connection &connection) const;
     void exec(const QString &sql);
 

@@ -4,11 +4,13 @@
 
 namespace tivra::test {
 
-// Firebird server on loopback ("127.0.0.1"), empty when no server was started.
+// The test command's own Firebird server as host and port ("127.0.0.1/3057"),
+// ready to put before ":path" or ":service_mgr"; empty when none was started.
+// Never the machine's own server, whose users and password are not ours.
 QString serverHost();
 // SYSDBA password the test command set on that server.
 QString sysdbaPassword();
-// A folder the server process may write to, for databases made over TCP/IP.
+// A folder that server may write to, for databases made over TCP/IP.
 QString serverScratchDir();
 
 } // namespace tivra::test
