@@ -96,6 +96,9 @@ UdfAccess = None
 CONF
 cat > "$root/databases.conf" <<CONF
 security.db = $root/security3.fdb
+{
+  RemoteAccess = false
+}
 CONF
 echo "$port" > "$fb/port"
 if (( ${#as[@]} )); then chown -R firebird:firebird "$fb"; fi
