@@ -272,11 +272,11 @@ TEST_F(ReportExportTest, AFileHeldOpenElsewhereIsLeftUntouched)
     };
     const QString path = dir.filePath(QStringLiteral("held.pdf"));
     const QList<Holder> holders{
-        {"flock", QStringLiteral("python3"),
+        {"flock", QStringLiteral("/usr/bin/python3"),
          {QStringLiteral("-c"),
           QStringLiteral("import fcntl,sys,time\nf=open(sys.argv[1],'r')\nfcntl.flock(f,fcntl.LOCK_EX)\ntime.sleep(60)"),
           path}},
-        {"fcntl", QStringLiteral("python3"),
+        {"fcntl", QStringLiteral("/usr/bin/python3"),
          {QStringLiteral("-c"),
           QStringLiteral("import fcntl,sys,time\nf=open(sys.argv[1],'r+')\nfcntl.lockf(f,fcntl.LOCK_EX)\ntime.sleep(60)"),
           path}},

@@ -276,7 +276,7 @@ TEST_F(ReportPreviewTest, SaveRefusesAFileInUse)
         f.write("old");
     }
     QProcess holder;
-    holder.start(QStringLiteral("python3"),
+    holder.start(QStringLiteral("/usr/bin/python3"),
                  {QStringLiteral("-c"),
                   QStringLiteral("import fcntl,sys,time\nf=open(sys.argv[1],'r')\nfcntl.flock(f,fcntl.LOCK_EX)\ntime.sleep(60)"),
                   path});
