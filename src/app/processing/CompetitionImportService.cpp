@@ -9,6 +9,7 @@
 #include "ui/MessageDialog.h"
 
 #include <QDir>
+#include <optional>
 
 namespace tivra::app {
 
@@ -27,20 +28,27 @@ namespace {
 
 // The competitions of the rows just loaded (those without a competition yet)
 // that the register already holds under the same date and event name, as
-// "Sat, 24.02.2018 - Saturday Stableford".
+// "Sat, 24.02.2018 - Saturday Stableford". The waiting rows are read once
+// and each of their few pairs looked up: a file of many competitions must not
+// be read again for every competition of the register.
 QStringList competitionsAlreadyImported(data::Transaction &tx)
 {
-    data::Statement q(tx, QStringLiteral("SELECT DISTINCT B.FIELDDATE, B.FIELDDAY, B.DESCRIPTION\n"
-                                         "FROM POPIMPORTBATCH B\n"
-                                         "WHERE EXISTS (SELECT 1 FROM POPIMPORT I WHERE I.BATCHID IS NULL\n"
-                                         "  AND I.EVENTDATE = B.FIELDDATE AND I.EVENT = B.DESCRIPTION)\n"
-                                         "ORDER BY B.FIELDDATE, B.DESCRIPTION"));
+    data::Statement pairs(tx, QStringLiteral("SELECT DISTINCT EVENTDATE, EVENT FROM POPIMPORT\n"
+                                             "WHERE BATCHID IS NULL\n"
+                                             "ORDER BY EVENTDATE, EVENT"));
+    data::Statement present(tx, QStringLiteral("SELECT FIRST 1 FIELDDATE, FIELDDAY, DESCRIPTION\n"
+                                               "FROM POPIMPORTBATCH\n"
+                                               "WHERE FIELDDATE = :EVENTDATE AND DESCRIPTION = :EVENT"));
     QStringList names;
-    for (q.open(); !q.eof(); q.next())
-        names << q.row().text(QStringLiteral("FIELDDAY")) + QStringLiteral(", ")
-                     + data::formatDisplayValue(q.row().value(QStringLiteral("FIELDDATE"))) + QStringLiteral(" - ")
-                     + q.row().text(QStringLiteral("DESCRIPTION"));
-    q.close();
+    for (pairs.open(); !pairs.eof(); pairs.next()) {
+        present.setParam(QStringLiteral("EVENTDATE"), pairs.row().value(QStringLiteral("EVENTDATE")));
+        present.setParam(QStringLiteral("EVENT"), pairs.row().value(QStringLiteral("EVENT")));
+        if (const std::optional<data::Row> c = present.selectOne())
+            names << c->text(QStringLiteral("FIELDDAY")) + QStringLiteral(", ")
+                         + data::formatDisplayValue(c->value(QStringLiteral("FIELDDATE"))) + QStringLiteral(" - ")
+                         + c->text(QStringLiteral("DESCRIPTION"));
+    }
+    pairs.close();
     return names;
 }
 
