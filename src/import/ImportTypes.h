@@ -42,6 +42,8 @@ inline const char *const MissingUnicodeHeader = "Missing Unicode header!";
 // The connection stores text as ISO8859_1; a character beyond it must not turn into '?'.
 inline const char *const NotLatin1 = "Character not in ISO8859_1 in ascii file, line (%1)";
 inline const char *const BadValue = "'%1' is not a valid %2 in ascii file, line (%3)";
+inline const char *const TooLong = "Value of %1 longer than %2 characters in ascii file, line (%3)";
+inline const char *const UnclosedQuote = "Quote not closed before the end of the ascii file, line (%1)";
 } // namespace msg
 
 } // namespace tivra::import

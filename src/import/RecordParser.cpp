@@ -123,9 +123,23 @@ QString fromLiteral(const QString &literal)
     return out;
 }
 
+UnclosedQuote::UnclosedQuote(int line)
+    : EIB_Import(QString::fromLatin1(msg::UnclosedQuote).arg(line)), m_line(line)
+{
+}
+
 RecordParser::RecordParser(TextReader &reader, const ParserOptions &options)
     : m_reader(reader), m_options(options)
 {
+}
+
+QChar RecordParser::take()
+{
+    const bool end = m_reader.atEnd();
+    const QChar c = m_reader.get();
+    if (!end && c == m_options.endOfRecord)
+        ++m_line;
+    return c;
 }
 
 void RecordParser::endField(ParsedRecord &record)
@@ -151,6 +165,7 @@ bool RecordParser::parseDelimited(ParsedRecord &record)
     m_fieldQuoted = false;
     if (m_reader.atEnd())
         return false;
+    record.line = m_line;
     const QChar eor = m_options.endOfRecord;
     const QChar q = m_options.stringSeparat == u'#' ? QChar(u'\'') : m_options.stringSeparat;
     record.comment = m_reader.peek() == m_options.comments;
@@ -158,22 +173,24 @@ bool RecordParser::parseDelimited(ParsedRecord &record)
     for (;;) {
         const bool end = m_reader.atEnd();
         const QChar c = m_reader.peek();
+        if (end && inQuotes)
+            throw UnclosedQuote(record.line);
         if (!inQuotes) {
             if (!end && eor == u'\n' && c == u'\r' && m_reader.peek(1) == u'\n') {
-                m_reader.get();
+                take();
                 continue;
             }
             if (!end && eor == u'\r' && c == u'\n' && m_reader.peek(1) == u'\r') {
-                m_reader.get();
+                take();
                 continue;
             }
             if (end || c == eor) {
                 if (!end) {
-                    m_reader.get();
+                    take();
                     if (!m_reader.atEnd()) {
                         const QChar next = m_reader.peek();
                         if ((eor == u'\r' && next == u'\n') || (eor == u'\n' && next == u'\r'))
-                            m_reader.get();
+                            take();
                     }
                 }
                 if (!record.comment)
@@ -181,7 +198,7 @@ bool RecordParser::parseDelimited(ParsedRecord &record)
                 break;
             }
             if (c == m_options.fieldDelimiter) {
-                m_reader.get();
+                take();
                 if (!record.comment)
                     endField(record);
                 else
@@ -189,7 +206,7 @@ bool RecordParser::parseDelimited(ParsedRecord &record)
                 continue;
             }
         }
-        m_reader.get();
+        take();
         if (record.comment)
             continue;
         if (c == q) {
@@ -207,15 +224,16 @@ bool RecordParser::parseFixed(ParsedRecord &record, const QList<TImportFields> &
     const QChar eor = m_options.endOfRecord;
     if (m_reader.atEnd() || m_reader.peek() == QChar(TextReader::EndOfText))
         return false;
+    record.line = m_line;
     if (eor == u'\n' && m_options.skipEmptyLines) {
         const QChar c = m_reader.peek();
         if (c == u'\n') {
-            m_reader.get();
+            take();
             return true;
         }
         if (c == u'\r' && m_reader.peek(1) == u'\n') {
-            m_reader.get();
-            m_reader.get();
+            take();
+            take();
             return true;
         }
     }
@@ -223,7 +241,7 @@ bool RecordParser::parseFixed(ParsedRecord &record, const QList<TImportFields> &
         QString text;
         // A record cut short by the end of the file keeps the characters it has.
         while (text.size() < f.ifFieldWidth && !m_reader.atEnd())
-            text += m_reader.get();
+            text += take();
         if (f.ifFieldDecimals > 0 && text.size() >= f.ifFieldDecimals)
             text.insert(text.size() - f.ifFieldDecimals, m_options.decimalSeparat);
         record.values << text;
@@ -232,10 +250,10 @@ bool RecordParser::parseFixed(ParsedRecord &record, const QList<TImportFields> &
     if (m_reader.atEnd())
         return true;
     if (eor == u'\n' && m_reader.peek() == u'\r' && m_reader.peek(1) == u'\n')
-        m_reader.get();
+        take();
     if (m_reader.peek() != eor)
         throw EIB_Import(QString::fromLatin1(msg::WrongFieldWidth));
-    m_reader.get();
+    take();
     return true;
 }
 

@@ -29,13 +29,28 @@ struct ParsedRecord
     QStringList values;
     QList<bool> quoted;
     bool comment = false;
+    // The line of the text where the record begins, counted in end-of-record
+    // characters (also those inside quoted values), from 1.
+    int line = 0;
 
     void clear()
     {
         values.clear();
         quoted.clear();
         comment = false;
+        line = 0;
     }
+};
+
+// The text ended inside a quoted value. `line` is where its record begins.
+class UnclosedQuote : public EIB_Import
+{
+public:
+    explicit UnclosedQuote(int line);
+    int line() const { return m_line; }
+
+private:
+    int m_line;
 };
 
 class RecordParser
@@ -43,7 +58,9 @@ class RecordParser
 public:
     RecordParser(TextReader &reader, const ParserOptions &options);
 
-    // One delimited record; false when no text is left.
+    // One delimited record; false when no text is left. Throws UnclosedQuote
+    // when the text ends inside quotes: everything after an unmatched quote
+    // would otherwise be one value.
     bool parseDelimited(ParsedRecord &record);
     // One fixed-width record cut by the widths of the fields; false at the end of
     // the text (or a Ctrl-Z at the start of a record). Throws EIB_Import on a
@@ -52,11 +69,13 @@ public:
 
 private:
     void endField(ParsedRecord &record);
+    QChar take();
 
     TextReader &m_reader;
     ParserOptions m_options;
     QString m_field;
     bool m_fieldQuoted = false;
+    int m_line = 1;
 };
 
 // 'text' with apostrophes doubled and characters below code 32 as #code.

@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -57,41 +58,64 @@ struct Described
 {
     QString name; // as stored
     Kind kind = Kind::Text;
+    int length = 0; // characters a CHAR or VARCHAR holds; 0: no limit
 };
+
+// CHAR and VARCHAR: the database would refuse a longer value with a bare
+// truncation error that names neither the line nor the field.
+int lengthOf(int fieldType, const data::Row &row)
+{
+    if (fieldType != 14 && fieldType != 37)
+        return 0;
+    if (!row.isNull(QStringLiteral("CLEN")))
+        return row.integer(QStringLiteral("CLEN"));
+    return row.integer(QStringLiteral("FLEN")) / std::max(1, row.integer(QStringLiteral("CSBYTES")));
+}
 
 QList<Described> describe(data::Transaction &tx, const QString &sql, const QString &object)
 {
     data::Statement q(tx, sql);
     q.setParam(QStringLiteral("OBJ"), object);
     QList<Described> out;
-    for (q.open(); !q.eof(); q.next())
-        out << Described{q.row().text(QStringLiteral("NAME")).trimmed(),
-                         kindOf(q.row().integer(QStringLiteral("FTYPE")),
-                                q.row().integer(QStringLiteral("FSCALE")))};
+    for (q.open(); !q.eof(); q.next()) {
+        const data::Row &row = q.row();
+        const int type = row.integer(QStringLiteral("FTYPE"));
+        out << Described{row.text(QStringLiteral("NAME")).trimmed(),
+                         kindOf(type, row.integer(QStringLiteral("FSCALE"))), lengthOf(type, row)};
+    }
     q.close();
     return out;
 }
 
+// The type columns both descriptions read, from RDB$FIELDS F.
+const char *const TypeColumns =
+    "F.RDB$FIELD_TYPE FTYPE, F.RDB$FIELD_SCALE FSCALE, F.RDB$CHARACTER_LENGTH CLEN, "
+    "F.RDB$FIELD_LENGTH FLEN, CS.RDB$BYTES_PER_CHARACTER CSBYTES ";
+const char *const CharacterSetJoin =
+    "LEFT JOIN RDB$CHARACTER_SETS CS ON CS.RDB$CHARACTER_SET_ID = F.RDB$CHARACTER_SET_ID ";
+
 QList<Described> tableColumns(data::Transaction &tx, const QString &table)
 {
     return describe(tx,
-                    QStringLiteral("SELECT RF.RDB$FIELD_NAME NAME, F.RDB$FIELD_TYPE FTYPE, F.RDB$FIELD_SCALE FSCALE "
-                                   "FROM RDB$RELATION_FIELDS RF "
-                                   "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE "
-                                   "WHERE RF.RDB$RELATION_NAME = :OBJ "
-                                   "ORDER BY RF.RDB$FIELD_POSITION"),
+                    QStringLiteral("SELECT RF.RDB$FIELD_NAME NAME, ") + QLatin1String(TypeColumns)
+                        + QStringLiteral("FROM RDB$RELATION_FIELDS RF "
+                                         "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = RF.RDB$FIELD_SOURCE ")
+                        + QLatin1String(CharacterSetJoin)
+                        + QStringLiteral("WHERE RF.RDB$RELATION_NAME = :OBJ "
+                                         "ORDER BY RF.RDB$FIELD_POSITION"),
                     storedName(table));
 }
 
 QList<Described> procedureInputs(data::Transaction &tx, const QString &proc)
 {
     return describe(tx,
-                    QStringLiteral("SELECT P.RDB$PARAMETER_NAME NAME, F.RDB$FIELD_TYPE FTYPE, F.RDB$FIELD_SCALE FSCALE "
-                                   "FROM RDB$PROCEDURE_PARAMETERS P "
-                                   "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE "
-                                   "WHERE P.RDB$PROCEDURE_NAME = :OBJ AND P.RDB$PARAMETER_TYPE = 0 "
-                                   "AND P.RDB$PACKAGE_NAME IS NULL "
-                                   "ORDER BY P.RDB$PARAMETER_NUMBER"),
+                    QStringLiteral("SELECT P.RDB$PARAMETER_NAME NAME, ") + QLatin1String(TypeColumns)
+                        + QStringLiteral("FROM RDB$PROCEDURE_PARAMETERS P "
+                                         "JOIN RDB$FIELDS F ON F.RDB$FIELD_NAME = P.RDB$FIELD_SOURCE ")
+                        + QLatin1String(CharacterSetJoin)
+                        + QStringLiteral("WHERE P.RDB$PROCEDURE_NAME = :OBJ AND P.RDB$PARAMETER_TYPE = 0 "
+                                         "AND P.RDB$PACKAGE_NAME IS NULL "
+                                         "ORDER BY P.RDB$PARAMETER_NUMBER"),
                     storedName(proc));
 }
 
@@ -121,6 +145,7 @@ struct TIB_Import::Run
     QList<TImportFields> fields;
     QStringList postNames;   // non-skip field names, in order
     QList<Kind> kinds;       // one per postNames entry
+    QList<int> lengths;      // one per postNames entry; 0: no limit
     std::unique_ptr<data::Statement> statement;
     std::unique_ptr<ValueConverter> converter;
 };
@@ -250,16 +275,17 @@ void TIB_Import::prepareImportStatement(Run &r)
         const int i = int(r.postNames.size());
         r.postNames << f.ifFieldName;
         // Columns are matched by name; procedure inputs are taken in order.
-        Kind kind = Kind::Text;
+        Described target;
         if (toTable) {
             const QString stored = storedName(f.ifFieldName);
             for (const Described &d : described)
                 if (d.name == stored)
-                    kind = d.kind;
+                    target = d;
         } else if (i < described.size()) {
-            kind = described[i].kind;
+            target = described[i];
         }
-        r.kinds << kind;
+        r.kinds << target.kind;
+        r.lengths << target.length;
         columns << quoteIdentifier(f.ifFieldName);
         markers << QStringLiteral(":P%1").arg(i + 1);
     }
@@ -289,8 +315,12 @@ void TIB_Import::importRecords(Run &r)
     try {
         ParsedRecord rec;
         for (;;) {
-            const bool got = m_p.fixedWidth ? r.parser->parseFixed(rec, r.fields)
-                                            : r.parser->parseDelimited(rec);
+            bool got = false;
+            try {
+                got = m_p.fixedWidth ? r.parser->parseFixed(rec, r.fields) : r.parser->parseDelimited(rec);
+            } catch (const UnclosedQuote &e) {
+                throw EIB_Import(QString::fromLatin1(msg::UnclosedQuote).arg(lineNumber(recordNo + 1, e.line())));
+            }
             ++recordNo;
             if (!got)
                 break;
@@ -300,10 +330,11 @@ void TIB_Import::importRecords(Run &r)
                 const int n = int(rec.values.size()) - (m_p.lastFieldDelimited ? 1 : 0);
                 if (m_p.skipEmptyLines && isEmptyRecord(rec))
                     continue;
+                const int line = lineNumber(recordNo, rec.line);
                 if (n != r.fields.size())
-                    throw EIB_Import(QString::fromLatin1(msg::WrongFieldCount).arg(recordNo));
+                    throw EIB_Import(QString::fromLatin1(msg::WrongFieldCount).arg(line));
                 ++m_recsUnCommented;
-                postRecord(r, rec.values, rec.quoted, n, recordNo);
+                postRecord(r, rec.values, rec.quoted, n, line);
             }
             notify();
             if (m_userAbort)
@@ -328,7 +359,10 @@ void TIB_Import::postRecord(Run &r, QStringList &values, const QList<bool> &quot
     for (int i = 0; i < n && i < r.fields.size(); ++i) {
         if (r.fields[i].ifSkip)
             continue;
-        const Kind kind = r.kinds.value(p++);
+        const Kind kind = r.kinds.value(p);
+        const int length = r.lengths.value(p);
+        const QString &name = r.postNames.at(p);
+        ++p;
         const QString raw = values.value(i);
         if (raw.isEmpty()) {
             row.values << QVariant();
@@ -350,6 +384,8 @@ void TIB_Import::postRecord(Run &r, QStringList &values, const QList<bool> &quot
         const ValueConverter &cv = *r.converter;
         switch (kind) {
         case Kind::Text:
+            if (length > 0 && text.size() > length)
+                throw EIB_Import(QString::fromLatin1(msg::TooLong).arg(name).arg(length).arg(line));
             row.values << QVariant(text);
             break;
         case Kind::Integer:
@@ -388,6 +424,11 @@ void TIB_Import::postRecord(Run &r, QStringList &values, const QList<bool> &quot
         st.setParam(QStringLiteral("P%1").arg(i + 1), row.values[i]);
     st.execute();
     ++m_recsInserted;
+}
+
+int TIB_Import::lineNumber(int recordNo, int inputLine) const
+{
+    return m_lineNumbering ? m_lineNumbering(inputLine) : recordNo;
 }
 
 void TIB_Import::notify()

@@ -108,6 +108,13 @@ public:
     void setOnPrePost(PrePostHandler h) { m_onPrePost = std::move(h); }
     void setOnNotifyCount(NotifyHandler h) { m_onNotifyCount = std::move(h); }
 
+    // The number the record errors give as the line: called with the line of
+    // the input file where the record begins (line ends inside quoted values
+    // counted). Unset: the record's number. A caller that imports a cleaned
+    // copy of the user's file maps the copy's lines back to the file's here.
+    using LineNumbering = std::function<int(int inputLine)>;
+    void setLineNumbering(LineNumbering f) { m_lineNumbering = std::move(f); }
+
     // Runs one import; does nothing while one is running.
     void execute();
     // The record loop stops after the current record; nothing is committed.
@@ -128,6 +135,7 @@ private:
     void importRecords(Run &r);
     void postRecord(Run &r, QStringList &values, const QList<bool> &quoted, int n, int line);
     void notify();
+    int lineNumber(int recordNo, int inputLine) const;
 
     data::Connection *m_connection = nullptr;
     data::Transaction *m_transaction = nullptr;
@@ -135,6 +143,7 @@ private:
     ParseHandler m_onParse;
     PrePostHandler m_onPrePost;
     NotifyHandler m_onNotifyCount;
+    LineNumbering m_lineNumbering;
 
     bool m_executing = false;
     bool m_busy = false;

@@ -80,6 +80,9 @@ struct MessageRequest
     QVector<DialogButton> buttons;
     // Result of the Escape key; mrNone: Escape does nothing.
     int escapeResult = mrNone;
+    // Result of the button that has the focus at first (Enter presses it);
+    // mrNone: the box kind's usual one.
+    int defaultResult = mrNone;
     int maxMessageWidth = 0; // 0: half the screen width
 
     QString text() const { return lines.join(QLatin1Char('\n')); }

@@ -137,6 +137,9 @@ void ConfigurableDialogForm::layOut(const MessageRequest &request)
             for (int i = 0; i < request.buttons.size(); ++i)
                 if (request.buttons[i].modalResult == mrYes) { focus = m_buttons[i]; break; }
     }
+    if (request.defaultResult != mrNone)
+        for (int i = 0; i < request.buttons.size(); ++i)
+            if (request.buttons[i].modalResult == request.defaultResult) { focus = m_buttons[i]; break; }
     if (focus) {
         focus->setDefault(true);
         focus->setFocus();

@@ -6,6 +6,7 @@
 #include "app/processing/MemberImportService.h"
 #include "app/processing/WorkingCopy.h"
 #include "import/ImportTypes.h"
+#include "import/MemoryCap.h"
 
 #include <QFile>
 
@@ -87,8 +88,8 @@ TEST_F(CompetitionImportTest, AWrongFieldCountLeavesNothingAndTheCorrectedFileGo
         importFile("round-time-bad.csv");
         FAIL() << "no error";
     } catch (const import::EIB_Import &e) {
-        // Line 3 of the working copy: the header and the empty line are gone.
-        EXPECT_EQ(e.message(), QStringLiteral("Wrong field count in ascii file, line (3)"));
+        // The line of the user's file, its header and empty line counted.
+        EXPECT_EQ(e.message(), QStringLiteral("Wrong field count in ascii file, line (5)"));
     }
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POPIMPORT")), 0);
@@ -98,6 +99,109 @@ TEST_F(CompetitionImportTest, AWrongFieldCountLeavesNothingAndTheCorrectedFileGo
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POPIMPORT")), 4);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POPIMPORTBATCH")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POPPROCESSED")), 2);
+}
+
+TEST_F(CompetitionImportTest, DamagedFilesNameTheUsersLineAndLeaveNothing)
+{
+    // An unmatched quote would otherwise read the rest of the file as one
+    // value without end; the cap makes that a failure here.
+    test::MemoryCap cap(std::size_t(512) << 20);
+    const struct
+    {
+        const char *fixture;
+        QString error;
+    } cases[] = {
+        {"round-time-unclosed-quote.csv", QStringLiteral("Quote not closed before the end of the ascii file, line (5)")},
+        {"round-time-too-long.csv", QStringLiteral("Value of EVENT longer than 100 characters in ascii file, line (4)")},
+        {"round-time-not-latin1.csv", QStringLiteral("Character not in ISO8859_1 in ascii file, line (4)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        try {
+            importFile(c.fixture);
+            ADD_FAILURE() << "no error";
+        } catch (const import::EIB_Import &e) {
+            EXPECT_EQ(e.message(), c.error);
+        }
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(saves, 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POPIMPORT")), 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POPIMPORTBATCH")), 0);
+    }
+}
+
+TEST_F(CompetitionImportTest, AUtf8FileWithoutByteOrderMarkKeepsItsLetters)
+{
+    EXPECT_EQ(importFile("round-time-utf8.csv"), CompetitionImportService::Outcome::Imported);
+    EXPECT_EQ(rows(QStringLiteral("SELECT PLAYER FROM POPIMPORT ORDER BY ID")).value(1).text("PLAYER"),
+              QString::fromUtf8("MÜLLER, JOSÉ"));
+}
+
+TEST_F(CompetitionImportTest, AFileWithoutRowsSaysSoAndChangesNothing)
+{
+    EXPECT_EQ(importFile("round-time-report.csv"), CompetitionImportService::Outcome::Imported);
+    saves = 0;
+    for (const char *fixture : {"empty.csv", "round-time-header-only.csv"}) {
+        SCOPED_TRACE(fixture);
+        boxes.shown.clear();
+        EXPECT_EQ(importFile(fixture), CompetitionImportService::Outcome::NoRows);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        const ui::MessageRequest &box = boxes.shown[0];
+        EXPECT_EQ(box.caption, QStringLiteral("Import File"));
+        EXPECT_EQ(box.lines, QStringList({QStringLiteral("The file chosen holds no rows to import:"),
+                                          QDir::toNativeSeparators(fixturePath(fixture)),
+                                          QStringLiteral("Nothing was imported and nothing was changed.")}));
+        EXPECT_EQ(saves, 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POPIMPORTBATCH")), 2);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POPIMPORT")), 6);
+    }
+}
+
+TEST_F(CompetitionImportTest, ACompetitionAlreadyInTheRegisterIsImportedAgainOnlyOnYes)
+{
+    EXPECT_EQ(importFile("round-time-report.csv"), CompetitionImportService::Outcome::Imported);
+    EXPECT_TRUE(boxes.shown.empty()) << "a new competition asks nothing";
+    saves = 0;
+
+    const QString saturday = QStringLiteral("Sat, 24.02.2018 - Saturday Stableford");
+    const QString sunday = QStringLiteral("Sun, 25.02.2018 - Sunday Fourball");
+    const struct
+    {
+        const char *name;
+        const char *fixture;
+        int answer; // -1: the box is closed
+        CompetitionImportService::Outcome outcome;
+        QStringList named;
+        int competitions;
+    } cases[] = {
+        {"the same report, No", "round-time-report.csv", ui::mrNo, CompetitionImportService::Outcome::AlreadyImported,
+         {saturday, sunday}, 2},
+        {"the same report, box closed", "round-time-report.csv", -1,
+         CompetitionImportService::Outcome::AlreadyImported, {saturday, sunday}, 2},
+        {"one of two competitions present, Yes", "round-time-again.csv", ui::mrYes,
+         CompetitionImportService::Outcome::Imported, {sunday}, 4},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        if (c.answer >= 0)
+            boxes.answer(c.answer);
+        EXPECT_EQ(importFile(c.fixture), c.outcome);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        const ui::MessageRequest &box = boxes.shown[0];
+        EXPECT_EQ(box.caption, QStringLiteral("Competition Already Imported"));
+        EXPECT_EQ(box.type, ui::mtConfirmation);
+        EXPECT_EQ(box.lines.mid(1, c.named.size()), c.named);
+        EXPECT_EQ(box.lines.value(1 + c.named.size()), QString()) << "only those already present are named";
+        EXPECT_EQ(box.buttons, (QVector<ui::DialogButton>{{QStringLiteral("Yes"), ui::mrYes},
+                                                          {QStringLiteral("No"), ui::mrNo}}));
+        EXPECT_EQ(box.defaultResult, ui::mrNo);
+        EXPECT_EQ(box.escapeResult, ui::mrNo);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POPIMPORTBATCH")), c.competitions);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POPIMPORT WHERE BATCHID IS NULL")), 0);
+        EXPECT_EQ(saves, c.outcome == CompetitionImportService::Outcome::Imported ? 1 : 0);
+    }
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POPIMPORT")), 8);
 }
 
 TEST_F(CompetitionImportTest, SimulationQuestionAndProcedureFollowTheClubSetting)
@@ -279,6 +383,52 @@ TEST_F(MemberImportTest, MembersWithoutANumberAreDuplicatesToo)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MEMBERSIMPORT")), 0);
 }
 
+TEST_F(MemberImportTest, AListWithoutMembersSaysSoAndMarksNobodyDeleted)
+{
+    EXPECT_EQ(importFile("members.csv"), MemberImportService::Outcome::Merged);
+    const auto before = rows(QStringLiteral("SELECT MEMBERNO, DELETED FROM MEMBERSIMPORT ORDER BY MEMBERNO"));
+    saves = 0;
+    for (const char *fixture : {"empty.csv", "members-header-only.csv"}) {
+        SCOPED_TRACE(fixture);
+        boxes.shown.clear();
+        EXPECT_EQ(importFile(fixture), MemberImportService::Outcome::NoRows);
+        ASSERT_EQ(boxes.shown.size(), 1u) << "no \"Import Complete\"";
+        EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Import File"));
+        EXPECT_EQ(boxes.shown[0].lines.value(0), QStringLiteral("The file chosen holds no rows to import:"));
+        EXPECT_EQ(saves, 0);
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MEMBERSIMPORT WHERE DELETED='Y'")), 0);
+        const auto after = rows(QStringLiteral("SELECT MEMBERNO, DELETED FROM MEMBERSIMPORT ORDER BY MEMBERNO"));
+        ASSERT_EQ(after.size(), before.size());
+        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MEMBERSTAGING")), 5) << "the last list stays staged";
+    }
+}
+
+TEST_F(MemberImportTest, AValueTooLongNamesFieldAndLineAndLeavesTheMembers)
+{
+    EXPECT_EQ(importFile("members.csv"), MemberImportService::Outcome::Merged);
+    boxes.shown.clear();
+    saves = 0;
+    try {
+        importFile("members-too-long.csv");
+        FAIL() << "no error";
+    } catch (const import::EIB_Import &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Value of GOLFLINK longer than 10 characters in ascii file, line (4)"));
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MEMBERSTAGING")), 5);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MEMBERSIMPORT WHERE DELETED='Y'")), 0);
+}
+
+TEST_F(MemberImportTest, AUtf8ListKeepsItsLetters)
+{
+    EXPECT_EQ(importFile("members-utf8.csv"), MemberImportService::Outcome::Merged);
+    const auto members = rows(QStringLiteral("SELECT FIRSTNAME, LASTNAME FROM MEMBERSIMPORT"));
+    ASSERT_EQ(members.size(), 1);
+    EXPECT_EQ(members[0].text("LASTNAME"), QString::fromUtf8("MÜLLER"));
+    EXPECT_EQ(members[0].text("FIRSTNAME"), QString::fromUtf8("JOSÉ"));
+}
+
 TEST_F(MemberImportTest, ACancelledFileDialogStillReportsCompleteAndSaves)
 {
     MemberImportService service(*ws, files);
@@ -297,9 +447,41 @@ TEST(WorkingCopy, DropsHeaderAndEmptyLinesOnly)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("H,Date,Event,Participant\r\n\r\n a\xe9 \r\n\nx;Date,Event,Participant\nb,\"c\"\n date,event,participant");
     f.close();
-    EXPECT_EQ(app::writeWorkingCopy(src, dst, "Date,Event,Participant"), 3);
+    const app::WorkingCopyLines lines = app::writeWorkingCopy(src, dst, "Date,Event,Participant");
+    EXPECT_EQ(lines.written(), 3);
+    EXPECT_EQ(lines.sourceLines, (QList<int>{3, 6, 7}));
+    EXPECT_EQ(lines.sourceLine(2), 6);
     EXPECT_EQ(readAll(dst), QByteArray(" a\xe9 \nb,\"c\"\n date,event,participant\n"));
     EXPECT_THROW(app::writeWorkingCopy(dir.filePath(QStringLiteral("missing.csv")), dst, "x"), app::ImportFileError);
+}
+
+TEST(WorkingCopy, TellsAUtf8SourceFromALatin1One)
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("in.csv"));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        bool utf8;
+    } cases[] = {
+        {"plain ASCII", "a,b\r\nc,d\r\n", false},
+        {"Latin-1 letters", "M\xfcller,Jos\xe9\n", false},
+        {"UTF-8 letters", "a\nM\xc3\xbcller,Jos\xc3\xa9\n", true},
+        {"UTF-8 outside Latin-1", "\xc5\x81ukasz\n", true},
+        {"byte-order mark", "\xef\xbb\xbfSurname\na,b\n", true},
+        {"UTF-8 and later a Latin-1 letter", "M\xc3\xbcller\nJos\xe9\n", false},
+        {"a sequence cut by the line end", "M\xc3\nx\n", false},
+        {"a sequence cut by the file end", "M\xc3", false},
+    };
+    for (const auto &c : cases) {
+        QFile f(src);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        EXPECT_EQ(app::writeWorkingCopy(src, dir.filePath(QStringLiteral("out.csv")), "Date,Event").utf8, c.utf8)
+            << c.name;
+    }
 }
 
 } // namespace

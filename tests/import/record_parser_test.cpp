@@ -1,4 +1,5 @@
 // The record parser on its own: bytes in, values out.
+#include "import/MemoryCap.h"
 #include "import/RecordParser.h"
 #include "import/TextReader.h"
 
@@ -109,6 +110,52 @@ TEST(RecordParser, OtherDelimiterAndCarriageReturnRecords)
     o.comments = u'!';
     o.endOfRecord = u'\r';
     EXPECT_EQ(parse("a;b\r\nc;d\r", o), (L{S{"a", "b"}, S{"c", "d"}}));
+}
+
+TEST(RecordParser, RecordsKnowTheLineTheyBeginOn)
+{
+    // Line ends inside quoted values count; quotes in a comment open nothing.
+    const auto records = parseDelimitedAll("a\n\"x\r\ny\",b\n;say \"hi\ncomment\n\n\"z\"", ifASCII);
+    QList<int> lines;
+    for (const ParsedRecord &r : records)
+        lines << r.line;
+    EXPECT_EQ(lines, (QList<int>{1, 2, 4, 5, 6, 7}));
+}
+
+TEST(RecordParser, TextEndingInsideQuotesIsAnErrorNamingTheRecordsLine)
+{
+    // Read on, the rest of the text would become one value that never ends;
+    // the cap turns such a loop into a failure here.
+    tivra::test::MemoryCap cap(std::size_t(512) << 20);
+    struct Case
+    {
+        const char *name;
+        QByteArray input;
+        ParserOptions options;
+        int line;
+    };
+    ParserOptions apostrophes;
+    apostrophes.stringSeparat = u'#';
+    const Case cases[] = {
+        {"quote opened on line 2", "a,b\nc,\"d,e\nf,g\n", {}, 2},
+        {"quote opened in the last line, which has no end", "a\nb\n\"c", {}, 3},
+        {"after a quoted value spanning lines", "\"one\r\ntwo\",x\r\n\"open,y\r\n", {}, 3},
+        {"a lone quote at the very end", "a,b\n\"", {}, 2},
+        {"apostrophe literals", "'a',b\n'c,d\n", apostrophes, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            parseDelimitedAll(c.input, ifASCII, c.options);
+            ADD_FAILURE() << "no error";
+        } catch (const UnclosedQuote &e) {
+            EXPECT_EQ(e.line(), c.line);
+            EXPECT_EQ(e.message(),
+                      QStringLiteral("Quote not closed before the end of the ascii file, line (%1)").arg(c.line));
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
 }
 
 TEST(Literal, RoundTrip)

@@ -2,6 +2,7 @@
 #include "data/fb/Connection.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "import/MemoryCap.h"
 #include "import/TIB_Import.h"
 #include "support/TestDatabase.h"
 
@@ -111,6 +112,85 @@ TEST_F(ImportDb, WrongFieldCountNamesTheLineAndKeepsEarlierRows)
     EXPECT_EQ(errorOf([&] { imp.execute(); }), QStringLiteral("Wrong field count in ascii file, line (5)"));
     EXPECT_EQ(imp.recsCommented(), 1);
     EXPECT_EQ(rows("SELECT A FROM T ORDER BY A"), (QList<QStringList>{{"a"}, {"d"}}));
+}
+
+TEST_F(ImportDb, UnclosedQuoteStopsAtTheEndNamingTheRecord)
+{
+    test::MemoryCap cap(std::size_t(512) << 20);
+    // Record 3 opens a quote that nothing closes; the rows before it are
+    // committed like those before any other failing record.
+    toT("a,b,c\n;note\n\"d,e,f\ng,h,i\nj,k,l\n");
+    EXPECT_EQ(errorOf([&] { imp.execute(); }),
+              QStringLiteral("Quote not closed before the end of the ascii file, line (3)"));
+    EXPECT_FALSE(imp.executing());
+    EXPECT_EQ(rows("SELECT A FROM T"), (QList<QStringList>{{"a"}}));
+}
+
+TEST_F(ImportDb, LineNumberingNamesTheLinesTheCallerGives)
+{
+    // The second record begins on line 3 of the file: its first value spans
+    // two lines.
+    imp.setLineNumbering([](int line) { return line + 100; });
+    const struct
+    {
+        const char *second;
+        QString error;
+    } cases[] = {
+        {"d,e\n", QStringLiteral("Wrong field count in ascii file, line (103)")},
+        {"d,e,\"f\n", QStringLiteral("Quote not closed before the end of the ascii file, line (103)")},
+        {"d,e,123456789012345678901\n", QStringLiteral("Value of C longer than 20 characters in ascii file, line (103)")},
+    };
+    for (const auto &c : cases) {
+        toT(QByteArray("\"one\ntwo\",b,c\n") + c.second);
+        EXPECT_EQ(errorOf([&] { imp.execute(); }), c.error);
+    }
+}
+
+TEST_F(ImportDb, TextLongerThanItsColumnIsAnErrorNamingFieldAndLine)
+{
+    db.exec(QStringLiteral("CREATE DOMAIN D_CODE AS VARCHAR(4)"));
+    db.exec(QStringLiteral("CREATE TABLE L (C CHAR(3), U VARCHAR(5) CHARACTER SET UTF8, D D_CODE, "
+                           "B BLOB SUB_TYPE TEXT)"));
+    db.exec(QStringLiteral("CREATE TABLE LOG (NOTE VARCHAR(6))"));
+    db.exec(QStringLiteral("CREATE PROCEDURE ADD_NOTE (N INTEGER, NOTE VARCHAR(6)) AS "
+                           "BEGIN INSERT INTO LOG VALUES (:NOTE); END"));
+    const QString blob(5000, u'b');
+    const struct
+    {
+        const char *name;
+        QByteArray line;
+        bool toProcedure;
+        QString error; // empty: the row goes in
+    } cases[] = {
+        {"each at its length", "abc,\xc4rger,wxyz," + blob.toLatin1() + "\n", false, {}},
+        {"quotes and doubled quotes do not count", "\"ab\",\"a\"\"b\"\"\",\"wxyz\",x\n", false, {}},
+        {"blanks around a value do not count", "  abc  ,x,y,z\n", false, {}},
+        {"CHAR", "abcd,x,y,z\n", false, QStringLiteral("Value of C longer than 3 characters in ascii file, line (1)")},
+        {"UTF8 column counts characters", "a,\xc4rgern,y,z\n", false,
+         QStringLiteral("Value of U longer than 5 characters in ascii file, line (1)")},
+        {"domain", "a,b,vwxyz,z\n", false, QStringLiteral("Value of D longer than 4 characters in ascii file, line (1)")},
+        {"procedure parameter", "1,abcdef\n2,abcdefg\n", true,
+         QStringLiteral("Value of NOTE longer than 6 characters in ascii file, line (2)")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        imp.setInputFile(file(c.line));
+        if (c.toProcedure) {
+            imp.setDestTable({});
+            imp.setDestProc(QStringLiteral("ADD_NOTE"));
+            imp.setFieldList({});
+        } else {
+            imp.setDestProc({});
+            imp.setDestTable(QStringLiteral("L"));
+            imp.setFieldList({"C", "U", "D", "B"});
+        }
+        EXPECT_EQ(errorOf([&] { imp.execute(); }), c.error);
+    }
+    EXPECT_EQ(rows("SELECT C, U, D FROM L ORDER BY D, C"),
+              (QList<QStringList>{{"ab ", "a\"b\"", "wxyz"},
+                                  {"abc", QStringLiteral("Ärger"), "wxyz"},
+                                  {"abc", "x", "y"}}));
+    EXPECT_EQ(rows("SELECT NOTE FROM LOG"), (QList<QStringList>{{"abcdef"}}));
 }
 
 TEST_F(ImportDb, WrongFieldCountRaisesTheImportError)

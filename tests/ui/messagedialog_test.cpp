@@ -129,6 +129,22 @@ TEST(MessageDialog, EnterPressesTheFocusedFirstButton)
     EXPECT_EQ(result, 6);
 }
 
+TEST(MessageDialog, EnterPressesTheDefaultButtonTheRequestNames)
+{
+    g_request = requestFor(mbYes | mbNo, {"Yes", "No"});
+    g_request.defaultResult = mrNo;
+    const int result = runBox([](ConfigurableDialogForm *form) {
+        form->activateWindow();
+        QWidget *focused = form->focusWidget();
+        EXPECT_EQ(focused, form->buttons().last());
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(focused ? focused : form, &enter);
+        if (form->isVisible())
+            form->close();
+    });
+    EXPECT_EQ(result, mrNo);
+}
+
 TEST(MessageDialog, TooFewCaptionsRaiseBeforeShowing)
 {
     tivra::test::ScriptedPresenter scripted;

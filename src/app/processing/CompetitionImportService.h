@@ -3,7 +3,8 @@
 // procedure builds its competitions, playing groups, tee blocks and gaps.
 // The whole file goes in one transaction with the procedure: a file that
 // fails leaves no row behind, so importing it again once corrected
-// duplicates nothing.
+// duplicates nothing. A file whose competition (date and event name) is
+// already in the register goes in only when the user says so.
 #include "app/processing/Workspace.h"
 
 #include <QStringList>
@@ -17,6 +18,9 @@ public:
         Refused,       // "Tee Block Simulation" cancelled: nothing done, nothing saved
         Cancelled,     // file dialog cancelled: saved only
         WorkingCopy,   // the working copy itself was chosen: refused with a box
+        NoRows,        // the file held no round: a box, nothing changed, nothing saved
+        AlreadyImported, // a competition of the file is in the register and the
+                         // user answered No: nothing changed, nothing saved
         Imported,      // imported, processed and saved
     };
 

@@ -21,19 +21,31 @@ bool refuseWorkingCopy(const QString &chosen, const QString &copy)
     return true;
 }
 
-void loadFile(data::Transaction &transaction, const QString &copy, const QString &table,
-              const QStringList &fields)
+int loadFile(data::Transaction &transaction, const QString &copy, const WorkingCopyLines &lines,
+             const QString &table, const QStringList &fields)
 {
     import::TIB_Import imp;
     imp.setIB_Connection(transaction.connection());
     imp.setIB_Transaction(&transaction);
     imp.setImportMode(import::mAppend);
-    imp.setImportFormat(import::ifASCII);
+    // Read as Latin-1, a UTF-8 file would store each of its accented letters
+    // as two wrong ones, and those names would never match a member.
+    imp.setImportFormat(lines.utf8 ? import::ifUTF8 : import::ifASCII);
     imp.setInputFile(copy);
     imp.setDestTable(table);
     imp.setFieldList(fields);
     imp.setCommitTransaction(false);
+    imp.setLineNumbering([&lines](int copyLine) { return lines.sourceLine(copyLine); });
     imp.execute();
+    return imp.recsInserted();
+}
+
+void reportNoRows(const QString &file)
+{
+    using namespace tivra::ui;
+    ExecuteMessageDlg(QStringLiteral("Import File"), {QStringLiteral("OK")}, mbOK, mtWarning,
+                      {QStringLiteral("The file chosen holds no rows to import:"), QDir::toNativeSeparators(file),
+                       QStringLiteral("Nothing was imported and nothing was changed.")});
 }
 
 } // namespace tivra::app

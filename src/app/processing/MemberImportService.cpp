@@ -69,7 +69,7 @@ MemberImportService::Outcome MemberImportService::run()
     if (refuseWorkingCopy(file, copy))
         return Outcome::WorkingCopy;
 
-    writeWorkingCopy(file, copy, QByteArray(HeaderText));
+    const WorkingCopyLines lines = writeWorkingCopy(file, copy, QByteArray(HeaderText));
 
     data::Transaction tx(m_ws.connection());
     bool duplicates = false;
@@ -77,7 +77,13 @@ MemberImportService::Outcome MemberImportService::run()
     try {
         data::Statement cursor(tx, QStringLiteral("DELETE FROM MEMBERSTAGING"));
         cursor.execute();
-        loadFile(tx, copy, QStringLiteral("MEMBERSTAGING"), fieldList());
+        // The merge marks every member missing from the staging table
+        // deleted: an empty list would drop the whole club from the register.
+        if (loadFile(tx, copy, lines, QStringLiteral("MEMBERSTAGING"), fieldList()) == 0) {
+            tx.rollback();
+            reportNoRows(file);
+            return Outcome::NoRows;
+        }
 
         cursor.setSql(QStringLiteral("SELECT MEMBERNO, COUNT(*) FROM MEMBERSTAGING\n"
                                      "GROUP BY MEMBERNO\n"

@@ -2,8 +2,8 @@
 // Import Member Records: the member list into MEMBERSTAGING, a check for
 // repeated member numbers, then UPDATEMEMBERSIMPORT merges it into the
 // members. Emptying the staging table, loading and merging are one
-// transaction: a file that fails leaves the staging table and the members
-// as they were.
+// transaction: a file that fails, or holds no member at all, leaves the
+// staging table and the members as they were.
 #include "app/processing/Workspace.h"
 
 #include <QStringList>
@@ -16,6 +16,7 @@ public:
     enum class Outcome {
         Cancelled,     // file dialog cancelled: "Import Complete" shown, saved
         WorkingCopy,   // the working copy itself was chosen: refused with a box
+        NoRows,        // the file held no member: a box, nothing changed, nothing saved
         Duplicates,    // "Duplicate Members": loaded into staging, not merged
         Merged,        // merged, "Import Complete" shown, saved
     };

@@ -2,6 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
+#include <algorithm>
 
 namespace tivra::app {
 
@@ -14,7 +16,7 @@ bool isSameFile(const QString &a, const QString &b)
     return fa.absoluteFilePath() == fb.absoluteFilePath();
 }
 
-int writeWorkingCopy(const QString &source, const QString &copy, const QByteArray &headerText)
+WorkingCopyLines writeWorkingCopy(const QString &source, const QString &copy, const QByteArray &headerText)
 {
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
@@ -23,11 +25,23 @@ int writeWorkingCopy(const QString &source, const QString &copy, const QByteArra
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate))
         throw ImportFileError(QStringLiteral("Cannot create file \"%1\". %2").arg(copy, out.errorString()).toStdString());
 
-    int written = 0;
+    WorkingCopyLines result;
+    // A line end never falls inside a UTF-8 sequence, so each line can be
+    // checked on its own.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    bool multiByte = false;
+    bool validUtf8 = true;
+    int sourceLine = 0;
     while (!in.atEnd()) {
         QByteArray line = in.readLine();
         if (line.isEmpty() && in.error() != QFileDevice::NoError)
             throw ImportFileError(QStringLiteral("Read error on \"%1\". %2").arg(source, in.errorString()).toStdString());
+        ++sourceLine;
+        if (validUtf8 && std::any_of(line.cbegin(), line.cend(), [](char c) { return uchar(c) >= 0x80; })) {
+            multiByte = true;
+            const QString decoded = utf8.decode(line);
+            validUtf8 = !utf8.hasError();
+        }
         if (line.endsWith('\n'))
             line.chop(1);
         if (line.endsWith('\r'))
@@ -37,11 +51,12 @@ int writeWorkingCopy(const QString &source, const QString &copy, const QByteArra
         line.append('\n');
         if (out.write(line) != line.size())
             throw ImportFileError(QStringLiteral("Write error on \"%1\". %2").arg(copy, out.errorString()).toStdString());
-        ++written;
+        result.sourceLines << sourceLine;
     }
     if (!out.flush())
         throw ImportFileError(QStringLiteral("Write error on \"%1\". %2").arg(copy, out.errorString()).toStdString());
-    return written;
+    result.utf8 = multiByte && validUtf8;
+    return result;
 }
 
 } // namespace tivra::app
