@@ -8,9 +8,14 @@ namespace tivra::data {
 // Version a database reports in CUSTID.DBVERSION once every step has run.
 inline constexpr int CurrentSchemaVersion = 12;
 inline constexpr int UpgradeStepCount = 12;
+// Level of the repairs of the current version (the sequence SCHEMAREPAIR)
+// that the repair script brings; a database below it gets the script.
+inline constexpr int SchemaRepairLevel = 1;
 
 QString baseSchemaScript();
 // Step 1 .. UpgradeStepCount; throws std::out_of_range for any other number.
 QString upgradeStepScript(int step);
+// Mends the objects of the current version in place; DBVERSION stays.
+QString schemaRepairScript();
 
 } // namespace tivra::data
