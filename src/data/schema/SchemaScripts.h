@@ -1,6 +1,9 @@
 #pragma once
 // The schema scripts the program carries: the base schema of a new database
 // and the upgrade steps that bring any older schema to the current version.
+// The steps stay as clubs' databases went through them; a mended object of
+// the current version goes into the repair script, which reaches databases
+// already at that version too.
 #include <QString>
 
 namespace tivra::data {
