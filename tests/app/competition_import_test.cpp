@@ -313,9 +313,9 @@ TEST_F(MemberImportTest, MergeDropsVisitorsStoresNoDobAsNullAndLowersEmail)
                         "VALUES ('OLD', 'TIMER', 'TIMER, OLD', '90', '0900')"));
 
     EXPECT_EQ(importFile("members.csv"), MemberImportService::Outcome::Merged);
-    // The merge inserts new members without LINKNAME; the next import of
-    // the list gives it to them.
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MEMBERSIMPORT WHERE LINKNAME IS NULL")), 4);
+    // New members come with their LINKNAME: their rounds find them at once.
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MEMBERSIMPORT WHERE LINKNAME IS NULL")), 0);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MEMBERSIMPORT WHERE LINKNAME = 'SMITH, JOHN'")), 1);
     boxes.shown.clear();
     saves = 0;
     EXPECT_EQ(importFile("members.csv"), MemberImportService::Outcome::Merged);

@@ -296,6 +296,28 @@ TEST_F(ReviewDbTest, MoveEarlierAndLaterCreateAndRemoveGroups)
     EXPECT_EQ(saves, 3);
 }
 
+TEST_F(ReviewDbTest, MovingWithoutATeeGapIsRefusedWithItsBox)
+{
+    // A database upgraded from the first version has no stroke tee gap, and
+    // its stroke competitions none either.
+    exec(c(), "UPDATE POPIMPORTBATCH SET TEEGAP = NULL WHERE ID = :B", {{"B", batch}});
+    const QString before = snapshot();
+    for (const auto move : {ReviewService::Move::Earlier, ReviewService::Move::Later}) {
+        presenter.shown.clear();
+        EXPECT_EQ(service->movePlayer(player("GREY, SUE"), move), Result::Missing);
+        ASSERT_EQ(presenter.shown.size(), 1u);
+        const auto &box = presenter.shown.front();
+        EXPECT_EQ(box.caption, "Missing Tee Gap");
+        EXPECT_EQ(box.type, ui::mtError);
+        ASSERT_EQ(box.lines.size(), 4);
+        EXPECT_EQ(box.lines[2], "Saturday Stableford");
+        EXPECT_TRUE(box.lines[3].startsWith("has no tee gap.")) << box.lines[3].toStdString();
+        EXPECT_EQ(snapshot(), before);
+    }
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(hhmm(scalar(c(), "SELECT TEETIME FROM POPIMPORT WHERE PLAYER = 'GREY, SUE'")), "09:09");
+}
+
 TEST_F(ReviewDbTest, DeleteThisGroup)
 {
     exec(c(), "EXECUTE PROCEDURE POPPROCESSMEMBERGAPS(:B)", {{"B", batch}});

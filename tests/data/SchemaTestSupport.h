@@ -49,12 +49,21 @@ inline void exec(data::Connection &c, const QString &sql, const Params &params =
     tx.commit();
 }
 
-// Base schema and steps 1 .. lastStep on the test database.
+// Base schema and steps 1 .. lastStep on the test database; with every step,
+// the repair script too, as a new database has it.
 inline void buildSchema(TestDatabase &db, int lastStep = data::UpgradeStepCount)
 {
     data::applySchema(db.connection(), lastStep);
     if (lastStep >= data::UpgradeStepCount)
         exec(db.connection(), QStringLiteral("EXECUTE PROCEDURE RESETDATABASE(:ID)"), {{"ID", 0}});
+}
+
+// A version 12 database as clubs have it from before the repair script:
+// the steps' own objects, grants and indexes.
+template <typename Db> void buildUnrepairedSchema(Db &db)
+{
+    data::applySchema(db.connection(), data::UpgradeStepCount, data::SchemaRepair::None);
+    exec(db.connection(), QStringLiteral("EXECUTE PROCEDURE RESETDATABASE(:ID)"), {{"ID", 0}});
 }
 
 // "HH:MM" or "HH:MM:SS"; empty text is NULL.

@@ -4,6 +4,8 @@
 // players who are not members.
 #include "SchemaTestSupport.h"
 
+#include "data/fb/FbError.h"
+
 #include <gtest/gtest.h>
 
 #include <QDate>
@@ -93,8 +95,7 @@ void insertMembers(tivra::data::Connection &c)
         st.execute();
     }
     tx.commit();
-    // The first merge inserts; the second gives the new members their link names.
-    exec(c, "EXECUTE PROCEDURE UPDATEMEMBERSIMPORT");
+    // One merge: new members come with their link names.
     exec(c, "EXECUTE PROCEDURE UPDATEMEMBERSIMPORT");
 }
 
@@ -537,6 +538,147 @@ TEST_F(ReviewTest, MovingPlayersBetweenGroups)
     EXPECT_EQ(g.at({"1st Tee", "09:17"}).round, "04:23");
     EXPECT_EQ(g.at({"1st Tee", "09:09"}).finish, "");  // BLACK still has no finish
     EXPECT_EQ(scalar(c(), "SELECT TEEBLOCK FROM POPIMPORT WHERE PLAYER = 'GREY, SUE'").toInt(), 2);
+}
+
+TEST_F(ReviewTest, MovingWithoutATeeGapIsRefusedAndChangesNothing)
+{
+    // A database upgraded from the first version has no stroke tee gap.
+    exec(c(), "UPDATE POPIMPORTBATCH SET TEEGAP = NULL WHERE ID = :B", {{"B", a}});
+    const auto before = groupsOf(c(), a);
+    for (int step : {-1, 1}) {
+        try {
+            exec(c(), "EXECUTE PROCEDURE MOVEPLAYERTEE(:ID, :STEP)", {{"ID", roundId("GREY, SUE")}, {"STEP", step}});
+            ADD_FAILURE() << "moved without a tee gap, step " << step;
+        } catch (const tivra::data::FbError &e) {
+            EXPECT_TRUE(e.message().contains("no tee gap")) << e.message().toStdString();
+        }
+    }
+    EXPECT_EQ(hhmm(scalar(c(), "SELECT TEETIME FROM POPIMPORT WHERE PLAYER = 'GREY, SUE'")), "09:09");
+    const auto after = groupsOf(c(), a);
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.at({"1st Tee", "09:09"}).finish, "");
+}
+
+// A finish before the tee time is a swipe error: the walk counts it as no
+// finish, on import (both ways of forming blocks) and when gaps are
+// recalculated; the round keeps the time as imported.
+class SwipeErrorTest : public ::testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(SwipeErrorTest, AFinishBeforeTheTeeTimeCountsAsNone)
+{
+    TestDatabase db(QStringLiteral("swipe.fdb"));
+    buildSchema(db);
+    auto &c = db.connection();
+    const Round rounds[] = {
+        {"A, A", "1st Tee", "07:00", "11:10"}, {"B, B", "1st Tee", "07:00", "11:12"},
+        {"C, C", "1st Tee", "07:08", "06:58"}, {"D, D", "1st Tee", "07:08", "11:30"},
+        {"E, E", "1st Tee", "07:16", "11:40"},
+    };
+    insertRounds(c, dateA, "Swipe Stableford", std::begin(rounds), std::end(rounds));
+    exec(c, QStringLiteral("EXECUTE PROCEDURE %1").arg(QLatin1String(GetParam())));
+    const qint64 id = batchId(c, "Swipe Stableford");
+
+    auto g = groupsOf(c, id);
+    EXPECT_EQ(g.at({"1st Tee", "07:00"}).round, "04:10");
+    EXPECT_EQ(g.at({"1st Tee", "07:08"}).finish, "");
+    EXPECT_EQ(g.at({"1st Tee", "07:08"}).round, "");
+    EXPECT_EQ(g.at({"1st Tee", "07:08"}).gap, 0);
+    EXPECT_EQ(g.at({"1st Tee", "07:16"}).gap, 0);  // nothing to compare with
+    EXPECT_EQ(hhmm(scalar(c, "SELECT FINISHTIME FROM POPIMPORT WHERE PLAYER = 'C, C'")), "06:58");
+
+    // With the player ignored his group has the others' finish.
+    exec(c, "UPDATE POPIMPORT SET IGNORE = 'Y' WHERE PLAYER = 'C, C'");
+    exec(c, "EXECUTE PROCEDURE RECALCGAPS(:B)", {{"B", id}});
+    g = groupsOf(c, id);
+    EXPECT_EQ(g.at({"1st Tee", "07:08"}).finish, "11:30");
+    EXPECT_EQ(g.at({"1st Tee", "07:08"}).round, "04:22");
+    EXPECT_EQ(g.at({"1st Tee", "07:08"}).gap, 20);
+    EXPECT_EQ(g.at({"1st Tee", "07:16"}).gap, 10);
+
+    // Counted again, the recalculation treats it as the import does.
+    exec(c, "UPDATE POPIMPORT SET IGNORE = 'N' WHERE PLAYER = 'C, C'");
+    exec(c, "EXECUTE PROCEDURE RECALCGAPS(:B)", {{"B", id}});
+    g = groupsOf(c, id);
+    EXPECT_EQ(g.at({"1st Tee", "07:08"}).finish, "");
+    EXPECT_EQ(g.at({"1st Tee", "07:08"}).round, "");
+    EXPECT_EQ(g.at({"1st Tee", "07:16"}).gap, 0);
+
+    // Not slow, so no member gaps for it.
+    exec(c, "EXECUTE PROCEDURE POPPROCESSMEMBERGAPS(:B)", {{"B", id}});
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM MEMBERGAPS WHERE BATCHID = :B", {{"B", id}}).toInt(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(BothImports, SwipeErrorTest,
+                         ::testing::Values("POPPROCESSIMPORT", "POPPROCESSIMPORTSIMULATED"));
+
+// The member merge, one member file after the other.
+class MemberMergeTest : public ::testing::Test
+{
+protected:
+    struct Staged
+    {
+        const char *last, *first, *no, *type;
+    };
+    void SetUp() override
+    {
+        db = std::make_unique<TestDatabase>(QStringLiteral("members.fdb"));
+        buildSchema(*db);
+    }
+    tivra::data::Connection &c() { return db->connection(); }
+    // Loads a member file into the staging table and merges it.
+    void import(std::initializer_list<Staged> file)
+    {
+        exec(c(), "DELETE FROM MEMBERSTAGING");
+        for (const Staged &m : file)
+            exec(c(), "INSERT INTO MEMBERSTAGING (LASTNAME, FIRSTNAME, MEMBERNO, MEMBERTYPE) VALUES (:L, :F, :N, :T)",
+                 {{"L", QString::fromLatin1(m.last)},
+                  {"F", QString::fromLatin1(m.first)},
+                  {"N", m.no ? QVariant(QString::fromLatin1(m.no)) : QVariant()},
+                  {"T", QString::fromLatin1(m.type)}});
+        exec(c(), "EXECUTE PROCEDURE UPDATEMEMBERSIMPORT");
+    }
+    // MEMBERNO (empty for none), LINKNAME and DELETED of every member.
+    QStringList members()
+    {
+        QStringList out;
+        for (const Row &r : rows(c(), "SELECT MEMBERNO, LINKNAME, DELETED FROM MEMBERSIMPORT "
+                                      "ORDER BY MEMBERNO NULLS FIRST, LINKNAME"))
+            out << r.text("MEMBERNO") + "|" + r.text("LINKNAME") + "|" + r.text("DELETED");
+        return out;
+    }
+    std::unique_ptr<TestDatabase> db;
+};
+
+TEST_F(MemberMergeTest, NewMembersAreLinkedByTheFirstImport)
+{
+    import({{"Smith", "John", "1", "Full"}, {"o'Brien", "Pat", "2", "Full"}});
+    EXPECT_EQ(members(), QStringList({"1|SMITH, JOHN|N", "2|O'BRIEN, PAT|N"}));
+    // The same list again changes nothing.
+    import({{"Smith", "John", "1", "Full"}, {"o'Brien", "Pat", "2", "Full"}});
+    EXPECT_EQ(members(), QStringList({"1|SMITH, JOHN|N", "2|O'BRIEN, PAT|N"}));
+}
+
+TEST_F(MemberMergeTest, AMemberWithoutNumberStopsNoNewMember)
+{
+    exec(c(), "INSERT INTO MEMBERSIMPORT (LASTNAME, FIRSTNAME, LINKNAME) VALUES ('OLD', 'ONE', 'OLD, ONE')");
+    import({{"Smith", "John", "1", "Full"}, {"Jones", "Mary", "2", "Full"}});
+    EXPECT_EQ(members(), QStringList({"|OLD, ONE|N", "1|SMITH, JOHN|N", "2|JONES, MARY|N"}));
+}
+
+TEST_F(MemberMergeTest, ARowWithoutNumberIsAddedOnceAndMarksNoMemberDeleted)
+{
+    import({{"Smith", "John", "1", "Full"}, {"Gone", "Soon", "9", "Full"}});
+    // Member 9 has left; the list has a row without a number, and NOT IN
+    // against an empty number marks no member deleted.
+    for (int i = 0; i < 2; ++i) {
+        import({{"Smith", "John", "1", "Full"}, {"Nobody", "Known", nullptr, "Full"}});
+        EXPECT_EQ(members(), QStringList({"|NOBODY, KNOWN|N", "1|SMITH, JOHN|N", "9|GONE, SOON|N"})) << i;
+    }
+    // Without it, the member who left is marked.
+    import({{"Smith", "John", "1", "Full"}});
+    EXPECT_EQ(members(), QStringList({"|NOBODY, KNOWN|N", "1|SMITH, JOHN|N", "9|GONE, SOON|Y"}));
 }
 
 // Simulated tee blocks: blocks of 12 groups once there are more than 20.

@@ -4,6 +4,8 @@
 
 #include "data/fb/FbError.h"
 #include "data/fb/SecurityService.h"
+#include "data/schema/UpgradePrompter.h"
+#include "data/schema/VersionCheck.h"
 #include "support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -102,6 +104,85 @@ TEST_F(RolesTest, OperatorImportsAndProcesses)
     EXPECT_EQ(rows(*c, "SELECT * FROM GAPAVERAGE").size(), 1);
     EXPECT_EQ(rows(*c, "SELECT * FROM TEEBLOCKEXPANSION").size(), 1);
     c->disconnect();
+}
+
+// Expects the statement refused for want of rights.
+void expectRefused(tivra::data::Connection &c, const QString &sql)
+{
+    try {
+        exec(c, sql);
+        ADD_FAILURE() << "ran: " << sql.toStdString();
+    } catch (const FbError &e) {
+        EXPECT_TRUE(e.hasCode(tivra::data::isc::no_priv)) << sql.toStdString() << ": " << e.message().toStdString();
+    }
+}
+
+class SilentPrompter : public tivra::data::UpgradePrompter
+{
+public:
+    bool confirmStep(const QString &, const QStringList &) override { return false; }
+    void showUpgradeError(const QString &, const QStringList &lines) override { errors << lines; }
+    void showConnectionFailure(const QStringList &lines) override { errors << lines; }
+    QStringList errors;
+};
+
+TEST_F(RolesTest, OnlyTheOwnerMayEraseTheClubsData)
+{
+    db->exec(QStringLiteral("GRANT SUPERVISOR TO \"%1\"").arg(operatorUser));
+    for (const char *role : {"OPERATOR", "SUPERVISOR"}) {
+        auto c = login(operatorUser, QString::fromLatin1(role));
+        insertRound(*c, "SMITH, JOHN", "07:00", "11:10");
+        expectRefused(*c, "EXECUTE PROCEDURE RESETDATABASE(2)");
+        c->disconnect();
+    }
+    EXPECT_EQ(scalar(db->connection(), "SELECT COUNT(*) FROM POPIMPORT").toInt(), 2);
+}
+
+TEST_F(RolesTest, AVersionTwelveDatabaseLosesTheGrantsAtTheNextCheck)
+{
+    // As made before the repairs: the steps granted RESETDATABASE to the roles.
+    ServerTestDatabase old;
+    buildUnrepairedSchema(old);
+    old.exec(QStringLiteral("GRANT OPERATOR TO \"%1\"").arg(operatorUser));
+    auto loginOld = [&] {
+        auto c = old.newConnection();
+        c->setUserName(operatorUser);
+        c->setPassword(password);
+        c->setRole(QStringLiteral("OPERATOR"));
+        c->connect();
+        return c;
+    };
+    {
+        auto c = loginOld();
+        insertRound(*c, "SMITH, JOHN", "07:00", "11:10");
+        EXPECT_NO_THROW(exec(*c, "EXECUTE PROCEDURE RESETDATABASE(2)"));  // the fault
+        insertRound(*c, "SMITH, JOHN", "07:00", "11:10");
+        c->disconnect();
+    }
+
+    SilentPrompter prompter;
+    tivra::data::VersionCheck check(prompter, QStringLiteral("SYSDBA"), sysdbaPassword());
+    EXPECT_EQ(check.run(old.connection()), tivra::data::VersionCheck::Outcome::Done)
+        << check.lastError().toStdString();
+    EXPECT_TRUE(check.repaired());
+    EXPECT_TRUE(prompter.errors.isEmpty()) << prompter.errors.join(' ').toStdString();
+
+    auto c = loginOld();
+    expectRefused(*c, "EXECUTE PROCEDURE RESETDATABASE(2)");
+    EXPECT_EQ(scalar(*c, "SELECT COUNT(*) FROM POPIMPORT").toInt(), 1);
+    // The mended procedures run with the role's rights: a move without a tee
+    // gap is refused with its own message, not for want of rights.
+    exec(*c, "EXECUTE PROCEDURE POPPROCESSIMPORT");
+    exec(*c, "UPDATE POPIMPORTBATCH SET TEEGAP = NULL");
+    try {
+        exec(*c, "EXECUTE PROCEDURE MOVEPLAYERTEE(:ID, 1)", {{"ID", scalar(*c, "SELECT ID FROM POPIMPORT")}});
+        ADD_FAILURE() << "moved without a tee gap";
+    } catch (const FbError &e) {
+        EXPECT_TRUE(e.message().contains("no tee gap")) << e.message().toStdString();
+    }
+    c->disconnect();
+    if (!old.connection().isConnected())
+        old.connection().connect();
 }
 
 TEST_F(RolesTest, ManagerReadsButCannotWrite)

@@ -82,7 +82,89 @@ QMap<QString, QString> schemaOf(tivra::data::Connection &c)
                                  "WHERE F.RDB$RELATION_NAME = R.RDB$RELATION_NAME) "
                                  "FROM RDB$RELATIONS R WHERE COALESCE(R.RDB$SYSTEM_FLAG, 0) = 0"))
         out["R " + r.value(0).toString()] = r.value(1).toString() + "|" + r.value(2).toString();
+    for (const auto &r : rows(c, "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), (SELECT LIST(TRIM("
+                                 "S.RDB$FIELD_NAME)) FROM (SELECT * FROM RDB$INDEX_SEGMENTS ORDER BY "
+                                 "RDB$FIELD_POSITION) S WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME) FROM RDB$INDICES I "
+                                 "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND I.RDB$INDEX_NAME NOT STARTING WITH "
+                                 "'RDB$'"))
+        out["I " + r.value(0).toString()] = r.value(1).toString() + "(" + r.value(2).toString() + ")";
+    for (const auto &r : rows(c, "SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
+                                 "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
+        out["E " + r.value(0).toString()] = r.value(1).toString();
+    // Who may run each procedure.
+    for (const auto &r : rows(c, "SELECT TRIM(P.RDB$PROCEDURE_NAME), (SELECT LIST(G.X, ' ') FROM (SELECT DISTINCT "
+                                 "TRIM(U.RDB$USER) || ':' || U.RDB$USER_TYPE X FROM RDB$USER_PRIVILEGES U WHERE "
+                                 "U.RDB$RELATION_NAME = P.RDB$PROCEDURE_NAME AND U.RDB$OBJECT_TYPE = 5 AND "
+                                 "U.RDB$PRIVILEGE = 'X' ORDER BY 1) G) FROM RDB$PROCEDURES P "
+                                 "WHERE COALESCE(P.RDB$SYSTEM_FLAG, 0) = 0"))
+        out["X " + r.value(0).toString()] = r.value(1).toString();
     return out;
+}
+
+void expectSameSchema(const QMap<QString, QString> &got, const QMap<QString, QString> &want)
+{
+    EXPECT_EQ(got.keys(), want.keys());
+    for (auto it = want.cbegin(); it != want.cend(); ++it)
+        EXPECT_EQ(got.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+// What a club sees of the mended objects, asked of the database as it is.
+struct Behaviour
+{
+    QString newMemberLink;      // LINKNAME of a member the first merge adds
+    int membersWithoutNumber;   // new members once one member has no number
+    QString swipeErrorRound;    // round of a group with a finish before its tee time
+    bool moveWithoutTeeGap;     // MOVEPLAYERTEE changed a tee time without a tee gap
+    bool resetByRoles;          // OPERATOR or SUPERVISOR may run RESETDATABASE
+    bool stagingIndexed;        // MEMBERSTAGING(MEMBERNO) has an index
+
+    bool operator==(const Behaviour &) const = default;
+};
+
+Behaviour behaviourOf(tivra::data::Connection &c)
+{
+    Behaviour b;
+    exec(c, "INSERT INTO MEMBERSTAGING (LASTNAME, FIRSTNAME, MEMBERNO, MEMBERTYPE) VALUES ('Smith', 'John', '1', "
+            "'Full')");
+    exec(c, "EXECUTE PROCEDURE UPDATEMEMBERSIMPORT");
+    b.newMemberLink = scalar(c, "SELECT LINKNAME FROM MEMBERSIMPORT WHERE MEMBERNO = '1'").toString();
+    exec(c, "INSERT INTO MEMBERSIMPORT (LASTNAME, FIRSTNAME, LINKNAME) VALUES ('OLD', 'ONE', 'OLD, ONE')");
+    exec(c, "INSERT INTO MEMBERSTAGING (LASTNAME, FIRSTNAME, MEMBERNO, MEMBERTYPE) VALUES ('Jones', 'Mary', '2', "
+            "'Full')");
+    exec(c, "EXECUTE PROCEDURE UPDATEMEMBERSIMPORT");
+    b.membersWithoutNumber = scalar(c, "SELECT COUNT(*) FROM MEMBERSIMPORT WHERE MEMBERNO = '2'").toInt();
+
+    exec(c, "INSERT INTO POPIMPORT (EVENTDATE, EVENT, PLAYER, TEE, TEETIME, FINISHTIME) VALUES (CURRENT_DATE, "
+            "'Monthly Medal', 'A, A', '1st Tee', '07:00', '06:50')");
+    exec(c, "EXECUTE PROCEDURE POPPROCESSIMPORT");
+    b.swipeErrorRound = hhmm(scalar(c, "SELECT GROUPROUND FROM POPPROCESSED"));
+    exec(c, "UPDATE POPIMPORTBATCH SET TEEGAP = NULL");
+    try {
+        exec(c, "EXECUTE PROCEDURE MOVEPLAYERTEE(:ID, 1)", {{"ID", scalar(c, "SELECT ID FROM POPIMPORT")}});
+    } catch (const tivra::data::FbError &) {
+    }
+    b.moveWithoutTeeGap = scalar(c, "SELECT COUNT(*) FROM POPIMPORT WHERE TEETIME IS NULL").toInt() > 0;
+    b.resetByRoles = scalar(c, "SELECT COUNT(*) FROM RDB$USER_PRIVILEGES WHERE RDB$RELATION_NAME = 'RESETDATABASE' "
+                               "AND RDB$USER IN ('OPERATOR', 'SUPERVISOR')")
+                         .toInt()
+                     > 0;
+    b.stagingIndexed = scalar(c, "SELECT COUNT(*) FROM RDB$INDEX_SEGMENTS S JOIN RDB$INDICES I ON I.RDB$INDEX_NAME = "
+                                 "S.RDB$INDEX_NAME WHERE I.RDB$RELATION_NAME = 'MEMBERSTAGING' AND S.RDB$FIELD_NAME = "
+                                 "'MEMBERNO'")
+                           .toInt()
+                       > 0;
+    return b;
+}
+
+const Behaviour faulty{"", 0, "23:50", true, true, false};
+const Behaviour mended{"SMITH, JOHN", 1, "", false, false, true};
+
+std::ostream &operator<<(std::ostream &os, const Behaviour &b)
+{
+    return os << "{link '" << b.newMemberLink.toStdString() << "', new beside one without number "
+              << b.membersWithoutNumber << ", swipe-error round '" << b.swipeErrorRound.toStdString()
+              << "', moved without tee gap " << b.moveWithoutTeeGap << ", reset by roles " << b.resetByRoles
+              << ", staging indexed " << b.stagingIndexed << "}";
 }
 
 class UpgradeTest : public ::testing::Test
@@ -130,10 +212,8 @@ TEST_P(UpgradeFromVersion, ReachesTheNewSchema)
     EXPECT_EQ(version(db), 12);
     EXPECT_TRUE(prompter.errors.isEmpty());
 
-    const auto upgraded = schemaOf(db.connection());
-    EXPECT_EQ(upgraded.keys(), reference->keys());
-    for (auto it = reference->cbegin(); it != reference->cend(); ++it)
-        EXPECT_EQ(upgraded.value(it.key()), it.value()) << it.key().toStdString();
+    expectSameSchema(schemaOf(db.connection()), *reference);
+    EXPECT_EQ(behaviourOf(db.connection()), mended);
 }
 
 INSTANTIATE_TEST_SUITE_P(EachOlderVersion, UpgradeFromVersion, ::testing::Range(0, 12));
@@ -185,10 +265,84 @@ TEST_F(UpgradeTest, CurrentDatabaseShowsNoBox)
     EXPECT_FALSE(db.connection().isConnected());  // the caller reopens it
 }
 
+TEST_F(UpgradeTest, VersionTwelveFromBeforeTheRepairsIsMendedInPlace)
+{
+    // Made as clubs' version 12 databases were: base and steps alone.
+    TestDatabase before(QStringLiteral("faulty.fdb"));
+    buildUnrepairedSchema(before);
+    EXPECT_EQ(behaviourOf(before.connection()), faulty);
+
+    TestDatabase db(QStringLiteral("v12.fdb"));
+    buildUnrepairedSchema(db);
+    RecordingPrompter prompter;
+    VersionCheck check(prompter, QStringLiteral("SYSDBA"), QString());
+    EXPECT_EQ(check.run(db.connection()), VersionCheck::Outcome::Done) << check.lastError().toStdString();
+    EXPECT_TRUE(prompter.offered.isEmpty());  // no box: not an upgrade step
+    EXPECT_TRUE(prompter.errors.isEmpty());
+    EXPECT_TRUE(check.repaired());
+    EXPECT_FALSE(db.connection().isConnected());
+    EXPECT_EQ(version(db), 12);
+    expectSameSchema(schemaOf(db.connection()), *reference);
+    EXPECT_EQ(behaviourOf(db.connection()), mended);
+
+    // Mended once: the next logins find nothing to do.
+    VersionCheck again(prompter, QStringLiteral("SYSDBA"), QString());
+    EXPECT_EQ(again.run(db.connection()), VersionCheck::Outcome::Done);
+    EXPECT_FALSE(again.repaired());
+    EXPECT_TRUE(prompter.offered.isEmpty());
+}
+
+TEST_F(UpgradeTest, RepairsOfALaterProgramAreLeftAlone)
+{
+    TestDatabase db(QStringLiteral("later.fdb"));
+    buildSchema(db);
+    db.exec(QStringLiteral("EXECUTE BLOCK AS DECLARE X BIGINT; BEGIN X = GEN_ID(SCHEMAREPAIR, 1); END"));
+    // A later program's text of a procedure this one also carries.
+    db.exec(QStringLiteral("CREATE OR ALTER PROCEDURE RECALCGAPS (VID GENBIGINT) AS BEGIN END"));
+    RecordingPrompter prompter;
+    VersionCheck check(prompter, QStringLiteral("SYSDBA"), QString());
+    EXPECT_EQ(check.run(db.connection()), VersionCheck::Outcome::Done);
+    EXPECT_FALSE(check.repaired());
+    db.connection().connect();
+    EXPECT_EQ(scalar(db.connection(), "SELECT TRIM(RDB$PROCEDURE_SOURCE) FROM RDB$PROCEDURES WHERE "
+                                      "RDB$PROCEDURE_NAME = 'RECALCGAPS'")
+                  .toString(),
+              "BEGIN END");
+}
+
+TEST_F(UpgradeTest, ARepairThatFailsEndsTheStartAndRunsAtTheNextLogin)
+{
+    TestDatabase db(QStringLiteral("busy.fdb"));
+    buildUnrepairedSchema(db);
+    // Another workstation is loading a member file: the staging table cannot
+    // take its index now.
+    auto other = db.newConnection();
+    other->connect();
+    auto loading = std::make_unique<tivra::data::Transaction>(*other);
+    tivra::data::Statement(*loading, QStringLiteral("INSERT INTO MEMBERSTAGING (MEMBERNO) VALUES ('1')")).execute();
+
+    RecordingPrompter prompter;
+    VersionCheck check(prompter, QStringLiteral("SYSDBA"), QString());
+    EXPECT_EQ(check.run(db.connection()), VersionCheck::Outcome::Failed);
+    EXPECT_FALSE(check.repaired());
+    EXPECT_EQ(prompter.errors, (QStringList{"Version update Error", "The database has not been updated.",
+                                            "Please contact support for assistance."}));
+
+    loading->rollback();
+    loading.reset();
+    other->disconnect();
+    RecordingPrompter later;
+    VersionCheck retry(later, QStringLiteral("SYSDBA"), QString());
+    EXPECT_EQ(retry.run(db.connection()), VersionCheck::Outcome::Done) << retry.lastError().toStdString();
+    EXPECT_TRUE(retry.repaired());
+    EXPECT_EQ(version(db), 12);
+    expectSameSchema(schemaOf(db.connection()), *reference);
+}
+
 TEST_F(UpgradeTest, UnknownVersionGetsNoStep)
 {
     TestDatabase db(QStringLiteral("unknown.fdb"));
-    buildSchema(db);
+    buildUnrepairedSchema(db);
     for (const char *value : {"2", "13", "NULL"}) {
         if (!db.connection().isConnected())
             db.connection().connect();
@@ -197,6 +351,7 @@ TEST_F(UpgradeTest, UnknownVersionGetsNoStep)
         VersionCheck check(prompter, QStringLiteral("SYSDBA"), QString());
         EXPECT_EQ(check.run(db.connection()), VersionCheck::Outcome::Done) << value;
         EXPECT_TRUE(prompter.offered.isEmpty()) << value;
+        EXPECT_FALSE(check.repaired()) << value;
     }
 }
 

@@ -296,8 +296,21 @@ ReviewService::Result ReviewService::toggleIgnorePlayer(const ReviewPlayer &p)
 ReviewService::Result ReviewService::movePlayer(const ReviewPlayer &p, Move move)
 {
     // Refused once processed: moving can delete a group that letters point to.
-    if (const auto r = refused(p.batchId, Guard::G))
+    ReviewCompetition c;
+    if (const auto r = refused(p.batchId, Guard::G, &c))
         return *r;
+    // Without the competition's tee gap there is no interval to move by (a
+    // database upgraded from the first version has no stroke tee gap).
+    data::Statement teeGap(m_work, S("SELECT TEEGAP FROM POPIMPORTBATCH WHERE ID=:ID"));
+    teeGap.setParam(S("ID"), p.batchId);
+    const auto row = teeGap.selectOne();
+    if (!row || row->isNull(S("TEEGAP"))) {
+        ui::ExecuteMessageDlg(S("Missing Tee Gap"), {S("OK")}, ui::mbOK, ui::mtError,
+                              {S("Event:"), dayAndDate(c), c.description,
+                               S("has no tee gap. Please enter its Tee Gap (minutes) under Settings before moving "
+                                 "players.")});
+        return Result::Missing;
+    }
     changed([&] {
         exec(S("EXECUTE PROCEDURE MOVEPLAYERTEE(:IMPORTID, :TEEGAP)"),
              {{S("IMPORTID"), p.roundId}, {S("TEEGAP"), int(move)}});

@@ -70,7 +70,7 @@ public:
     enum class Result {
         Done,
         Refused,  // the competition's state forbids it: "Event Processed" shown
-        Missing,  // "Missing Gap Time" shown
+        Missing,  // "Missing Gap Time" or "Missing Tee Gap" shown: nothing done
         NotFound, // no such competition (nothing current): nothing done
     };
     enum class Move { Earlier = -1, Later = 1 };

@@ -41,4 +41,9 @@ QString upgradeStepScript(int step)
     return readResource(QStringLiteral("step%1.sql").arg(step, 2, 10, QLatin1Char('0')));
 }
 
+QString schemaRepairScript()
+{
+    return readResource(QStringLiteral("repair.sql"));
+}
+
 } // namespace tivra::data

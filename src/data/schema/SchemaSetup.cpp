@@ -17,20 +17,30 @@ void runSchemaScript(Transaction &transaction, const QString &script)
     runner.run(script);
 }
 
-void applySchema(Connection &connection, int lastStep)
+namespace {
+
+void runCommitted(Connection &connection, const QString &script)
 {
-    {
-        Transaction tx(connection);
-        runSchemaScript(tx, baseSchemaScript());
-        if (tx.isActive())
-            tx.commit();
-    }
-    for (int step = 1; step <= lastStep; ++step) {
-        Transaction tx(connection);
-        runSchemaScript(tx, upgradeStepScript(step));
-        if (tx.isActive())
-            tx.commit();
-    }
+    Transaction tx(connection);
+    runSchemaScript(tx, script);
+    if (tx.isActive())
+        tx.commit();
+}
+
+} // namespace
+
+void repairSchema(Connection &connection)
+{
+    runCommitted(connection, schemaRepairScript());
+}
+
+void applySchema(Connection &connection, int lastStep, SchemaRepair repair)
+{
+    runCommitted(connection, baseSchemaScript());
+    for (int step = 1; step <= lastStep; ++step)
+        runCommitted(connection, upgradeStepScript(step));
+    if (lastStep >= UpgradeStepCount && repair == SchemaRepair::AfterLastStep)
+        repairSchema(connection);
 }
 
 void createNewDatabase(const NewDatabaseSpec &spec)

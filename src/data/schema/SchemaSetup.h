@@ -12,8 +12,17 @@ class Transaction;
 // script's own COMMIT and AUTODDL commit it on the way).
 void runSchemaScript(Transaction &transaction, const QString &script);
 
-// Base schema, then steps 1 .. lastStep, each committed.
-void applySchema(Connection &connection, int lastStep);
+// Runs the repair script of the current version, committed.
+void repairSchema(Connection &connection);
+
+enum class SchemaRepair {
+    AfterLastStep, // what every new or upgraded database gets
+    None,          // a database as the steps alone made it, before any repair
+};
+
+// Base schema, then steps 1 .. lastStep, each committed; with all steps,
+// the repair script follows unless `repair` says None.
+void applySchema(Connection &connection, int lastStep, SchemaRepair repair = SchemaRepair::AfterLastStep);
 
 struct NewDatabaseSpec
 {
@@ -25,7 +34,7 @@ struct NewDatabaseSpec
 };
 
 // Creates the database (dialect 3, page size 8192, ISO8859_1), runs the base
-// schema and every upgrade step, and resets the club settings row to its
+// schema, every upgrade step and the repair script, and resets the club settings row to its
 // defaults under `clubId`. Refuses a file that exists: throws
 // NewDatabaseExists. Engine errors come as FbError; a file half made is
 // dropped again.

@@ -21,6 +21,9 @@ const char *const tableCountSql =
 const char *const fieldCountSql =
     "SELECT count(*) FIELDCOUNT FROM RDB$RELATION_FIELDS WHERE RDB$FIELD_NAME='DBVERSION'";
 const char *const versionSql = "SELECT DBVERSION FROM CUSTID WHERE ID=1";
+const char *const repairSequenceSql =
+    "SELECT count(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME='SCHEMAREPAIR'";
+const char *const repairLevelSql = "SELECT GEN_ID(SCHEMAREPAIR, 0) FROM RDB$DATABASE";
 
 } // namespace
 
@@ -72,6 +75,7 @@ int VersionCheck::readCount(const QString &sql)
 VersionCheck::Outcome VersionCheck::run(Connection &main)
 {
     m_stepsRun.clear();
+    m_repaired = false;
     m_lastError.clear();
     m_outcome = Outcome::Done;
 
@@ -106,6 +110,8 @@ VersionCheck::Outcome VersionCheck::run(Connection &main)
             if (readCount(QString::fromLatin1(versionSql)) == versionBeforeStep(step))
                 go = offerStep(step);
         }
+        if (go)
+            repairIfOutdated();
     } catch (const std::exception &e) {
         // The version could not be read: treated like a failed step.
         m_lastError = QString::fromLocal8Bit(e.what());
@@ -136,20 +142,43 @@ bool VersionCheck::offerStep(int step)
 
 bool VersionCheck::runUpgradeScript(int step)
 {
+    if (!runScript(upgradeStepScript(step), QStringLiteral("upgrade step %1").arg(step)))
+        return false;
+    m_stepsRun.append(step);
+    return true;
+}
+
+bool VersionCheck::repairIfOutdated()
+{
+    // Only a schema the steps brought to the current version is known well
+    // enough to mend.
+    if (readCount(QString::fromLatin1(versionSql)) != CurrentSchemaVersion)
+        return true;
+    if (readCount(QString::fromLatin1(repairSequenceSql)) > 0
+        && readCount(QString::fromLatin1(repairLevelSql)) >= SchemaRepairLevel)
+        return true;
+    qCInfo(lcSchema).noquote() << "version check: repairing the installed objects to level" << SchemaRepairLevel;
+    if (!runScript(schemaRepairScript(), QStringLiteral("schema repair")))
+        return false;
+    m_repaired = true;
+    return true;
+}
+
+bool VersionCheck::runScript(const QString &script, const QString &what)
+{
     std::unique_ptr<Transaction> tx;
     try {
         if (!m_version->isConnected())
             m_version->connect();
         tx = std::make_unique<Transaction>(*m_version);
         tx->start();
-        runSchemaScript(*tx, upgradeStepScript(step));
+        runSchemaScript(*tx, script);
         if (tx->isActive())
             tx->commit();
-        m_stepsRun.append(step);
         return true;
     } catch (const std::exception &e) {
         m_lastError = QString::fromLocal8Bit(e.what());
-        qCWarning(lcSchema).noquote() << "upgrade step" << step << "failed:" << m_lastError;
+        qCWarning(lcSchema).noquote() << what << "failed:" << m_lastError;
         try {
             if (tx && tx->isActive())
                 tx->rollback();

@@ -1,6 +1,10 @@
 #pragma once
 // Brings the schema of a database to the current version, one confirmed
 // step after the other, on a separate connection as the database owner.
+// A database at the current version whose repair level is below the
+// program's then gets the repair script, without a box: it mends the
+// installed objects and leaves DBVERSION as it is. Looking for it costs two
+// small queries, so it is done at every check.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -32,6 +36,8 @@ public:
 
     // Steps run to their end by the last run, in order.
     const QList<int> &stepsRun() const { return m_stepsRun; }
+    // The last run ran the repair script to its end.
+    bool repaired() const { return m_repaired; }
     // Engine text of the last failure, for the log and for tests.
     const QString &lastError() const { return m_lastError; }
 
@@ -44,6 +50,8 @@ public:
 private:
     bool offerStep(int step);
     bool runUpgradeScript(int step);
+    bool repairIfOutdated();
+    bool runScript(const QString &script, const QString &what);
     int readCount(const QString &sql);
 
     UpgradePrompter &m_prompter;
@@ -51,6 +59,7 @@ private:
     QString m_ownerPassword;
     std::unique_ptr<Connection> m_version;
     QList<int> m_stepsRun;
+    bool m_repaired = false;
     QString m_lastError;
     Outcome m_outcome = Outcome::Done;
 };
