@@ -17,6 +17,7 @@ class TMain;
 
 class ChartCommands : public QObject
 {
+    Q_OBJECT
 public:
     ChartCommands(TMain &window, data::TdmLocalStore &store, QObject *parent);
 
