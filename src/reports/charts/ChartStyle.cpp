@@ -4,6 +4,8 @@
 #include <QChart>
 #include <QLegend>
 #include <QLinearGradient>
+#include <QPainter>
+#include <QXYSeries>
 
 namespace tivra::reports::chartstyle {
 
@@ -44,6 +46,17 @@ void applyAxisLook(QAbstractAxis &axis)
     axis.setGridLinePen(QPen(gridLine, 1));
     axis.setLabelsFont(QFont(QStringLiteral("Verdana"), 7));
     axis.setLabelsColor(axisLine);
+}
+
+void squarePointLine(QXYSeries &series, const QColor &colour, int width, int pointSize)
+{
+    series.setPen(QPen(colour, width));
+    series.setColor(colour);
+    series.setPointsVisible(true);
+    series.setMarkerSize(pointSize);
+    QImage square(pointSize, pointSize, QImage::Format_ARGB32);
+    square.fill(colour);
+    series.setLightMarker(square);
 }
 
 QColor transparent(QColor colour, int percent)

@@ -6,6 +6,7 @@
 QT_BEGIN_NAMESPACE
 class QAbstractAxis;
 class QChart;
+class QXYSeries;
 QT_END_NAMESPACE
 
 namespace tivra::reports::chartstyle {
@@ -17,6 +18,8 @@ inline const QColor gridLine(169, 169, 169);
 // `titlePixels` > 0 sets the title's height in pixels.
 void applyChartLook(QChart &chart, int titlePixels = 0);
 void applyAxisLook(QAbstractAxis &axis);
+// A line `width` pixels wide with square points.
+void squarePointLine(QXYSeries &series, const QColor &colour, int width, int pointSize);
 // The colour with the given transparency in percent.
 QColor transparent(QColor colour, int percent);
 

@@ -145,10 +145,7 @@ void ExpansionChart::build(QChart &chart, const ExpansionChartContent &content)
             continue;
         auto *s = new QLineSeries;
         s->setName(line.title);
-        s->setPen(QPen(kLineColours[k], 3));
-        s->setColor(kLineColours[k]);
-        s->setPointsVisible(true);
-        s->setMarkerSize(6);
+        chartstyle::squarePointLine(*s, kLineColours[k], 3, 6);
         for (const QPointF &p : line.points) {
             s->append(p);
             lo = std::min(lo, p.y());

@@ -1,9 +1,9 @@
 #include "reports/charts/ExpansionChartView.h"
 
 #include "reports/charts/ChartFileDialog.h"
+#include "reports/charts/ChartWindow.h"
 #include "settings/vexoConst.h"
 
-#include <QChart>
 #include <QChartView>
 #include <QVBoxLayout>
 
@@ -25,11 +25,7 @@ ExpansionChartView::ExpansionChartView(std::function<data::Dataset &(int n)> que
 
 void ExpansionChartView::redraw()
 {
-    auto *chart = new QChart;
-    ExpansionChart::build(*chart, m_chart.content());
-    QChart *old = DBChart1->chart();
-    DBChart1->setChart(chart);
-    delete old;
+    showChart(*DBChart1, ExpansionChart::builder(m_chart.content()));
 }
 
 void ExpansionChartView::RefreshExpansionChart(const QString &day)

@@ -5,6 +5,7 @@
 #include "data/model/DisplayFormat.h"
 #include "data/store/GroupValues.h"
 #include "reports/charts/ChartStyle.h"
+#include "reports/charts/ChartWindow.h"
 #include "settings/vexoConst.h"
 
 #include <QBarCategoryAxis>
@@ -25,15 +26,6 @@ namespace {
 QString S(const char *text) { return QString::fromLatin1(text); }
 
 double minutesOf(const QTime &t) { return t.isValid() ? t.msecsSinceStartOfDay() / 60000.0 : 0.0; }
-
-QTime timeOf(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().time();
-    return v.toTime();
-}
 
 const QString kGroupsSql = S("SELECT ID, BATCHID, GROUPTEE, TEEBLOCK, GROUPSTART, ") + data::groupvalues::adjustedRound()
                            + S(" ADJUSTEDROUND, COMMENTS, LATESWIPE, "
@@ -90,7 +82,7 @@ QString TeeBlockChart::titleOf(const QString &description)
 
 QString TeeBlockChart::labelOf(const QVariant &adjustedRound, const QVariant &comments, const QVariant &lateSwipe)
 {
-    const QTime t = timeOf(adjustedRound);
+    const QTime t = timeValue(adjustedRound);
     QString label = t.isValid() ? t.toString(S("HH:mm")) : QString();
     const QString comment = comments.isNull() ? QString() : comments.toString();
     const bool late = !lateSwipe.isNull() && lateSwipe.toInt() > 0;
@@ -137,11 +129,11 @@ void TeeBlockChart::readGroups(const TeeBlockRound &round)
     for (q.open(); !q.eof(); q.next()) {
         const data::Row &r = q.row();
         TeeBlockBar bar;
-        bar.groupStart = timeOf(r.value(S("GROUPSTART")));
-        bar.adjustedRound = timeOf(r.value(S("ADJUSTEDROUND")));
+        bar.groupStart = timeValue(r.value(S("GROUPSTART")));
+        bar.adjustedRound = timeValue(r.value(S("ADJUSTEDROUND")));
         bar.label = labelOf(r.value(S("ADJUSTEDROUND")), r.value(S("COMMENTS")), r.value(S("LATESWIPE")));
-        bar.parLimit = timeOf(r.value(S("STABLEFORD")));
-        bar.strokeLimit = timeOf(r.value(S("STROKE")));
+        bar.parLimit = timeValue(r.value(S("STABLEFORD")));
+        bar.strokeLimit = timeValue(r.value(S("STROKE")));
         m_content.bars.append(bar);
     }
 }
@@ -151,8 +143,8 @@ void TeeBlockChart::readRange(const TeeBlockRound &round)
     data::Statement q(m_equipment, kRangeSql);
     bindRound(q, round);
     const auto row = q.selectOne();
-    m_minRound = row ? timeOf(row->value(S("MINROUND"))) : QTime();
-    m_maxRound = row ? timeOf(row->value(S("MAXROUND"))) : QTime();
+    m_minRound = row ? timeValue(row->value(S("MINROUND"))) : QTime();
+    m_maxRound = row ? timeValue(row->value(S("MAXROUND"))) : QTime();
     m_barCount = row ? row->integer(S("NBARS")) : 0;
 }
 
@@ -205,12 +197,8 @@ void TeeBlockChart::build(QChart &chart, const TeeBlockChartContent &content)
         if (content.bars[i].strokeLimit.isValid())
             stroke->append(i, minutesOf(content.bars[i].strokeLimit));
     }
-    for (auto [series, colour] : {std::pair{par, QColor(0, 150, 0)}, std::pair{stroke, QColor(200, 0, 0)}}) {
-        QPen pen(colour, 3);
-        series->setPen(pen);
-        series->setPointsVisible(true);
-        series->setMarkerSize(6);
-    }
+    chartstyle::squarePointLine(*par, QColor(0, 150, 0), 3, 7);
+    chartstyle::squarePointLine(*stroke, QColor(200, 0, 0), 3, 7);
 
     auto *set = new QBarSet(S("Adjusted Round Times"));
     const QColor fill = chartstyle::transparent(content.barColour, 28);

@@ -1,17 +1,15 @@
 #include "reports/charts/TfrmGrphRoundTimeGaps.h"
 
 #include "reports/charts/ChartFileDialog.h"
+#include "reports/charts/ChartWindow.h"
 #include "settings/vexoConst.h"
 #include "ui/AppException.h"
 
-#include <QChart>
 #include <QChartView>
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QHash>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace tivra::reports {
 
@@ -48,31 +46,14 @@ TfrmGrphRoundTimeGaps::TfrmGrphRoundTimeGaps(data::Transaction &equipment, int s
     setFont(QFont(QStringLiteral("Tahoma"), 8));
     resize(688, 354);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    DBChart1 = new QChartView;
-    DBChart1->setObjectName(QStringLiteral("DBChart1"));
-    DBChart1->setRenderHint(QPainter::Antialiasing);
-    layout->addWidget(DBChart1, 1);
-
-    auto *strip = new QWidget;
-    strip->setFixedHeight(34);
-    auto *buttons = new QHBoxLayout(strip);
-    buttons->setContentsMargins(4, 4, 4, 4);
-    buttons->addStretch();
-    Refresh1 = new QPushButton(QStringLiteral("Refresh"));
+    const ChartWindowParts parts = buildChartWindow(*this, {QStringLiteral("Refresh"), QStringLiteral("Save"),
+                                                             QStringLiteral("Close"), QStringLiteral("&Help")});
+    DBChart1 = parts.chart;
+    Refresh1 = parts.buttons[0];
+    SaveGraphtoFile1 = parts.buttons[1];
+    Close1 = parts.buttons[2];
+    HelpBtn = parts.buttons[3];
     Refresh1->hide();
-    SaveGraphtoFile1 = new QPushButton(QStringLiteral("Save"));
-    Close1 = new QPushButton(QStringLiteral("Close"));
-    HelpBtn = new QPushButton(QStringLiteral("&Help"));
-    // Help routes through the main window's help router, not there yet.
-    HelpBtn->setEnabled(false);
-    for (QPushButton *b : {Refresh1, SaveGraphtoFile1, Close1, HelpBtn}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addWidget(strip);
 
     connect(Refresh1, &QPushButton::clicked, this, [this] { ui::guarded([this] { Refresh1Click(); }); });
     connect(SaveGraphtoFile1, &QPushButton::clicked, this, [this] { ui::guarded([this] { SaveGraphtoFile1Click(); }); });
@@ -90,11 +71,7 @@ TfrmGrphRoundTimeGaps::~TfrmGrphRoundTimeGaps()
 
 void TfrmGrphRoundTimeGaps::redraw()
 {
-    auto *chart = new QChart;
-    TeeBlockChart::build(*chart, m_chart.content());
-    QChart *old = DBChart1->chart();
-    DBChart1->setChart(chart);
-    delete old;
+    showChart(*DBChart1, TeeBlockChart::builder(m_chart.content()));
 }
 
 void TfrmGrphRoundTimeGaps::LoadTeeBlock(const TeeBlockRound &round, const QString &subtitle, bool keepWidth)

@@ -1,15 +1,13 @@
 #include "reports/charts/TfrmGrphTimeTrends.h"
 
 #include "reports/charts/ChartFileDialog.h"
+#include "reports/charts/ChartWindow.h"
 #include "settings/vexoConst.h"
 #include "ui/AppException.h"
 
-#include <QChart>
 #include <QChartView>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace tivra::reports {
 
@@ -31,29 +29,13 @@ TfrmGrphTimeTrends::TfrmGrphTimeTrends(data::Transaction &equipment, TrendCompet
     setWindowTitle(QStringLiteral("Round Time Trend Chart"));
     resize(731, 412);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    DBChart1 = new QChartView;
-    DBChart1->setObjectName(QStringLiteral("DBChart1"));
-    DBChart1->setRenderHint(QPainter::Antialiasing);
-    layout->addWidget(DBChart1, 1);
-    auto *strip = new QWidget;
-    strip->setFixedHeight(34);
-    auto *buttons = new QHBoxLayout(strip);
-    buttons->setContentsMargins(4, 4, 4, 4);
-    buttons->addStretch();
-    BitBtn1 = new QPushButton(QStringLiteral("Refresh"));
-    BitBtn3 = new QPushButton(QStringLiteral("Save"));
-    CancelBtn = new QPushButton(QStringLiteral("Close"));
-    HelpBtn = new QPushButton(QStringLiteral("&Help"));
-    // Help routes through the main window's help router, not there yet.
-    HelpBtn->setEnabled(false);
-    for (QPushButton *b : {BitBtn1, BitBtn3, CancelBtn, HelpBtn}) {
-        b->setAutoDefault(false);
-        buttons->addWidget(b);
-    }
-    layout->addWidget(strip);
+    const ChartWindowParts parts = buildChartWindow(*this, {QStringLiteral("Refresh"), QStringLiteral("Save"),
+                                                             QStringLiteral("Close"), QStringLiteral("&Help")});
+    DBChart1 = parts.chart;
+    BitBtn1 = parts.buttons[0];
+    BitBtn3 = parts.buttons[1];
+    CancelBtn = parts.buttons[2];
+    HelpBtn = parts.buttons[3];
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { ui::guarded([this] { Refresh1Click(); }); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { ui::guarded([this] { SaveGraphtoFile1Click(); }); });
@@ -69,11 +51,7 @@ TfrmGrphTimeTrends::~TfrmGrphTimeTrends()
 
 void TfrmGrphTimeTrends::redraw()
 {
-    auto *chart = new QChart;
-    TrendChart::build(*chart, m_chart.content());
-    QChart *old = DBChart1->chart();
-    DBChart1->setChart(chart);
-    delete old;
+    showChart(*DBChart1, TrendChart::builder(m_chart.content()));
 }
 
 void TfrmGrphTimeTrends::Load(const QString &day, const QString &stroke, const QString &title,

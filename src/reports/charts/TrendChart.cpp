@@ -2,6 +2,7 @@
 
 #include "data/fb/Statement.h"
 #include "reports/charts/ChartStyle.h"
+#include "reports/charts/ChartWindow.h"
 #include "reports/charts/CurveFit.h"
 
 #include <QCategoryAxis>
@@ -22,15 +23,6 @@ constexpr double kDayMs = 86400000.0;
 
 double dayFraction(const QTime &t) { return t.isValid() ? t.msecsSinceStartOfDay() / kDayMs : 0.0; }
 
-QTime timeOf(const QVariant &v)
-{
-    if (v.isNull())
-        return {};
-    if (v.metaType().id() == QMetaType::QDateTime)
-        return v.toDateTime().time();
-    return v.toTime();
-}
-
 // The vertical axis shows times of day: a day fraction as a moment of one fixed day.
 qint64 axisValue(double fraction)
 {
@@ -42,10 +34,7 @@ QLineSeries *lineSeries(const QString &name, const QColor &colour, int width)
 {
     auto *s = new QLineSeries;
     s->setName(name);
-    s->setPen(QPen(colour, width));
-    s->setColor(colour);
-    s->setPointsVisible(true);
-    s->setMarkerSize(width + 3);
+    chartstyle::squarePointLine(*s, colour, width, width == 3 ? 6 : 3);
     return s;
 }
 
@@ -88,8 +77,8 @@ const TrendChartContent &TrendChart::load(const QString &day, const QString &str
         TrendPoint p;
         p.myId = r.int64(S("MYID"));
         p.teeDate = r.value(S("TEEDATE")).toDate();
-        p.average = timeOf(r.value(S("AVERAGE")));
-        p.maximum = timeOf(r.value(S("RMAXIMUM")));
+        p.average = timeValue(r.value(S("AVERAGE")));
+        p.maximum = timeValue(r.value(S("RMAXIMUM")));
         m_content.points.append(p);
         averages.append({double(p.myId), dayFraction(p.average)});
         maxima.append({double(p.myId), dayFraction(p.maximum)});
@@ -148,6 +137,7 @@ void TrendChart::build(QChart &chart, const TrendChartContent &content)
         const auto [first, last] = std::minmax_element(
             content.points.begin(), content.points.end(),
             [](const TrendPoint &a, const TrendPoint &b) { return a.myId < b.myId; });
+        x->setStartValue(first->myId - 0.5);
         x->setRange(first->myId - 0.5, last->myId + 0.5);
     }
     chartstyle::applyAxisLook(*x);
