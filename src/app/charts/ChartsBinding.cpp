@@ -86,6 +86,12 @@ ChartCommands::ChartCommands(TMain &window, data::TdmLocalStore &store, QObject 
     });
 }
 
+ChartCommands::~ChartCommands()
+{
+    // The main window's current group goes with the window.
+    reports::setTeeBlockRoundSource(1, {});
+}
+
 QString ChartCommands::currentFieldDay() const
 {
     const MainDataStore *store = m_window.dataStore();

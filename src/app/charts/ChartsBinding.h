@@ -20,6 +20,7 @@ class ChartCommands : public QObject
     Q_OBJECT
 public:
     ChartCommands(TMain &window, data::TdmLocalStore &store, QObject *parent);
+    ~ChartCommands() override;
 
     reports::ExpansionChartView *expansionChart() const { return m_expansion; }
 

@@ -21,7 +21,7 @@ void writeImage(const QImage &image, const QString &path, const char *format, in
     AtomicFile file(path);
     QString error;
     if (!file.begin(&error))
-        throw std::runtime_error(error.toStdString());
+        throw std::runtime_error(QStringLiteral("Cannot create %1: %2").arg(QDir::toNativeSeparators(path), error).toStdString());
     QImageWriter writer(file.temporaryPath(), format);
     if (quality >= 0)
         writer.setQuality(quality);
@@ -31,7 +31,7 @@ void writeImage(const QImage &image, const QString &path, const char *format, in
         throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path),
                                                                           writer.errorString()).toStdString());
     if (!file.commit(&error))
-        throw std::runtime_error(error.toStdString());
+        throw std::runtime_error(QStringLiteral("Cannot write %1: %2").arg(QDir::toNativeSeparators(path), error).toStdString());
 }
 
 } // namespace
