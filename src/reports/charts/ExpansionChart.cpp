@@ -9,6 +9,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QChart>
+#include <QGraphicsLayout>
 #include <QHash>
 #include <QLineSeries>
 #include <QPen>
@@ -127,7 +128,13 @@ const ExpansionChartContent &ExpansionChart::refresh(const QString &day, data::T
 void ExpansionChart::build(QChart &chart, const ExpansionChartContent &content)
 {
     chartstyle::applyChartLook(chart);
-    chart.setTitle(S("<b>Expansion Rate</b>"));
+    // The chart shares its tab with nothing but the Save button: little room to spare.
+    chart.setMargins(QMargins(4, 0, 4, 0));
+    chart.layout()->setContentsMargins(0, 0, 0, 0);
+    QFont title = chart.titleFont();
+    title.setPointSize(9);
+    chart.setTitleFont(title);
+    chart.setTitle(S("Expansion Rate"));
 
     auto *x = new QBarCategoryAxis;
     x->append(content.dates.isEmpty() ? QStringList{QString()} : content.dates);
