@@ -15,6 +15,7 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace tivra;
@@ -244,4 +245,20 @@ TEST_F(TeeBlockChartTest, AnEmptyBlockStillWritesBothFilesAndAFailedWriteKeepsTh
     ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
     EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
     EXPECT_FALSE(exported().join(",").contains(".keep.jpg.")) << "no temporary file left";
+}
+
+TEST_F(TeeBlockChartTest, EscClosesTheWindowAndKeepsItsPosition)
+{
+    window = new TfrmGrphRoundTimeGaps(*equipment, 1, nullptr);
+    frmGrphRoundTimeGaps = window;
+    window->move(40, 50);
+    window->resize(700, 380);
+    window->show();
+    const QRect bounds(window->pos(), window->size());
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(settings::storedFormPosition("Tee Block Chart", QRect(), QSize(4000, 4000)), bounds);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(frmGrphRoundTimeGaps, nullptr);
 }
