@@ -225,13 +225,18 @@ TEST_F(ChartsProgramTest, TrendChartSavesAndAutoSaves)
 {
     const QDateTime today(QDate::currentDate(), QTime(0, 0));
     // Processed, e-mailed competitions of today's week day with two blocks each.
+    qint64 lastWeek = 0;
     for (int week = 1; week <= 6; ++week) {
         const qint64 b = rows.competition(today.addDays(-7 * week), "Weekly", "N");
+        if (week == 1)
+            lastWeek = b;
         rows.group(b, 1, "07:00", qPrintable(QTime(4, 10 + week).toString("HH:mm")));
         rows.group(b, 1, "07:08", qPrintable(QTime(4, 30 + week).toString("HH:mm")));
         rows.group(b, 2, "12:00", "04:05");
     }
+    const qint64 strokeDay = rows.competition(today.addDays(-1), "Yesterday", "Y");
     open();
+    ASSERT_TRUE(store->IB_QEquipment.locate({lastWeek}));
     ASSERT_NE(charts, nullptr);
     const QString longDay = store->IB_QEquipment.value("LONGDAY").toString();
 
@@ -254,6 +259,12 @@ TEST_F(ChartsProgramTest, TrendChartSavesAndAutoSaves)
     trend->ChartToJpeg(689, 334, &plot);
     EXPECT_GT(pixelsNear(image, plot, QColor(192, 0, 0), 30), 100) << "maximum line";
     EXPECT_GT(pixelsNear(image, plot, QColor(0, 128, 0), 30), 100) << "average line";
+
+    // The open window follows the register's competition.
+    ASSERT_TRUE(store->IB_QEquipment.locate({strokeDay}));
+    EXPECT_EQ(trend->content().title, "Round Time Trend - " + QDate::currentDate().addDays(-1).toString("dddd"));
+    EXPECT_EQ(trend->content().subtitle, "Average and Maximum Trend - Stroke");
+    EXPECT_TRUE(trend->content().points.isEmpty());
 
     // The compilation's unattended save closes the open window; a day
     // without competitions still writes both images, without series.
