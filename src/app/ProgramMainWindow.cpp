@@ -1,5 +1,6 @@
 #include "app/ProgramMainWindow.h"
 
+#include "app/charts/ChartsBinding.h"
 #include "app/main/MainStatusBar.h"
 #include "app/main/TMain.h"
 #include "app/processing/ProcessingBinding.h"
@@ -33,8 +34,9 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     auto *window = new TMain(m_data.get());
     window->linkStore(store);
     // The window's command modules; each enables its own commands.
-    installReview(*window);
-    installProcessing(*window);
+    ReviewService *review = installReview(*window);
+    ProcessingCommands *processing = installProcessing(*window);
+    installCharts(*window, store, processing, review);
     return window;
 }
 

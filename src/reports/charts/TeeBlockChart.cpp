@@ -1,0 +1,266 @@
+#include "reports/charts/TeeBlockChart.h"
+
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
+#include "data/model/DisplayFormat.h"
+#include "data/store/GroupValues.h"
+#include "reports/charts/ChartStyle.h"
+#include "reports/charts/ChartWindow.h"
+#include "settings/vexoConst.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QPen>
+#include <QValueAxis>
+
+namespace tivra::reports {
+
+namespace {
+
+QString S(const char *text) { return QString::fromLatin1(text); }
+
+double minutesOf(const QTime &t) { return t.isValid() ? t.msecsSinceStartOfDay() / 60000.0 : 0.0; }
+
+const QString kGroupsSql = S("SELECT ID, BATCHID, GROUPTEE, TEEBLOCK, GROUPSTART, ") + data::groupvalues::adjustedRound()
+                           + S(" ADJUSTEDROUND, COMMENTS, LATESWIPE, "
+                               "(SELECT PARLIMIT FROM POPIMPORTBATCH WHERE ID=BATCHID) STABLEFORD, "
+                               "(SELECT STROKELIMIT FROM POPIMPORTBATCH WHERE ID=BATCHID) STROKE "
+                               "FROM POPPROCESSED WHERE BATCHID=:BATCHID AND TEEBLOCK=:TEEBLOCK AND IGNORE='N' "
+                               "ORDER BY TEEBLOCK, GROUPSTART");
+const QString kRangeSql = S("SELECT MIN(CAST(F_ADDMINUTE(GROUPROUND,-15) AS TIME)) MINROUND, "
+                            "MAX(CAST(F_ADDMINUTE(GROUPROUND,5) AS TIME)) MAXROUND, COUNT(*) NBARS "
+                            "FROM POPPROCESSED WHERE BATCHID=:BATCHID AND TEEBLOCK=:TEEBLOCK AND IGNORE='N'");
+
+void bindRound(data::Statement &q, const TeeBlockRound &round)
+{
+    q.setParam(S("BATCHID"), round.batchId);
+    q.setParam(S("TEEBLOCK"), round.teeBlock);
+}
+
+QString htmlTitle(const QString &title, const QString &subtitle, int titlePixels)
+{
+    return S("<div align=\"center\"><b><span style=\"font-size:%1px\">%2</span><br>%3</b></div>")
+        .arg(titlePixels)
+        .arg(title.toHtmlEscaped(), subtitle.toHtmlEscaped());
+}
+
+// The label boxes sit over the bars: Qt Charts has no text per bar.
+void placeLabels(QChart *chart, QBarSeries *bars, const QVector<QGraphicsRectItem *> &boxes,
+                 const TeeBlockChartContent &content)
+{
+    for (int i = 0; i < boxes.size(); ++i) {
+        QGraphicsRectItem *box = boxes[i];
+        const QPointF top = chart->mapToPosition(QPointF(i, minutesOf(content.bars[i].adjustedRound)), bars);
+        const QRectF r = box->rect();
+        box->setPos(top.x() - r.width() / 2, top.y() - r.height() - 3);
+        box->setVisible(chart->plotArea().contains(QPointF(top.x(), std::max(top.y(), chart->plotArea().top()))));
+    }
+}
+
+} // namespace
+
+const QColor TeeBlockChart::strokeColour(243, 156, 53);
+const QColor TeeBlockChart::parColour(68, 102, 163);
+const QSize TeeBlockChart::letterGraphSize(688, 320);
+
+QString TeeBlockRound::subtitle() const
+{
+    return fieldDay + S(", ") + data::formatDisplayValue(fieldDate) + S(", ") + groupTee;
+}
+
+QString TeeBlockChart::titleOf(const QString &description)
+{
+    const int at = description.indexOf(S(". "));
+    return at < 0 ? description : description.left(at + 1);
+}
+
+QString TeeBlockChart::labelOf(const QVariant &adjustedRound, const QVariant &comments, const QVariant &lateSwipe)
+{
+    const QTime t = timeValue(adjustedRound);
+    QString label = t.isValid() ? t.toString(S("HH:mm")) : QString();
+    const QString comment = comments.isNull() ? QString() : comments.toString();
+    const bool late = !lateSwipe.isNull() && lateSwipe.toInt() > 0;
+    if (comment.isEmpty()) {
+        if (late)
+            label += S("\nLate Swipe");
+    } else {
+        label += QLatin1Char('\n') + comment;
+        if (late)
+            label += S("-Late Swipe");
+    }
+    return label;
+}
+
+QColor TeeBlockChart::barColourOf(const QVariant &stroke)
+{
+    return (!stroke.isNull() && stroke.toString() == S("Y")) ? strokeColour : parColour;
+}
+
+int TeeBlockChart::barWidthOf(int bars)
+{
+    return bars <= 16 ? 70 : 50;
+}
+
+QString TeeBlockChart::letterGraphName(qint64 batchId, int teeBlock)
+{
+    return S("Event-%1-%2.jpg").arg(batchId).arg(teeBlock);
+}
+
+QString TeeBlockChart::proposedFileName(const TeeBlockRound &round)
+{
+    return safeFileName(round.subtitle() + S(", Block ") + QString::number(round.teeBlock) + S(".bmp"));
+}
+
+TeeBlockChart::TeeBlockChart(data::Transaction &equipment) : m_equipment(equipment)
+{
+}
+
+void TeeBlockChart::readGroups(const TeeBlockRound &round)
+{
+    data::Statement q(m_equipment, kGroupsSql);
+    bindRound(q, round);
+    m_content.bars.clear();
+    for (q.open(); !q.eof(); q.next()) {
+        const data::Row &r = q.row();
+        TeeBlockBar bar;
+        bar.groupStart = timeValue(r.value(S("GROUPSTART")));
+        bar.adjustedRound = timeValue(r.value(S("ADJUSTEDROUND")));
+        bar.label = labelOf(r.value(S("ADJUSTEDROUND")), r.value(S("COMMENTS")), r.value(S("LATESWIPE")));
+        bar.parLimit = timeValue(r.value(S("STABLEFORD")));
+        bar.strokeLimit = timeValue(r.value(S("STROKE")));
+        m_content.bars.append(bar);
+    }
+}
+
+void TeeBlockChart::readRange(const TeeBlockRound &round)
+{
+    data::Statement q(m_equipment, kRangeSql);
+    bindRound(q, round);
+    const auto row = q.selectOne();
+    m_minRound = row ? timeValue(row->value(S("MINROUND"))) : QTime();
+    m_maxRound = row ? timeValue(row->value(S("MAXROUND"))) : QTime();
+    m_barCount = row ? row->integer(S("NBARS")) : 0;
+}
+
+void TeeBlockChart::applyRange()
+{
+    // An empty block has no rounds: its range reads as 0 to 0.
+    m_content.axisMin = m_minRound;
+    m_content.axisMax = m_maxRound;
+}
+
+const TeeBlockChartContent &TeeBlockChart::load(const TeeBlockRound &round, const QString &subtitle, bool keepWidth)
+{
+    readGroups(round);
+    readRange(round);
+    m_content.title = titleOf(round.description);
+    m_content.subtitle = subtitle;
+    applyRange();
+    m_content.barColour = barColourOf(round.stroke);
+    if (!keepWidth)
+        m_content.barWidthPercent = barWidthOf(m_barCount);
+    return m_content;
+}
+
+const TeeBlockChartContent &TeeBlockChart::reloadGroups(const TeeBlockRound &round, const QString &subtitle)
+{
+    readGroups(round);
+    m_content.title = round.description;
+    m_content.subtitle = subtitle;
+    applyRange();
+    m_content.barWidthPercent = barWidthOf(m_barCount);
+    return m_content;
+}
+
+void TeeBlockChart::build(QChart &chart, const TeeBlockChartContent &content)
+{
+    chartstyle::applyChartLook(chart, 12);
+    chart.setTitle(htmlTitle(content.title, content.subtitle, 12));
+
+    QStringList starts;
+    for (const TeeBlockBar &b : content.bars)
+        starts << b.groupStart.toString(S("HH:mm"));
+
+    auto *par = new QLineSeries;
+    par->setName(S("Stableford/Par"));
+    auto *stroke = new QLineSeries;
+    stroke->setName(S("Stroke"));
+    for (int i = 0; i < content.bars.size(); ++i) {
+        if (content.bars[i].parLimit.isValid())
+            par->append(i, minutesOf(content.bars[i].parLimit));
+        if (content.bars[i].strokeLimit.isValid())
+            stroke->append(i, minutesOf(content.bars[i].strokeLimit));
+    }
+    chartstyle::squarePointLine(*par, QColor(0, 150, 0), 3, 7);
+    chartstyle::squarePointLine(*stroke, QColor(200, 0, 0), 3, 7);
+
+    auto *set = new QBarSet(S("Adjusted Round Times"));
+    const QColor fill = chartstyle::transparent(content.barColour, 28);
+    set->setColor(fill);
+    set->setBorderColor(fill);
+    for (const TeeBlockBar &b : content.bars)
+        set->append(minutesOf(b.adjustedRound));
+    auto *bars = new QBarSeries;
+    bars->append(set);
+    bars->setBarWidth(content.barWidthPercent / 100.0);
+
+    chart.addSeries(par);
+    chart.addSeries(stroke);
+    chart.addSeries(bars);
+
+    auto *x = new QBarCategoryAxis;
+    x->append(starts);
+    chartstyle::applyAxisLook(*x);
+    x->setGridLineVisible(false);
+    auto *y = new QValueAxis;
+    y->setVisible(false);
+    // A range of 0 to 0 draws nothing; the axis itself needs some span.
+    const double lo = minutesOf(content.axisMin), hi = minutesOf(content.axisMax);
+    y->setRange(lo, hi > lo ? hi : lo + 1);
+    chart.addAxis(x, Qt::AlignBottom);
+    chart.addAxis(y, Qt::AlignLeft);
+    for (QAbstractSeries *s : chart.series()) {
+        s->attachAxis(x);
+        s->attachAxis(y);
+    }
+
+    QVector<QGraphicsRectItem *> boxes;
+    QFont font(S("Verdana"), 7);
+    for (const TeeBlockBar &b : content.bars) {
+        auto *box = new QGraphicsRectItem(&chart);
+        auto *text = new QGraphicsSimpleTextItem(b.label, box);
+        text->setFont(font);
+        const QRectF tr = text->boundingRect();
+        box->setRect(QRectF(0, 0, tr.width() + 4, tr.height() + 2));
+        text->setPos(2, 1);
+        box->setBrush(chartstyle::transparent(QColor(255, 255, 168), 10));
+        box->setPen(QPen(QColor(128, 128, 128), 1));
+        box->setZValue(20);
+        boxes.append(box);
+    }
+    QChart *c = &chart;
+    QObject::connect(c, &QChart::plotAreaChanged, c, [c, bars, boxes, content] { placeLabels(c, bars, boxes, content); });
+    placeLabels(c, bars, boxes, content);
+}
+
+ChartBuilder TeeBlockChart::builder(const TeeBlockChartContent &content)
+{
+    return [content](QChart &chart) { build(chart, content); };
+}
+
+QString RenderTeeBlockGraph(data::Transaction &equipment, const TeeBlockRound &round, const QString &subtitle)
+{
+    TeeBlockChart chart(equipment);
+    const TeeBlockChartContent &content = chart.load(round, subtitle);
+    const QString path = folderFile(settings::ExportFolder, TeeBlockChart::letterGraphName(round.batchId, round.teeBlock));
+    writeJpeg(ChartToJpeg(TeeBlockChart::builder(content), TeeBlockChart::letterGraphSize), path);
+    return path;
+}
+
+} // namespace tivra::reports

@@ -1,0 +1,280 @@
+// The charts in the program as it starts: the data store's own lists and
+// chart queries, the main window the program makes on them. The expansion
+// chart follows the register, the chart commands open one window each, and
+// processing closes the chart windows and refreshes the expansion chart.
+#include "StoreTestSupport.h"
+#include "reports/ChartFixtures.h"
+
+#include "app/ProgramEnvironment.h"
+#include "app/ProgramMainWindow.h"
+#include "app/charts/ChartsBinding.h"
+#include "app/main/RegisterPanel.h"
+#include "app/main/TMain.h"
+#include "data/store/LocalStore.h"
+#include "reports/charts/ExpansionChartView.h"
+#include "reports/charts/TfrmGrphRoundTimeGaps.h"
+#include "reports/charts/TfrmGrphTimeTrends.h"
+#include "settings/vexoConst.h"
+#include "support/ScriptedPresenter.h"
+
+#include <QChartView>
+#include <QDir>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <memory>
+
+using namespace tivra;
+using namespace tivra::app;
+using namespace tivra::reports;
+using namespace tivra::reports::test;
+
+namespace {
+
+class ChartsProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings::setSettingsFilePath(m_dir.filePath("TivraManager.ini"));
+        settings::ServerSettingsOK = true;
+        settings::DayFilter.clear();
+        settings::IssuesOnly = false;
+        settings::ExportFolder = exportDir.path();
+    }
+    void open()
+    {
+        store = std::make_unique<data::TdmLocalStore>(env);
+        db.configure(store->IB_Connection1);
+        store->ConnectMain();
+        store->OpenDatasets();
+        window = qobject_cast<TMain *>(windows.createMainWindow(*store));
+        ASSERT_NE(window, nullptr);
+        charts = window->findChild<ChartCommands *>();
+        ASSERT_NE(charts, nullptr);
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        store.reset();
+        settings::setSettingsFilePath(QString());
+    }
+    ExpansionChartView &expansion() { return *charts->expansionChart(); }
+    QStringList activeTitles()
+    {
+        QStringList t;
+        for (const ExpansionLine &l : expansion().content().lines)
+            if (l.active)
+                t << l.title;
+        return t;
+    }
+    QStringList exported() const
+    {
+        QStringList files = QDir(exportDir.path()).entryList(QDir::Files | QDir::Hidden);
+        files.sort();
+        return files;
+    }
+
+    QTemporaryDir m_dir, exportDir;
+    ClubDatabase db;
+    ChartRows rows{db};
+    tivra::test::ScriptedPresenter presenter;
+    ScriptedChartDialog dialog;
+    ProgramStoreEnvironment env;
+    std::unique_ptr<data::TdmLocalStore> store;
+    TMainWindowFactory windows;
+    QPointer<TMain> window;
+    ChartCommands *charts = nullptr;
+};
+
+} // namespace
+
+TEST_F(ChartsProgramTest, ExpansionChartFollowsTheRegistersWeekDay)
+{
+    // Two competitions of today's week day (2 and 9 tee blocks), one of another day.
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    const qint64 two = rows.competition(today.addDays(-7), "Two blocks", "N");
+    const qint64 nine = rows.competition(today.addDays(-14), "Nine blocks", "Y");
+    const qint64 other = rows.competition(today.addDays(-10), "Other day", "N");
+    rows.group(two, 1, "07:00", "04:00", {}, 0, "1st Tee");
+    rows.group(two, 2, "07:00", "04:00", {}, 0, "10th Tee");
+    rows.rate(two, 1, 0.5);
+    rows.rate(two, 2, 1.5);
+    for (int b = 1; b <= 9; ++b) {
+        rows.group(nine, b, "07:00", "04:00", {}, 0, qPrintable(QString("Tee %1").arg(b)));
+        rows.rate(nine, b, 0.25 * b);
+    }
+    rows.group(other, 1, "07:00", "04:00");
+    rows.rate(other, 1, 3.0);
+    open();
+    ASSERT_NE(charts, nullptr);
+    const QString day = store->IB_QEquipment.value("FIELDDAY").toString();
+
+    ASSERT_TRUE(store->IB_QEquipment.locate({two}));
+    window->PanelEquipReg->pageControl1->setCurrentIndex(1); // TabSheet2Show
+    EXPECT_EQ(activeTitles(), QStringList({"1st Tee", "10th Tee"}));
+    EXPECT_TRUE(expansion().content().averageActive);
+    // The bars: the two competitions of the day, oldest first, each point above its own.
+    ASSERT_EQ(expansion().content().averages.size(), 2);
+    EXPECT_DOUBLE_EQ(expansion().content().averages[0], 1.25); // nine blocks, 14 days ago
+    EXPECT_DOUBLE_EQ(expansion().content().averages[1], 1.0);
+    ASSERT_EQ(expansion().content().lines[1].points.size(), 2);
+    EXPECT_EQ(expansion().content().lines[1].points[1], QPointF(1, 1.5));
+    EXPECT_EQ(expansion().content().lines[1].points[0], QPointF(0, 0.5));
+
+    // Scrolling while the tab is active reloads: nine blocks give eight lines.
+    ASSERT_TRUE(store->IB_QEquipment.locate({nine}));
+    EXPECT_EQ(activeTitles().size(), 8);
+    EXPECT_EQ(activeTitles().last(), "Tee 8");
+    EXPECT_EQ(expansion().content().averageTitle, "Average");
+
+    // Save: the dialog's bitmap and the report's JPEG.
+    window->commands().trigger("SaveExpansionChart1");
+    ASSERT_EQ(dialog.asked.size(), 1u);
+    EXPECT_EQ(dialog.asked[0].title, "Save Expansion Graph");
+    EXPECT_EQ(dialog.asked[0].fileName, "Expansion Rates for " + day + ".bmp");
+    EXPECT_TRUE(exported().isEmpty()) << "cancelled";
+    dialog.answers.push_back(exportDir.filePath("Expansion Rates for " + day + ".bmp"));
+    window->commands().trigger("SaveExpansionChart1");
+    EXPECT_EQ(exported(), QStringList({"Expansion Rates for " + day + ".bmp", "Expansion-" + day + ".jpg"}));
+    const JpegFacts facts = jpegFacts(exportDir.filePath("Expansion-" + day + ".jpg"));
+    EXPECT_EQ(QSize(facts.width, facts.height), QSize(688, 234));
+    QRectF plot;
+    expansion().ChartToJpeg(688, 234, &plot);
+    const QImage image(exportDir.filePath("Expansion-" + day + ".jpg"));
+    EXPECT_GT(pixelsNear(image, plot, overWhite(QColor(68, 102, 163), 42), 20), 500) << "average bars";
+    EXPECT_GT(pixelsNear(image, plot, QColor(220, 0, 0), 30), 50) << "first line";
+
+    // The compilation's variant takes the titles from the competition it names.
+    charts->RefreshExpansionChart(day, two);
+    EXPECT_EQ(activeTitles(), QStringList({"1st Tee", "10th Tee"}));
+    charts->RefreshExpansionChart(day);
+    EXPECT_EQ(activeTitles().size(), 8);
+
+    // Scrolling while "Details" is active leaves the chart alone.
+    window->PanelEquipReg->pageControl1->setCurrentIndex(0);
+    ASSERT_TRUE(store->IB_QEquipment.locate({two}));
+    EXPECT_EQ(activeTitles().size(), 8);
+
+    // A week day without competitions: an empty image.
+    const QString none = QDate::currentDate().addDays(-1).toString("ddd");
+    charts->RefreshExpansionChart(none);
+    charts->SaveExpansionChart(none);
+    const QImage empty(exportDir.filePath("Expansion-" + none + ".jpg"));
+    expansion().ChartToJpeg(688, 234, &plot);
+    EXPECT_EQ(pixelsNear(empty, plot, overWhite(QColor(68, 102, 163), 42), 12), 0);
+    EXPECT_EQ(pixelsNear(empty, plot, QColor(220, 0, 0), 20), 0);
+}
+
+TEST_F(ChartsProgramTest, ChartWindowsOpenOnceAndProcessingClosesThem)
+{
+    const qint64 batch = tivra::test::store::importCompetition(db, QDate::currentDate().addDays(-9), {
+        {"SMITH, JOHN", "1st Tee", "07:00", "11:10"}, {"BROWN, PAUL", "1st Tee", "07:00", "11:12"},
+        {"JONES, MARY", "1st Tee", "07:08", "11:30"}, {"GREEN, ANN", "1st Tee", "07:08", "11:31"},
+        {"GREY, SUE", "1st Tee", "09:09", "13:40"},
+    });
+    db.exec("UPDATE POPIMPORTBATCH SET DESCRIPTION = 'Stableford. Round one'");
+    open();
+    ASSERT_NE(charts, nullptr);
+    ASSERT_TRUE(store->IB_QEquipment.locate({batch}));
+    const QString day = store->IB_QEquipment.value("FIELDDAY").toString();
+
+    window->commands().trigger("acnGraphTeeBlock");
+    QPointer<TfrmGrphRoundTimeGaps> teeBlock = frmGrphRoundTimeGaps;
+    ASSERT_NE(teeBlock, nullptr);
+    EXPECT_TRUE(teeBlock->isVisible());
+    EXPECT_EQ(teeBlock->content().title, "Stableford.");
+    window->commands().trigger("acnGraphTeeBlock");
+    EXPECT_EQ(frmGrphRoundTimeGaps, teeBlock.data()) << "one window";
+    EXPECT_EQ(teeBlock->content().title, "Stableford. Round one");
+    EXPECT_EQ(window->findChildren<TfrmGrphRoundTimeGaps *>().size(), 1);
+
+    // The chart follows the group list.
+    store->IB_QMaintEvents.last();
+    EXPECT_EQ(teeBlock->content().bars.size(), 1);
+    EXPECT_EQ(teeBlock->content().bars[0].groupStart, QTime(9, 9));
+
+    window->commands().trigger("acnTrendGraph");
+    QPointer<TfrmGrphTimeTrends> trend = frmGrphTimeTrends;
+    ASSERT_NE(trend, nullptr);
+    EXPECT_EQ(trend->content().title, "Round Time Trend - " + store->IB_QEquipment.value("LONGDAY").toString());
+    EXPECT_EQ(trend->content().subtitle, "Average and Maximum Trend");
+
+    window->PanelEquipReg->pageControl1->setCurrentIndex(1);
+    EXPECT_TRUE(expansion().content().dates.isEmpty());
+
+    window->commands().trigger("acnProcessComp");
+    EXPECT_TRUE(teeBlock.isNull());
+    EXPECT_TRUE(trend.isNull());
+    EXPECT_EQ(frmGrphRoundTimeGaps, nullptr);
+    EXPECT_EQ(frmGrphTimeTrends, nullptr);
+    EXPECT_TRUE(store->IB_QExpansionRate.isOpen());
+    EXPECT_EQ(expansion().content().dates.size(), 1) << "refreshed for " << day.toStdString();
+    EXPECT_TRUE(presenter.shown.empty());
+
+    // The chart windows follow again: a new one is refreshed on scrolling.
+    window->commands().trigger("acnGraphTeeBlock");
+    ASSERT_NE(frmGrphRoundTimeGaps, nullptr);
+    store->IB_QMaintEvents.first();
+    EXPECT_EQ(frmGrphRoundTimeGaps->content().bars[0].groupStart, QTime(7, 0));
+}
+
+TEST_F(ChartsProgramTest, TrendChartSavesAndAutoSaves)
+{
+    const QDateTime today(QDate::currentDate(), QTime(0, 0));
+    // Processed, e-mailed competitions of today's week day with two blocks each.
+    qint64 lastWeek = 0;
+    for (int week = 1; week <= 6; ++week) {
+        const qint64 b = rows.competition(today.addDays(-7 * week), "Weekly", "N");
+        if (week == 1)
+            lastWeek = b;
+        rows.group(b, 1, "07:00", qPrintable(QTime(4, 10 + week).toString("HH:mm")));
+        rows.group(b, 1, "07:08", qPrintable(QTime(4, 30 + week).toString("HH:mm")));
+        rows.group(b, 2, "12:00", "04:05");
+    }
+    const qint64 strokeDay = rows.competition(today.addDays(-1), "Yesterday", "Y");
+    open();
+    ASSERT_TRUE(store->IB_QEquipment.locate({lastWeek}));
+    ASSERT_NE(charts, nullptr);
+    const QString longDay = store->IB_QEquipment.value("LONGDAY").toString();
+
+    window->commands().trigger("acnTrendGraph");
+    ASSERT_NE(frmGrphTimeTrends, nullptr);
+    TfrmGrphTimeTrends *trend = frmGrphTimeTrends;
+    EXPECT_EQ(trend->content().points.size(), 12);
+    EXPECT_FALSE(trend->content().averageTrend.isEmpty());
+
+    dialog.answers.push_back(m_dir.filePath("elsewhere.bmp"));
+    trend->BitBtn3->click();
+    ASSERT_EQ(dialog.asked.size(), 1u);
+    EXPECT_EQ(dialog.asked[0].title, "Save Trend Chart");
+    EXPECT_EQ(dialog.asked[0].fileName, "Trend for " + longDay + ".bmp");
+    EXPECT_TRUE(QFileInfo::exists(m_dir.filePath("elsewhere.bmp")));
+    EXPECT_EQ(exported(), QStringList{"Trend for " + longDay + ".jpg"}) << "the JPEG always goes to the export folder";
+    const QImage image(exportDir.filePath("Trend for " + longDay + ".jpg"));
+    EXPECT_EQ(image.size(), QSize(689, 334));
+    QRectF plot;
+    trend->ChartToJpeg(689, 334, &plot);
+    EXPECT_GT(pixelsNear(image, plot, QColor(192, 0, 0), 30), 100) << "maximum line";
+    EXPECT_GT(pixelsNear(image, plot, QColor(0, 128, 0), 30), 100) << "average line";
+
+    // The open window follows the register's competition.
+    ASSERT_TRUE(store->IB_QEquipment.locate({strokeDay}));
+    EXPECT_EQ(trend->content().title, "Round Time Trend - " + QDate::currentDate().addDays(-1).toString("dddd"));
+    EXPECT_EQ(trend->content().subtitle, "Average and Maximum Trend - Stroke");
+    EXPECT_TRUE(trend->content().points.isEmpty());
+
+    // The compilation's unattended save closes the open window; a day
+    // without competitions still writes both images, without series.
+    const QString otherDay = QDate::currentDate().addDays(-2).toString("dddd");
+    charts->ShowTrendChart(true, otherDay);
+    EXPECT_EQ(frmGrphTimeTrends, nullptr);
+    const QImage bitmap(exportDir.filePath("Trend for " + otherDay + ".bmp"));
+    EXPECT_EQ(bitmap.size(), QSize(731, 378));
+    const QImage jpeg(exportDir.filePath("Trend for " + otherDay + ".jpg"));
+    ASSERT_EQ(jpeg.size(), QSize(689, 334));
+    EXPECT_EQ(pixelsNear(jpeg, plot, QColor(192, 0, 0), 20), 0);
+    EXPECT_EQ(pixelsNear(jpeg, plot, QColor(0, 128, 0), 20), 0);
+}

@@ -1,0 +1,152 @@
+#pragma once
+// Chart tests: a club database filled with competitions, groups and
+// expansion rates written directly, and readers of what an image shows.
+#include "app/StoreTestSupport.h"
+#include "reports/charts/ChartFileDialog.h"
+
+#include <QColor>
+#include <QFile>
+#include <QImage>
+#include <QRectF>
+#include <deque>
+
+namespace tivra::reports::test {
+
+using tivra::test::store::ClubDatabase;
+
+// Pixels in `area` within `tolerance` (per channel) of `colour`.
+inline int pixelsNear(const QImage &image, const QRectF &area, const QColor &colour, int tolerance = 18)
+{
+    int n = 0;
+    const QRect r = area.toAlignedRect().intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance
+                && std::abs(c.blue() - colour.blue()) <= tolerance)
+                ++n;
+        }
+    return n;
+}
+
+// The colour drawn with the given transparency over white.
+inline QColor overWhite(const QColor &c, int transparentPercent)
+{
+    const double a = 1.0 - transparentPercent / 100.0;
+    const auto mix = [a](int v) { return int(v * a + 255 * (1 - a) + 0.5); };
+    return QColor(mix(c.red()), mix(c.green()), mix(c.blue()));
+}
+
+// What the markers of a JPEG file say.
+struct JpegFacts
+{
+    bool baseline = false;    // SOF0
+    bool progressive = false; // SOF2
+    int width = 0, height = 0, components = 0;
+    bool allQuantisationOne = false;
+    int quantisationTables = 0;
+};
+
+inline JpegFacts jpegFacts(const QString &path)
+{
+    QFile f(path);
+    JpegFacts facts;
+    if (!f.open(QIODevice::ReadOnly))
+        return facts;
+    const QByteArray d = f.readAll();
+    const auto u8 = [&](int i) { return i < d.size() ? int(uchar(d[i])) : 0; };
+    bool allOne = true;
+    int i = 2;
+    while (i + 4 <= d.size() && u8(i) == 0xFF) {
+        const int marker = u8(i + 1);
+        const int len = (u8(i + 2) << 8) | u8(i + 3);
+        if (marker == 0xDB) {
+            for (int p = i + 4; p < i + 2 + len;) {
+                const int precision = u8(p) >> 4;
+                const int count = 64 * (precision ? 2 : 1);
+                for (int k = 0; k < 64; ++k) {
+                    const int v = precision ? ((u8(p + 1 + 2 * k) << 8) | u8(p + 2 + 2 * k)) : u8(p + 1 + k);
+                    allOne = allOne && v == 1;
+                }
+                ++facts.quantisationTables;
+                p += 1 + count;
+            }
+        } else if (marker == 0xC0 || marker == 0xC2) {
+            facts.baseline = marker == 0xC0;
+            facts.progressive = marker == 0xC2;
+            facts.height = (u8(i + 5) << 8) | u8(i + 6);
+            facts.width = (u8(i + 7) << 8) | u8(i + 8);
+            facts.components = u8(i + 9);
+        } else if (marker == 0xDA) {
+            break;
+        }
+        i += 2 + len;
+    }
+    facts.allQuantisationOne = allOne && facts.quantisationTables > 0;
+    return facts;
+}
+
+// Answers the chart windows' save dialog from a queue; empty is Cancel.
+class ScriptedChartDialog : public ChartFileDialog
+{
+public:
+    ScriptedChartDialog() { setChartFileDialog(this); }
+    ~ScriptedChartDialog() override { setChartFileDialog(nullptr); }
+    QString chooseSaveFile(QWidget *, const ChartSaveRequest &request) override
+    {
+        asked.push_back(request);
+        if (answers.empty())
+            return {};
+        const QString r = answers.front();
+        answers.pop_front();
+        return r;
+    }
+    std::deque<QString> answers;
+    std::vector<ChartSaveRequest> asked;
+};
+
+// Rows written straight into the club's tables, with ids of their own.
+class ChartRows
+{
+public:
+    explicit ChartRows(const ClubDatabase &db) : m_db(db) {}
+
+    qint64 competition(const QDateTime &date, const QString &description, const QString &stroke,
+                       const char *parLimit = "04:10", const char *strokeLimit = "04:30")
+    {
+        const qint64 id = ++m_id;
+        m_db.exec(QStringLiteral("INSERT INTO POPIMPORTBATCH (ID, CUSTID, DESCRIPTION, FIELDDATE, STROKE, PARLIMIT, "
+                                 "STROKELIMIT, GAPPROCESSED, EMAILPROCESSED) VALUES (:ID, 7, :D, :F, :S, :P, :SL, "
+                                 "'Y', 'Y')"),
+                  {{QStringLiteral("ID"), id}, {QStringLiteral("D"), description}, {QStringLiteral("F"), date},
+                   {QStringLiteral("S"), stroke}, {QStringLiteral("P"), tivra::test::store::t(parLimit)},
+                   {QStringLiteral("SL"), tivra::test::store::t(strokeLimit)}});
+        return id;
+    }
+    // A playing group: start and raw round as "HH:mm".
+    qint64 group(qint64 batch, int block, const char *start, const char *round, const QVariant &comments = {},
+                 int lateSwipe = 0, const char *tee = "1st Tee", const char *ignore = "N")
+    {
+        const qint64 id = ++m_id;
+        m_db.exec(QStringLiteral("INSERT INTO POPPROCESSED (ID, BATCHID, GROUPTEE, GROUPSTART, GROUPROUND, COMMENTS, "
+                                 "LATESWIPE, TEEBLOCK, IGNORE, GROUPGAP, ISSUE) VALUES (:ID, :B, :T, :S, :R, :C, :L, "
+                                 ":K, :I, 0, 0)"),
+                  {{QStringLiteral("ID"), id}, {QStringLiteral("B"), batch}, {QStringLiteral("T"), QString::fromLatin1(tee)},
+                   {QStringLiteral("S"), tivra::test::store::t(start)}, {QStringLiteral("R"), tivra::test::store::t(round)},
+                   {QStringLiteral("C"), comments}, {QStringLiteral("L"), lateSwipe}, {QStringLiteral("K"), block},
+                   {QStringLiteral("I"), QString::fromLatin1(ignore)}});
+        return id;
+    }
+    void rate(qint64 batch, int block, double rate)
+    {
+        m_db.exec(QStringLiteral("INSERT INTO EXPANSIONRATES (ID, BATCHID, TEEBLOCK, EXPRATE) VALUES (:ID, :B, :K, :R)"),
+                  {{QStringLiteral("ID"), ++m_id}, {QStringLiteral("B"), batch}, {QStringLiteral("K"), block},
+                   {QStringLiteral("R"), rate}});
+    }
+
+private:
+    const ClubDatabase &m_db;
+    qint64 m_id = 1000;
+};
+
+} // namespace tivra::reports::test

@@ -1,0 +1,264 @@
+// The tee block chart on a real database: what it reads (unsaved review
+// edits included), its range from the raw rounds, the window's set-ups per
+// source, and the files Save and the letter graph write.
+#include "reports/ChartFixtures.h"
+
+#include "data/fb/Connection.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
+#include "reports/charts/TfrmGrphRoundTimeGaps.h"
+#include "settings/vexoConst.h"
+
+#include <QChartView>
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace tivra;
+using namespace tivra::reports;
+using namespace tivra::reports::test;
+
+namespace {
+
+class TeeBlockChartTest : public ::testing::Test
+{
+protected:
+    // One club database for the suite: making one runs every schema script.
+    static void SetUpTestSuite()
+    {
+        db = new ClubDatabase;
+        db->exec("UPDATE CUSTID SET GAPADJUST = 10 WHERE ID = 1");
+        ChartRows rows(*db);
+        stroke = rows.competition(QDateTime(QDate(2018, 2, 24), QTime(0, 0)), "Club Champs. Round 1", "Y");
+        rows.group(stroke, 1, "07:00", "03:55");
+        rows.group(stroke, 1, "07:08", "04:50", QString("Rain"), 1);
+        rows.group(stroke, 1, "07:16", "05:30", {}, 0, "1st Tee", "Y"); // ignored: neither bar nor range
+        par = rows.competition(QDateTime(QDate(2018, 2, 25), QTime(0, 0)), "Sunday Par", "N");
+        for (int i = 0; i < 20; ++i)
+            rows.group(par, 1, qPrintable(QTime(7, 0).addSecs(480 * i).toString("HH:mm")), "04:10");
+        for (int i = 0; i < 10; ++i)
+            rows.group(par, 2, qPrintable(QTime(12, 0).addSecs(480 * i).toString("HH:mm")), "04:20", {}, 0, "10th Tee");
+    }
+    static void TearDownTestSuite()
+    {
+        delete db;
+        db = nullptr;
+    }
+    void SetUp() override
+    {
+        settings::ExportFolder = exportDir.path();
+        settings::setSettingsFilePath(exportDir.filePath("TivraManager.ini"));
+        db->configure(connection);
+        connection.connect();
+        equipment = std::make_unique<data::Transaction>(connection, data::Transaction::Isolation::ReadCommitted);
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        setTeeBlockRoundSource(1, {});
+        setTeeBlockRoundSource(2, {});
+        equipment.reset();
+        connection.disconnect();
+        settings::setSettingsFilePath(QString());
+    }
+
+    TeeBlockRound round(qint64 batch, int block, const QString &tee = "1st Tee")
+    {
+        TeeBlockRound r;
+        r.batchId = batch;
+        r.teeBlock = block;
+        r.groupTee = tee;
+        r.description = batch == stroke ? "Club Champs. Round 1" : "Sunday Par";
+        r.fieldDay = batch == stroke ? "Sat" : "Sun";
+        r.fieldDate = QDateTime(QDate(2018, 2, batch == stroke ? 24 : 25), QTime(0, 0));
+        r.stroke = QString(batch == stroke ? "Y" : "N");
+        return r;
+    }
+    QStringList exported() const { return QDir(exportDir.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    static inline ClubDatabase *db = nullptr;
+    static inline qint64 stroke = 0, par = 0;
+    QTemporaryDir exportDir;
+    data::Connection connection;
+    std::unique_ptr<data::Transaction> equipment;
+    QPointer<TfrmGrphRoundTimeGaps> window;
+};
+
+} // namespace
+
+TEST_F(TeeBlockChartTest, RangeFromRawRoundsUnderAdjustedBars)
+{
+    TeeBlockChart chart(*equipment);
+    const TeeBlockChartContent &c = chart.load(round(stroke, 1), "Sat, 24.02.2018, 1st Tee");
+    EXPECT_EQ(c.title, "Club Champs.");
+    EXPECT_EQ(c.subtitle, "Sat, 24.02.2018, 1st Tee");
+    EXPECT_EQ(c.axisMin, QTime(3, 40));
+    EXPECT_EQ(c.axisMax, QTime(4, 55));
+    ASSERT_EQ(c.bars.size(), 2);
+    EXPECT_EQ(c.bars[0].groupStart, QTime(7, 0));
+    EXPECT_EQ(c.bars[0].adjustedRound, QTime(3, 45));
+    EXPECT_EQ(c.bars[1].label, "04:40\nRain-Late Swipe");
+    EXPECT_EQ(c.bars[1].parLimit, QTime(4, 10));
+    EXPECT_EQ(c.bars[1].strokeLimit, QTime(4, 30));
+    EXPECT_EQ(c.barColour, TeeBlockChart::strokeColour);
+
+    // A comment typed in the review and not yet saved shows.
+    data::Statement edit(*equipment, "UPDATE POPPROCESSED SET COMMENTS = 'Lost ball' WHERE BATCHID = :B AND GROUPSTART = '07:00'");
+    edit.setParam("B", stroke);
+    edit.execute();
+    EXPECT_EQ(chart.load(round(stroke, 1), QString()).bars[0].label, "03:45\nLost ball");
+    equipment->rollback();
+
+    // An empty block: range 0 to 0, no bar.
+    const TeeBlockChartContent &empty = chart.load(round(stroke, 5), QString());
+    EXPECT_TRUE(empty.bars.isEmpty());
+    EXPECT_FALSE(empty.axisMin.isValid());
+    EXPECT_FALSE(empty.axisMax.isValid());
+}
+
+TEST_F(TeeBlockChartTest, WidthFollowsLaunchersAndStaysOnRefresh)
+{
+    std::optional<TeeBlockRound> current = round(par, 2, "10th Tee");
+    setTeeBlockRoundSource(1, [&] { return current; });
+    window = new TfrmGrphRoundTimeGaps(*equipment, 1, nullptr);
+    window->LoadTeeBlock(*current, current->subtitle());
+    EXPECT_EQ(window->content().barWidthPercent, 70);
+    EXPECT_EQ(window->content().bars.size(), 10);
+
+    current = round(par, 1);
+    window->Refresh1Click();
+    EXPECT_EQ(window->content().bars.size(), 20);
+    EXPECT_EQ(window->content().barWidthPercent, 70) << "a refresh keeps the width";
+    EXPECT_EQ(window->content().axisMin, QTime(3, 55));
+
+    window->LoadTeeBlock(*current, current->subtitle());
+    EXPECT_EQ(window->content().barWidthPercent, 50);
+
+    // A launcher on the open window: the whole description, the range and
+    // the colour kept from before, groups read anew.
+    current = round(stroke, 1);
+    window->ReloadGroups(*current, current->subtitle());
+    EXPECT_EQ(window->content().title, "Club Champs. Round 1");
+    EXPECT_EQ(window->content().bars.size(), 2);
+    EXPECT_EQ(window->content().axisMin, QTime(3, 55));
+    EXPECT_EQ(window->content().barColour, TeeBlockChart::parColour);
+}
+
+TEST_F(TeeBlockChartTest, LetterGraphIsABaselineJpegOfItsRoundAtAnyWindowSize)
+{
+    const QString path = RenderTeeBlockGraph(*equipment, round(stroke, 1), "Saturday, February 24, 2018, 1st Tee");
+    EXPECT_EQ(QFileInfo(path).fileName(), QString("Event-%1-1.jpg").arg(stroke));
+    EXPECT_EQ(exported(), QStringList{QFileInfo(path).fileName()});
+    const JpegFacts facts = jpegFacts(path);
+    EXPECT_TRUE(facts.baseline);
+    EXPECT_FALSE(facts.progressive);
+    EXPECT_EQ(facts.width, 688);
+    EXPECT_EQ(facts.height, 320);
+    EXPECT_EQ(facts.components, 3);
+    EXPECT_TRUE(facts.allQuantisationOne);
+
+    // The orange bars are in the file's plot area.
+    TeeBlockChart chart(*equipment);
+    QRectF plot;
+    ChartToJpeg(TeeBlockChart::builder(chart.load(round(stroke, 1), "Saturday, February 24, 2018, 1st Tee")),
+                TeeBlockChart::letterGraphSize, &plot);
+    const QImage file(path);
+    EXPECT_GT(pixelsNear(file, plot, overWhite(TeeBlockChart::strokeColour, 28), 22), 1000);
+    EXPECT_EQ(pixelsNear(file, plot, overWhite(TeeBlockChart::parColour, 28), 12), 0);
+
+    // The window's image does not depend on the window's size.
+    window = new TfrmGrphRoundTimeGaps(*equipment, 1, nullptr);
+    window->LoadTeeBlock(round(stroke, 1), "x");
+    window->resize(300, 200);
+    window->show();
+    const QImage small = window->ChartToJpeg(688, 320);
+    window->resize(1200, 800);
+    const QImage large = window->ChartToJpeg(688, 320);
+    EXPECT_EQ(small.size(), QSize(688, 320));
+    EXPECT_TRUE(small == large);
+}
+
+TEST_F(TeeBlockChartTest, SaveWritesTheBitmapAndTheLetterGraphOfItsOwnSource)
+{
+    ScriptedChartDialog dialog;
+    setTeeBlockRoundSource(1, [&] { return std::optional(round(par, 2, "10th/1st Tee")); });
+    setTeeBlockRoundSource(2, [&] { return std::optional(round(stroke, 1)); });
+    window = new TfrmGrphRoundTimeGaps(*equipment, 2, nullptr);
+    frmGrphRoundTimeGapsHistory = window;
+    window->Refresh1Click();
+    window->resize(500, 300);
+    window->show();
+
+    // Cancelled: nothing written.
+    window->SaveGraphtoFile1Click();
+    ASSERT_EQ(dialog.asked.size(), 1u);
+    EXPECT_EQ(dialog.asked[0].title, "Save Tee Block Chart");
+    EXPECT_EQ(dialog.asked[0].folder, exportDir.path());
+    EXPECT_EQ(dialog.asked[0].fileName, "Sat, 24.02.2018, 1st Tee, Block 1.bmp");
+    EXPECT_TRUE(exported().isEmpty());
+
+    QTemporaryDir elsewhere;
+    dialog.answers.push_back(elsewhere.filePath("chart.bmp"));
+    window->SaveGraphtoFile1Click();
+    const QImage bitmap(elsewhere.filePath("chart.bmp"));
+    EXPECT_EQ(bitmap.size(), window->DBChart1->size());
+    EXPECT_EQ(exported(), QStringList{QString("Event-%1-1.jpg").arg(stroke)});
+
+    // The main window's chart proposes its tee with the '/' made '_'.
+    auto *main = new TfrmGrphRoundTimeGaps(*equipment, 1, nullptr);
+    main->SaveGraphtoFile1Click();
+    EXPECT_EQ(dialog.asked.back().fileName, "Sun, 25.02.2018, 10th_1st Tee, Block 2.bmp");
+    delete main;
+
+    // Only its own reference is cleared.
+    frmGrphRoundTimeGaps = nullptr;
+    delete window.data();
+    EXPECT_EQ(frmGrphRoundTimeGapsHistory, nullptr);
+}
+
+TEST_F(TeeBlockChartTest, AnEmptyBlockStillWritesBothFilesAndAFailedWriteKeepsTheEarlierFile)
+{
+    ScriptedChartDialog dialog;
+    setTeeBlockRoundSource(1, [&] { return std::optional(round(stroke, 7)); });
+    window = new TfrmGrphRoundTimeGaps(*equipment, 1, nullptr);
+    window->Refresh1Click();
+    dialog.answers.push_back(exportDir.filePath("empty.bmp"));
+    window->SaveGraphtoFile1Click();
+    QStringList files = exported();
+    files.sort();
+    EXPECT_EQ(files, QStringList({"Event-" + QString::number(stroke) + "-7.jpg", "empty.bmp"}));
+
+    settings::ExportFolder = exportDir.filePath("missing");
+    EXPECT_THROW(window->SaveGraphtoFile2("x.jpg"), std::runtime_error);
+
+    // A write that fails: the earlier file stays whole.
+    settings::ExportFolder = exportDir.path();
+    QFile earlier(exportDir.filePath("keep.jpg"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    EXPECT_THROW(writeJpeg(QImage(), exportDir.filePath("keep.jpg")), std::runtime_error);
+    ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+    EXPECT_EQ(earlier.readAll(), QByteArray("earlier"));
+    EXPECT_FALSE(exported().join(",").contains(".keep.jpg.")) << "no temporary file left";
+}
+
+TEST_F(TeeBlockChartTest, EscClosesTheWindowAndKeepsItsPosition)
+{
+    window = new TfrmGrphRoundTimeGaps(*equipment, 1, nullptr);
+    frmGrphRoundTimeGaps = window;
+    window->move(40, 50);
+    window->resize(700, 380);
+    window->show();
+    const QRect bounds(window->pos(), window->size());
+    QTest::keyClick(window, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(settings::storedFormPosition("Tee Block Chart", QRect(), QSize(4000, 4000)), bounds);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(frmGrphRoundTimeGaps, nullptr);
+}
