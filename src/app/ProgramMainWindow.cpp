@@ -36,7 +36,7 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     // The window's command modules; each enables its own commands.
     installReview(*window);
     installProcessing(*window);
-    installBackup(*window);
+    installBackup(*window, &store);
     return window;
 }
 

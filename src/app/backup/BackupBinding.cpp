@@ -24,6 +24,7 @@ namespace {
 
 const QString kBackup = QStringLiteral("acnBackup");
 const QString kRestore = QStringLiteral("acnRestoreBackup");
+const QString kObjectName = QStringLiteral("BackupCommands");
 
 data::Connection *windowConnection(TMain &window)
 {
@@ -61,6 +62,7 @@ BackupCommands::BackupCommands(TMain &window, data::TdmLocalStore *store, std::u
       m_files(files ? std::move(files) : std::make_unique<QtFileChooser>(&window)),
       m_verbose(&window)
 {
+    setObjectName(kObjectName);
     TMain *w = &window;
     m_env.clock = [] { return QDateTime::currentDateTime(); };
     m_env.findGbak = [] { return data::GbakRunner::findProgram(st::AppFolder); };
@@ -108,6 +110,14 @@ BackupCommands::~BackupCommands()
 void BackupCommands::rebuild()
 {
     m_service = std::make_unique<BackupRestoreService>(m_env, m_verbose, *m_files);
+}
+
+void BackupCommands::setFileChooser(std::unique_ptr<FileChooser> files)
+{
+    if (m_service && m_service->running())
+        return;
+    m_files = files ? std::move(files) : std::make_unique<QtFileChooser>(&m_window);
+    rebuild();
 }
 
 void BackupCommands::run(const std::function<void()> &command)
@@ -175,11 +185,16 @@ void BackupCommands::switchTo(const QString &restored)
     m_window.acnSaveExecute();
 }
 
-BackupCommands *installBackup(TMain &window, std::unique_ptr<FileChooser> files)
+BackupCommands *installBackup(TMain &window, data::TdmLocalStore *store, std::unique_ptr<FileChooser> files)
 {
     if (!windowConnection(window))
         return nullptr;
-    return new BackupCommands(window, data::dmLocalStore(), std::move(files), &window);
+    return new BackupCommands(window, store ? store : data::dmLocalStore(), std::move(files), &window);
+}
+
+BackupCommands *backupCommands(TMain &window)
+{
+    return dynamic_cast<BackupCommands *>(window.findChild<QObject *>(kObjectName, Qt::FindDirectChildrenOnly));
 }
 
 } // namespace tivra::app

@@ -29,6 +29,8 @@ public:
     BackupRestoreService::Environment &environment() { return m_env; }
     // Makes the service anew from environment().
     void rebuild();
+    // Another file dialog (tests answer it); the service is made anew.
+    void setFileChooser(std::unique_ptr<FileChooser> files);
 
     // Opens the restored database in place of the current one: Save, the
     // child windows closed (their transactions live on the connection that
@@ -52,8 +54,12 @@ private:
     bool m_waitCursor = false;
 };
 
-// The commands on the window; they live as long as the window. The program's
-// data store (dmLocalStore) is the one switched after a restore.
-BackupCommands *installBackup(TMain &window, std::unique_ptr<FileChooser> files = nullptr);
+// The commands on the window; they live as long as the window. `store` is
+// the data store switched after a restore (nullptr: the program's,
+// dmLocalStore). nullptr when the window has no data.
+BackupCommands *installBackup(TMain &window, data::TdmLocalStore *store = nullptr,
+                              std::unique_ptr<FileChooser> files = nullptr);
+// The commands installed on the window, nullptr when there are none.
+BackupCommands *backupCommands(TMain &window);
 
 } // namespace tivra::app
