@@ -30,6 +30,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using namespace tivra::app;
 namespace st = tivra::settings;
 using tivra::test::store::ClubDatabase;
@@ -150,7 +154,7 @@ protected:
         st::setSettingsFilePath(QString());
     }
 
-    QString expectedFbk() const { return backupFileNames(exportFolder, 17, now).backup; }
+    QString expectedFbk() const { return backupFileNames(exportFolder, st::CustomerId, now).backup; }
     BackupRestoreService service() { return BackupRestoreService(env, verbose, files); }
     QStringList memo() const { return verbose.dialog() ? verbose.dialog()->lines() : QStringList(); }
     QStringList dataFiles() const { return QDir(dataFolder).entryList(QDir::Files | QDir::Hidden); }
@@ -302,39 +306,56 @@ TEST_F(BackupTest, DamagedBackupsAndTheOpenDatabaseAreRefusedAndLeaveNothingBehi
     const QByteArray good = fileBytes(makeZip(S("source")));
     ASSERT_GT(good.size(), 100);
 
+    enum Target { Fresh, OpenDatabase, HeldCopy };
     struct Case
     {
         const char *name;
-        const char *zipName;
         QByteArray bytes;
+        Target target;
         const char *caption;
     };
-    // The open database lives in its own folder as "club.fdb": a backup
-    // named "club.zip" restored into that folder would land on it.
     const Case cases[] = {
-        {"not a zlib stream", "17Tivra2018-2-22-9-5-3.zip", QByteArray("PK\3\4 this is a real zip archive header"),
-         "Backup Damaged"},
-        {"cut short", "17Tivra2018-2-22-9-5-3.zip", good.left(good.size() / 2), "Backup Damaged"},
-        {"empty", "17Tivra2018-2-22-9-5-3.zip", QByteArray(), "Backup Damaged"},
-        {"not a backup", "17Tivra2018-2-22-9-5-3.zip", deflate(QByteArray(70000, 'x')), "Restore Failed"},
-        {"the open database", "club.zip", good, "Database already exists"},
+        {"not a zlib stream", QByteArray("PK\3\4 this is a real zip archive header"), Fresh, "Backup Damaged"},
+        {"cut short", good.left(good.size() / 2), Fresh, "Backup Damaged"},
+        {"empty", QByteArray(), Fresh, "Backup Damaged"},
+        {"not a backup", deflate(QByteArray(70000, 'x')), Fresh, "Restore Failed"},
+        // The open database lives in its own folder as "club.fdb": a backup
+        // named "club.zip" restored into that folder would land on it.
+        {"the open database", good, OpenDatabase, "Database already exists"},
+        {"a copy another program holds", good, HeldCopy, "Database already exists"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         presenter.shown.clear();
-        const bool onOpen = QByteArray(c.zipName) == "club.zip";
-        st::DataFolder = onOpen ? db.folder() : dataFolder;
-        const QString zip = dir.filePath(S(c.zipName));
+        st::DataFolder = c.target == OpenDatabase ? db.folder() : dataFolder;
+        const QString zip = dir.filePath(c.target == OpenDatabase ? S("club.zip") : S("17Tivra2018-2-22-9-5-3.zip"));
         writeBytes(zip, c.bytes);
         files.answer = zip;
+        const QString held = dataFolder + S("/17Tivra2018-2-22-9-5-3.fdb");
+        int fd = -1;
+        if (c.target == HeldCopy) {
+            writeBytes(held, "an older restored copy");
+            fd = ::open(QFile::encodeName(held).constData(), O_RDWR);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_SH | LOCK_NB), 0);
+        }
         BackupRestoreService s = service();
         const auto r = s.restore();
+        if (fd >= 0) {
+            ::flock(fd, LOCK_UN);
+            ::close(fd);
+        }
         EXPECT_EQ(r.outcome, BackupRestoreService::Outcome::Failed);
         ASSERT_EQ(captions(), QStringList{S(c.caption)});
-        if (!onOpen)
+        if (c.target == Fresh)
             EXPECT_TRUE(presenter.shown[0].lines.contains(zip)) << presenter.shown[0].text().toStdString();
         EXPECT_TRUE(switchedTo.isEmpty());
         EXPECT_EQ(st::DBPath, QString());
+        if (c.target == HeldCopy) {
+            EXPECT_EQ(dataFiles(), QStringList{"17Tivra2018-2-22-9-5-3.fdb"});
+            EXPECT_EQ(fileBytes(held), "an older restored copy");
+            QFile::remove(held);
+        }
         EXPECT_EQ(dataFiles(), QStringList());
         EXPECT_EQ(QDir(db.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"club.fdb"});
 
@@ -351,13 +372,36 @@ TEST_F(BackupTest, DamagedBackupsAndTheOpenDatabaseAreRefusedAndLeaveNothingBehi
     }
 }
 
+TEST_F(BackupTest, AnInflatedBackupLeftInTheDataFolderIsRestoredAsItIs)
+{
+    const QString zip = makeZip(S("17Tivra2018-2-22-9-5-3"));
+    const QString inflated = dataFolder + S("/17Tivra2018-2-22-9-5-3.fbk");
+    writeBytes(inflated, inflate(fileBytes(zip)));
+    writeBytes(zip, "no longer a zlib stream");
+    files.answer = zip;
+    presenter.answer(tivra::ui::mrOk);  // "Backup exists"
+    presenter.answer(tivra::ui::mrCancel);
+    BackupRestoreService s = service();
+    const auto r = s.restore();
+    ASSERT_EQ(r.outcome, BackupRestoreService::Outcome::Done) << captions().join(" | ").toStdString();
+    ASSERT_EQ(captions(), (QStringList{"Backup exists", "Switch to restored Database"}));
+    EXPECT_EQ(presenter.shown[0].lines, (QStringList{"Backup already exists, existing backup will be used.", inflated}));
+    EXPECT_EQ(dataFiles(), QStringList{"17Tivra2018-2-22-9-5-3.fdb"}) << "the inflated backup is removed";
+    EXPECT_EQ(scalarOf(r.restored, S("SELECT REPORTTITLE FROM CUSTID WHERE ID = 1")).toString(), "Royal Brae");
+}
+
 TEST_F(BackupTest, MissingFoldersEndTheCommandsAfterTheirBoxes)
 {
-    // No export folder: the services cannot write the backup; the error goes on.
+    // No export folder: the services cannot write the backup.
     st::ExportFolder = dir.filePath(S("gone"));
     BackupRestoreService s = service();
-    EXPECT_ANY_THROW(s.backup());
+    EXPECT_EQ(s.backup().outcome, BackupRestoreService::Outcome::Failed);
     EXPECT_FALSE(s.running());
+    ASSERT_EQ(captions(), QStringList{"Backup Failed"});
+    EXPECT_EQ(presenter.shown[0].lines.mid(0, 2),
+              (QStringList{"The backup could not be written:", dir.filePath(S("gone/17Tivra2018-2-22-9-5-3.fbk"))}));
+    EXPECT_TRUE(memo().join('\n').contains(S("Backup failed - "))) << memo().join('\n').toStdString();
+    EXPECT_FALSE(memo().contains(S("Compressing backup....")));
 
     // The backup written, then the export folder gone before compression.
     st::ExportFolder = exportFolder;
@@ -394,29 +438,76 @@ TEST_F(BackupTest, MissingFoldersEndTheCommandsAfterTheirBoxes)
     EXPECT_TRUE(presenter.shown.empty());
 }
 
+// A club database of club 23 on the test server, owned by SYSDBA, which is
+// then the settings' owner login.
+struct ServerClub
+{
+    QString path = tivra::test::serverScratchDir()
+                   + S("/backup-%1-club.fdb").arg(QCoreApplication::applicationPid());
+    tivra::test::RawTarget target{tivra::test::serverHost() + ':' + path, S("SYSDBA"), tivra::test::sysdbaPassword()};
+
+    ServerClub()
+    {
+        tivra::test::rawDropDatabase(target);
+        tivra::data::NewDatabaseSpec spec;
+        spec.path = path;
+        spec.server = tivra::test::serverHost();
+        spec.user = S("SYSDBA");
+        spec.password = tivra::test::sysdbaPassword();
+        spec.clubId = 23;
+        tivra::data::createNewDatabase(spec);
+        tivra::test::rawExecute(target, {S("UPDATE CUSTID SET REPORTTITLE = 'Server Club' WHERE ID = 1")});
+        st::OwnerUser = S("SYSDBA");
+        st::OwnerPassword = tivra::test::sysdbaPassword();
+        st::CustomerId = 23;
+    }
+    ~ServerClub() { tivra::test::rawDropDatabase(target); }
+};
+
+TEST_F(BackupTest, WithoutGbakTheServerWritesTheBackupIntoTheExportFolder)
+{
+    TIVRA_REQUIRE_SERVER();
+    ServerClub club;
+    env.site = [&club] { return DatabaseSite{true, tivra::test::serverHost(), club.path}; };
+    env.findGbak = [] { return QString(); };
+
+    // A folder the server's user may write to.
+    QTemporaryDir shared(tivra::test::serverScratchDir() + S("/export-XXXXXX"));
+    ASSERT_TRUE(shared.isValid());
+    QFile::setPermissions(shared.path(), QFileDevice::Permissions(0x7777));
+    exportFolder = shared.path();
+    st::ExportFolder = exportFolder;
+    BackupRestoreService s = service();
+    const auto backup = s.backup();
+    ASSERT_EQ(backup.outcome, BackupRestoreService::Outcome::Done) << captions().join(" | ").toStdString();
+    EXPECT_EQ(backup.route, BackupRoute::Services);
+    EXPECT_FALSE(QFile::exists(backup.backupFile));
+    ASSERT_FALSE(fbkBeforeCompression.isEmpty());
+    EXPECT_EQ(inflate(fileBytes(backup.compressedFile)), fbkBeforeCompression);
+    EXPECT_TRUE(memo().join('\n').contains(S("writing data for table CUSTID")));
+
+    // One the server cannot write: the box says who writes the file.
+    presenter.shown.clear();
+    now = now.addSecs(1);
+    exportFolder = dir.filePath(S("Export Data"));
+    st::ExportFolder = exportFolder;
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(s.backup().outcome, BackupRestoreService::Outcome::Failed);
+    ASSERT_EQ(captions(), QStringList{"Backup Failed"});
+    EXPECT_EQ(presenter.shown[0].lines.last(),
+              "The database server writes this file: it must be able to write the export folder.");
+    EXPECT_TRUE(presenter.shown[0].lines.contains(expectedFbk()));
+    EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files), QStringList());
+}
+
 TEST_F(BackupTest, ServerDatabaseIsBackedUpWithGbakAsTheOwnerAndRestoredOnTheEmbeddedEngine)
 {
     TIVRA_REQUIRE_SERVER();
     const QString gbak = tivra::data::GbakRunner::findProgram();
     ASSERT_FALSE(gbak.isEmpty()) << "gbak is part of firebird3.0-utils";
-    const QString path = tivra::test::serverScratchDir()
-                         + S("/backup-%1-club.fdb").arg(QCoreApplication::applicationPid());
-    const tivra::test::RawTarget target{tivra::test::serverHost() + ':' + path, S("SYSDBA"),
-                                        tivra::test::sysdbaPassword()};
-    tivra::test::rawDropDatabase(target);
-    tivra::data::NewDatabaseSpec spec;
-    spec.path = path;
-    spec.server = tivra::test::serverHost();
-    spec.user = S("SYSDBA");
-    spec.password = tivra::test::sysdbaPassword();
-    spec.clubId = 23;
-    tivra::data::createNewDatabase(spec);
-    tivra::test::rawExecute(target, {S("UPDATE CUSTID SET REPORTTITLE = 'Server Club' WHERE ID = 1")});
-
-    // The database's owner is the settings' owner login.
-    st::OwnerUser = S("SYSDBA");
-    st::OwnerPassword = tivra::test::sysdbaPassword();
-    st::CustomerId = 23;
+    ServerClub club;
+    const QString path = club.path;
+    const tivra::test::RawTarget &target = club.target;
     env.findGbak = [gbak] { return gbak; };
     env.site = [path] { return DatabaseSite{true, tivra::test::serverHost(), path}; };
     BackupRestoreService s = service();
@@ -450,7 +541,7 @@ TEST_F(BackupTest, ServerDatabaseIsBackedUpWithGbakAsTheOwnerAndRestoredOnTheEmb
         S("Error backing up..\nincrease timeout to reveal error and try again.\n")))
         << presenter.shown[0].text().toStdString();
     EXPECT_FALSE(presenter.shown[0].text().contains(S("not-the-password")));
-    tivra::test::rawDropDatabase(target);
+    EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files), before);
 }
 
 TEST_F(BackupTest, CompressedBackupIsMailedToTheSupportMailbox)
@@ -458,8 +549,13 @@ TEST_F(BackupTest, CompressedBackupIsMailedToTheSupportMailbox)
     TIVRA_REQUIRE_MAIL();
     const auto peers = tivra::test::mailPeers();
     const QString tok = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // With a login: STARTTLS and authentication; the certificate checked
+    // against the program-wide authority file.
+    tivra::followup::MailConnection::setDefaultCaFile(peers.caFile);
     mail.host = peers.host;
-    mail.port = peers.smtpPlainPort;
+    mail.port = peers.smtpStartTlsPort;
+    mail.login = peers.user;
+    mail.password = peers.password;
     mail.sender = {S("Club Captain"), S("captain@club.test")};
     mail.support = {S("Tivra Support"), S("backup-") + tok + S("@support.test")};
     mail.reportSubTitle = S("Royal Brae Golf Club");
@@ -473,8 +569,11 @@ TEST_F(BackupTest, CompressedBackupIsMailedToTheSupportMailbox)
     EXPECT_EQ(memo().last(), "Email sent....you may close this window");
     EXPECT_TRUE(presenter.shown.empty()) << captions().join(" | ").toStdString();
 
-    const QByteArray raw = tivra::test::receivedMessage(tok.toLatin1() + "@support.test");
+    QByteArray envelope;
+    const QByteArray raw = tivra::test::receivedMessage(tok.toLatin1() + "@support.test", 5000, &envelope);
     ASSERT_FALSE(raw.isEmpty());
+    EXPECT_TRUE(envelope.contains("AUTH:" + peers.user.toLatin1())) << envelope.constData();
+    EXPECT_TRUE(envelope.contains("MAIL FROM:captain@club.test")) << envelope.constData();
     const tivra::test::MimeEntity m = tivra::test::parseMime(raw);
     EXPECT_EQ(tivra::test::decodeWords(m.header("subject")), "Tivra Database Backup");
     EXPECT_TRUE(m.header("reply-to").contains("captain@club.test"));
@@ -498,6 +597,12 @@ TEST_F(BackupTest, CompressedBackupIsMailedToTheSupportMailbox)
     EXPECT_EQ(attachment.body, fileBytes(first.compressedFile));
     EXPECT_TRUE(attachment.header("content-disposition").contains("17Tivra2018-2-22-9-5-3.zip"));
 
+    // Without a login: no authentication at all.
+    mail.port = peers.smtpPlainPort;
+    mail.login.clear();
+    mail.password = S("ignored without a login");
+    tivra::followup::MailConnection::setDefaultCaFile(QString());
+
     // A second backup carries its own file only.
     const QString tok2 = QUuid::createUuid().toString(QUuid::WithoutBraces);
     mail.support.address = S("backup-") + tok2 + S("@support.test");
@@ -505,7 +610,8 @@ TEST_F(BackupTest, CompressedBackupIsMailedToTheSupportMailbox)
     const auto second = s.backup();
     ASSERT_EQ(second.mail, BackupMailOutcome::Sent);
     const tivra::test::MimeEntity m2 =
-        tivra::test::parseMime(tivra::test::receivedMessage(tok2.toLatin1() + "@support.test"));
+        tivra::test::parseMime(tivra::test::receivedMessage(tok2.toLatin1() + "@support.test", 5000, &envelope));
+    EXPECT_TRUE(envelope.contains("AUTH:\n")) << envelope.constData();
     ASSERT_EQ(m2.children.size(), 2);
     EXPECT_TRUE(m2.children[1].header("content-disposition").contains("17Tivra2018-2-22-9-6-4.zip"));
     EXPECT_EQ(m2.children[1].body, fileBytes(second.compressedFile));

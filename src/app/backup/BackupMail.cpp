@@ -60,10 +60,16 @@ MailMessage backupMailMessage(const BackupMailSettings &s, const QString &compre
     return m;
 }
 
-BackupMailOutcome sendBackupMail(const BackupMailSettings &s, const QString &compressedFile)
+BackupMailOutcome sendBackupMail(const BackupMailSettings &s, const QString &compressedFile,
+                                 const std::function<void(bool)> &hourglass)
 {
     if (s.support.isEmpty())
         return BackupMailOutcome::NoMailbox;
+    const auto busy = [&hourglass](bool on) {
+        if (hourglass)
+            hourglass(on);
+    };
+    busy(true);
     followup::SmtpClient smtp;
     smtp.setHost(s.host);
     smtp.setPort(s.port);
@@ -74,13 +80,16 @@ BackupMailOutcome sendBackupMail(const BackupMailSettings &s, const QString &com
     try {
         smtp.connect();
     } catch (const followup::MailError &e) {
+        busy(false);
         ui::ShowMessage(e.message());
+        busy(true);
     }
     BackupMailOutcome outcome = BackupMailOutcome::Sent;
     try {
         smtp.send(backupMailMessage(s, compressedFile));
     } catch (const std::exception &e) {
         const auto *mail = dynamic_cast<const followup::MailError *>(&e);
+        busy(false);
         ui::ExecuteMessageDlg(QStringLiteral("SMTP Email Failure"), {QStringLiteral("OK")}, ui::mbOK, ui::mtError,
                               {QStringLiteral("Server settings appear incorrect..."),
                                QStringLiteral("Test email has failed with message:"),
@@ -88,6 +97,7 @@ BackupMailOutcome sendBackupMail(const BackupMailSettings &s, const QString &com
         outcome = BackupMailOutcome::NotSent;
     }
     smtp.disconnect();
+    busy(false);
     return outcome;
 }
 

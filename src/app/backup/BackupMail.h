@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <functional>
 
 namespace tivra::app {
 
@@ -37,7 +38,9 @@ enum class BackupMailOutcome {
 
 // Connects, sends and disconnects. A connection error shows "Error
 // connecting to SMTP server: " and the send is still tried; a failed send
-// shows the "SMTP Email Failure" box.
-BackupMailOutcome sendBackupMail(const BackupMailSettings &settings, const QString &compressedFile);
+// shows the "SMTP Email Failure" box. `hourglass` turns the busy pointer on
+// for the work and off for the boxes.
+BackupMailOutcome sendBackupMail(const BackupMailSettings &settings, const QString &compressedFile,
+                                 const std::function<void(bool)> &hourglass = {});
 
 } // namespace tivra::app

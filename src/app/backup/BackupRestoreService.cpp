@@ -147,7 +147,8 @@ BackupRestoreService::BackupResult BackupRestoreService::backup()
     }
 
     result.logFile = names.log;
-    backupThroughServices(result, site);
+    if (!backupThroughServices(result, site))
+        return result;
     status(S("Backup complete"));
     m_log.add(S("Compressing backup...."));
     if (!CompressBackup(result.backupFile, result.compressedFile)) {
@@ -202,7 +203,7 @@ bool BackupRestoreService::backupThroughGbak(BackupResult &result, const Databas
     return true;
 }
 
-void BackupRestoreService::backupThroughServices(BackupResult &result, const DatabaseSite &site)
+bool BackupRestoreService::backupThroughServices(BackupResult &result, const DatabaseSite &site)
 {
     m_log.open(S("Backup Database"));
     data::BackupService service;
@@ -218,41 +219,45 @@ void BackupRestoreService::backupThroughServices(BackupResult &result, const Dat
     service.setDatabaseName(site.databasePath);
     service.setBackupFiles({result.backupFile});
 
+    QString fault;
     m_log.setRunning(true);
-    struct Finish
-    {
-        BackupRestoreService &s;
-        data::BackupService &service;
-        ~Finish()
-        {
-            service.deactivate();
-            s.m_log.setRunning(false);
-            s.hourglass(false);
-        }
-    } finish{*this, service};
-
-    service.activate();
-    hourglass(true);
-    service.start();
-    QString line;
-    for (;;) {
-        if (m_env.processEvents)
-            m_env.processEvents();
+    try {
+        service.activate();
         hourglass(true);
-        if (!service.readLine(line))
-            break;
-        m_log.add(line);
+        service.start();
+        QString line;
+        for (;;) {
+            if (m_env.processEvents)
+                m_env.processEvents();
+            hourglass(true);
+            if (!service.readLine(line))
+                break;
+            m_log.add(line);
+        }
+    } catch (const std::exception &e) {
+        fault = messageOf(e);
+    }
+    service.deactivate();
+    m_log.setRunning(false);
+    hourglass(false);
+    if (!fault.isEmpty()) {
+        m_log.add(S("Backup failed - ") + fault);
+        QStringList lines{S("The backup could not be written:"), result.backupFile, fault};
+        if (site.tcpIp)
+            lines << S("The database server writes this file: it must be able to write the export folder.");
+        errorBox(S("Backup Failed"), lines);
+        return false;
     }
     m_log.add(S("Backup file - ") + result.backupFile);
     m_log.add(S("Backup complete..."));
     m_log.writeLog(result.logFile);
+    return true;
 }
 
 void BackupRestoreService::mailStep(BackupResult &result)
 {
-    hourglass(true);
     const BackupMailSettings mail = m_env.mail ? m_env.mail() : BackupMailSettings{};
-    result.mail = sendBackupMail(mail, result.compressedFile);
+    result.mail = sendBackupMail(mail, result.compressedFile, [this](bool on) { hourglass(on); });
     hourglass(false);
 }
 

@@ -86,8 +86,8 @@ public:
         QString backupFile, compressedFile, logFile;
         BackupMailOutcome mail = BackupMailOutcome::NotSent;
     };
-    // "Backup Database". Errors of the backup service go on to the caller
-    // (the application's error handling shows them).
+    // "Backup Database". A failed backup ends with a box naming the file and
+    // the engine's message; nothing is compressed or mailed then.
     BackupResult backup();
 
     struct RestoreResult
@@ -112,7 +112,7 @@ public:
 
 private:
     bool backupThroughGbak(BackupResult &result, const DatabaseSite &site, const QString &program);
-    void backupThroughServices(BackupResult &result, const DatabaseSite &site);
+    bool backupThroughServices(BackupResult &result, const DatabaseSite &site);
     void mailStep(BackupResult &result);
     void hourglass(bool on) const;
     void status(const QString &text) const;
