@@ -57,27 +57,19 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     f.write(bytes);
 }
 
-QByteArray inflate(const QByteArray &zlib)
+// The bytes through CompressStream or DecompressStream.
+QByteArray zlibPass(const QByteArray &bytes, void (*pass)(QIODevice &, QIODevice &))
 {
     QBuffer in;
-    in.setData(zlib);
+    in.setData(bytes);
     in.open(QIODevice::ReadOnly);
     QBuffer out;
     out.open(QIODevice::ReadWrite);
-    tivra::ui::DecompressStream(in, out);
+    pass(in, out);
     return out.data();
 }
-
-QByteArray deflate(const QByteArray &raw)
-{
-    QBuffer in;
-    in.setData(raw);
-    in.open(QIODevice::ReadOnly);
-    QBuffer out;
-    out.open(QIODevice::ReadWrite);
-    tivra::ui::CompressStream(in, out);
-    return out.data();
-}
+QByteArray inflate(const QByteArray &zlib) { return zlibPass(zlib, tivra::ui::DecompressStream); }
+QByteArray deflate(const QByteArray &raw) { return zlibPass(raw, tivra::ui::CompressStream); }
 
 // One value of a database file, read on the embedded engine.
 QVariant scalarOf(const QString &path, const QString &sql)

@@ -42,6 +42,25 @@ QString messageOf(const std::exception &e)
     return QString::fromLocal8Bit(e.what());
 }
 
+// One file through a streamed routine into another. The target is written
+// beside its name and renamed only once whole, so a file of that name is
+// always a complete one. Returns why it failed, empty when it did not.
+QString streamFile(const QString &from, const QString &to, void (*pass)(QIODevice &, QIODevice &))
+{
+    QFile source(from);
+    QSaveFile target(to);
+    if (!source.open(QIODevice::ReadOnly))
+        return source.errorString();
+    if (!target.open(QIODevice::WriteOnly))
+        return target.errorString();
+    try {
+        pass(source, target);
+    } catch (const std::exception &e) {
+        return messageOf(e);
+    }
+    return target.commit() ? QString() : target.errorString();
+}
+
 bool sameFile(const QString &a, const QString &b)
 {
     const QString ca = QFileInfo(a).canonicalFilePath();
@@ -89,6 +108,17 @@ BackupRestoreService::BackupRestoreService(Environment environment, VerboseLog &
 {
 }
 
+BackupRestoreService::RunScope::RunScope(BackupRestoreService &service) : m_service(service)
+{
+    m_service.m_running = true;
+}
+
+BackupRestoreService::RunScope::~RunScope()
+{
+    m_service.m_running = false;
+    m_service.hourglass(false);
+}
+
 void BackupRestoreService::hourglass(bool on) const
 {
     if (m_env.hourglass)
@@ -108,16 +138,7 @@ BackupRestoreService::BackupResult BackupRestoreService::backup()
     BackupResult result;
     if (m_running)
         return result;
-    m_running = true;
-    struct Done
-    {
-        BackupRestoreService &s;
-        ~Done()
-        {
-            s.m_running = false;
-            s.hourglass(false);
-        }
-    } done{*this};
+    const RunScope run(*this);
 
     if (m_env.save)
         m_env.save();
@@ -219,14 +240,33 @@ bool BackupRestoreService::backupThroughServices(BackupResult &result, const Dat
     service.setDatabaseName(site.databasePath);
     service.setBackupFiles({result.backupFile});
 
+    const QString fault = readServiceLog(service, [&service] { service.start(); });
+    if (!fault.isEmpty()) {
+        m_log.add(S("Backup failed - ") + fault);
+        QStringList lines{S("The backup could not be written:"), result.backupFile, fault};
+        if (site.tcpIp)
+            lines << S("The database server writes this file: it must be able to write the export folder.");
+        errorBox(S("Backup Failed"), lines);
+        return false;
+    }
+    m_log.add(S("Backup file - ") + result.backupFile);
+    m_log.add(S("Backup complete..."));
+    m_log.writeLog(result.logFile);
+    return true;
+}
+
+QString BackupRestoreService::readServiceLog(data::ServiceConnection &service, const std::function<void()> &start)
+{
     QString fault;
     m_log.setRunning(true);
     try {
         service.activate();
         hourglass(true);
-        service.start();
+        start();
         QString line;
         for (;;) {
+            // The window stays alive between the lines; only these two
+            // commands and closing wait for the run.
             if (m_env.processEvents)
                 m_env.processEvents();
             hourglass(true);
@@ -240,18 +280,7 @@ bool BackupRestoreService::backupThroughServices(BackupResult &result, const Dat
     service.deactivate();
     m_log.setRunning(false);
     hourglass(false);
-    if (!fault.isEmpty()) {
-        m_log.add(S("Backup failed - ") + fault);
-        QStringList lines{S("The backup could not be written:"), result.backupFile, fault};
-        if (site.tcpIp)
-            lines << S("The database server writes this file: it must be able to write the export folder.");
-        errorBox(S("Backup Failed"), lines);
-        return false;
-    }
-    m_log.add(S("Backup file - ") + result.backupFile);
-    m_log.add(S("Backup complete..."));
-    m_log.writeLog(result.logFile);
-    return true;
+    return fault;
 }
 
 void BackupRestoreService::mailStep(BackupResult &result)
@@ -277,27 +306,9 @@ bool BackupRestoreService::CompressBackup(const QString &backupFile, const QStri
     }
     hourglass(true);
     const QString target = pathInFolder(st::ExportFolder, QFileInfo(compressedFile).fileName());
-    QString fault;
-    QFile source(backupFile);
-    // Written beside its name and renamed only once whole: a ".zip" that
-    // exists is always a complete one.
-    QSaveFile zip(target);
-    if (!source.open(QIODevice::ReadOnly))
-        fault = source.errorString();
-    else if (!zip.open(QIODevice::WriteOnly))
-        fault = zip.errorString();
-    else {
-        try {
-            ui::CompressStream(source, zip);
-            if (!zip.commit())
-                fault = zip.errorString();
-        } catch (const std::exception &e) {
-            fault = messageOf(e);
-        }
-    }
+    const QString fault = streamFile(backupFile, target, ui::CompressStream);
     hourglass(false);
     if (!fault.isEmpty()) {
-        zip.cancelWriting();
         errorBox(S("Compression Failed"), {S("The backup could not be compressed:"), target, fault});
         return false;
     }
@@ -322,27 +333,12 @@ BackupRestoreService::Inflated BackupRestoreService::DecompressBackup(const QStr
         return Inflated::Failed;
     }
     hourglass(true);
-    QString fault;
-    QFile source(compressedFile);
-    QSaveFile target(backupFile);
-    if (!source.open(QIODevice::ReadOnly))
-        fault = source.errorString();
-    else if (source.size() == 0)
-        fault = S("the file is empty");
-    else if (!target.open(QIODevice::WriteOnly))
-        fault = target.errorString();
-    else {
-        try {
-            ui::DecompressStream(source, target);
-            if (!target.commit())
-                fault = target.errorString();
-        } catch (const std::exception &e) {
-            fault = messageOf(e);
-        }
-    }
+    // An empty stream would inflate to an empty backup without complaint.
+    const QString fault = QFileInfo(compressedFile).size() == 0 && QFileInfo(compressedFile).isFile()
+                              ? S("the file is empty")
+                              : streamFile(compressedFile, backupFile, ui::DecompressStream);
     hourglass(false);
     if (!fault.isEmpty()) {
-        target.cancelWriting();
         errorBox(S("Backup Damaged"), {S("The compressed backup cannot be read:"), compressedFile, fault});
         return Inflated::Failed;
     }
@@ -357,16 +353,7 @@ BackupRestoreService::RestoreResult BackupRestoreService::restore()
     const QString zip = m_files.chooseOpenFile(st::ExportFolder, S("Backup File|*.zip"), S("zip"));
     if (zip.isEmpty())
         return result;
-    m_running = true;
-    struct Done
-    {
-        BackupRestoreService &s;
-        ~Done()
-        {
-            s.m_running = false;
-            s.hourglass(false);
-        }
-    } done{*this};
+    const RunScope run(*this);
     result.outcome = Outcome::Failed;
 
     const RestoreFileNames names = restoreFileNames(st::DataFolder, st::ExportFolder, zip);
@@ -410,26 +397,7 @@ BackupRestoreService::RestoreResult BackupRestoreService::restore()
         service.setReplace(false);
         service.setBackupFiles({names.inflated});
         service.setDatabaseNames({fresh});
-        m_log.setRunning(true);
-        try {
-            service.activate();
-            hourglass(true);
-            service.start();
-            QString line;
-            for (;;) {
-                if (m_env.processEvents)
-                    m_env.processEvents();
-                hourglass(true);
-                if (!service.readLine(line))
-                    break;
-                m_log.add(line);
-            }
-        } catch (const std::exception &e) {
-            fault = messageOf(e);
-        }
-        service.deactivate();
-        m_log.setRunning(false);
-        hourglass(false);
+        fault = readServiceLog(service, [&service] { service.start(); });
     }
     if (fault.isEmpty())
         fault = clubDatabaseFault(fresh);

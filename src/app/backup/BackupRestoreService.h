@@ -24,6 +24,8 @@
 #include <QString>
 #include <functional>
 
+namespace tivra::data { class ServiceConnection; }
+
 namespace tivra::app {
 
 // The progress window as the runs see it.
@@ -111,8 +113,25 @@ public:
     Inflated DecompressBackup(const QString &compressedFile, const QString &backupFile);
 
 private:
+    // A command from its start to its end, whichever way it ends.
+    class RunScope
+    {
+    public:
+        explicit RunScope(BackupRestoreService &service);
+        ~RunScope();
+        RunScope(const RunScope &) = delete;
+        RunScope &operator=(const RunScope &) = delete;
+
+    private:
+        BackupRestoreService &m_service;
+    };
+
     bool backupThroughGbak(BackupResult &result, const DatabaseSite &site, const QString &program);
     bool backupThroughServices(BackupResult &result, const DatabaseSite &site);
+    // Activates the service, runs `start` and shows each line of its log as
+    // it comes, letting events through in between; then deactivates it.
+    // Returns why it failed, empty when it ended well.
+    QString readServiceLog(data::ServiceConnection &service, const std::function<void()> &start);
     void mailStep(BackupResult &result);
     void hourglass(bool on) const;
     void status(const QString &text) const;
