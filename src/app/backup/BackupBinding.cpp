@@ -14,7 +14,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QCloseEvent>
 
 namespace tivra::app {
 

@@ -155,8 +155,10 @@ BackupRestoreService::BackupResult BackupRestoreService::backup()
             return result;
         status(S("Backup complete.. Emailing"));
         hourglass(true);
-        if (!CompressBackup(result.backupFile, result.compressedFile))
+        if (!CompressBackup(result.backupFile, result.compressedFile)) {
+            status(S("Backup not compressed - not emailed"));
             return result;
+        }
         QFile::remove(result.backupFile);
         mailStep(result);
         hourglass(false);
@@ -174,6 +176,7 @@ BackupRestoreService::BackupResult BackupRestoreService::backup()
     m_log.add(S("Compressing backup...."));
     if (!CompressBackup(result.backupFile, result.compressedFile)) {
         m_log.add(S("Backup not compressed....it has not been emailed"));
+        status(S("Backup not compressed - not emailed"));
         return result;
     }
     QFile::remove(result.backupFile);
@@ -365,11 +368,8 @@ BackupRestoreService::RestoreResult BackupRestoreService::restore()
         return QFileInfo::exists(restored)
                && ((!site.tcpIp && sameFile(restored, site.databasePath)) || !data::databaseFileFree(restored));
     };
-    const auto refuse = [] {
-        errorBox(S("Database already exists"), {S("Restored database already exists, process halted.")}, S("Ok"));
-    };
     if (untouchable()) {
-        refuse();
+        errorBox(S("Database already exists"), {S("Restored database already exists, process halted.")}, S("Ok"));
         return result;
     }
 
