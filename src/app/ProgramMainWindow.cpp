@@ -1,5 +1,6 @@
 #include "app/ProgramMainWindow.h"
 
+#include "app/backup/BackupBinding.h"
 #include "app/charts/ChartsBinding.h"
 #include "app/main/MainStatusBar.h"
 #include "app/main/TMain.h"
@@ -37,6 +38,7 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     ReviewService *review = installReview(*window);
     ProcessingCommands *processing = installProcessing(*window);
     installCharts(*window, store, processing, review);
+    installBackup(*window, &store);
     return window;
 }
 

@@ -48,6 +48,7 @@ const QString kClient = QStringLiteral("client");
 const QString kCrashReport = QStringLiteral("CrashReport");
 const QString kVersionOwner = QStringLiteral("VersionOwner");
 const QString kMail = QStringLiteral("Mail");
+const QString kBackup = QStringLiteral("Backup");
 const QString kForms = QStringLiteral("Forms");
 
 QString g_settingsPath;
@@ -257,6 +258,8 @@ void LoadSettings()
     MailCAFile = st.text(sec(kMail), QStringLiteral("CAFile"), QString());
     OwnerUser = st.text(sec(kVersionOwner), QStringLiteral("OwnerUser"), QStringLiteral("VEXOCREATOR"));
     OwnerPassword = st.text(sec(kVersionOwner), QStringLiteral("OwnerPassword"), QStringLiteral("murfel"));
+    BackupMailbox = st.text(sec(kBackup), QStringLiteral("Mailbox"), defaultSupportAddress());
+    BackupMailboxName = st.text(sec(kBackup), QStringLiteral("MailboxName"), QStringLiteral("TivraManager Support"));
 
     if (EventPanelWidth == 0)
         EventPanelWidth = 300;
@@ -309,6 +312,8 @@ void SaveSettings()
     st.writeText(sec(kMail), QStringLiteral("CAFile"), MailCAFile);
     st.writeText(sec(kVersionOwner), QStringLiteral("OwnerUser"), OwnerUser);
     st.writeText(sec(kVersionOwner), QStringLiteral("OwnerPassword"), OwnerPassword);
+    st.writeText(sec(kBackup), QStringLiteral("Mailbox"), BackupMailbox);
+    st.writeText(sec(kBackup), QStringLiteral("MailboxName"), BackupMailboxName);
     st.commit();
 }
 

@@ -62,6 +62,11 @@ inline QString MailCAFile;
 inline QString OwnerUser;
 inline QString OwnerPassword;
 
+// The mailbox every compressed backup is mailed to; an installation value.
+// Empty: backups are kept in the export folder and not mailed.
+inline QString BackupMailbox;
+inline QString BackupMailboxName;
+
 // --- Values of the run, never stored ---------------------------------------
 inline QString AppFolder;          // program folder, with a trailing '/'
 inline QString UserProfileFolder;  // the user's home; set before LoadSettings

@@ -1,0 +1,99 @@
+#include "app/backup/TdlgVerbose.h"
+
+#include "settings/vexoConst.h"
+
+#include <QCloseEvent>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+namespace tivra::app {
+
+TdlgVerbose::TdlgVerbose(QWidget *owner) : QDialog(owner, Qt::Window | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("dlgVerbose"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+    setWindowTitle(QStringLiteral("Backup Progress"));
+    resize(526, 280);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Memo1 = new QPlainTextEdit(this);
+    Memo1->setObjectName(QStringLiteral("Memo1"));
+    Memo1->setReadOnly(true);
+    Memo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    Memo1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    layout->addWidget(Memo1);
+    settings::LoadFormPosition(this);
+}
+
+QStringList TdlgVerbose::lines() const
+{
+    const QString text = Memo1->toPlainText();
+    return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
+}
+
+bool TdlgVerbose::WriteLog(const QString &fileName) const
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QByteArray bytes;
+    for (const QString &line : lines())
+        bytes += line.toLatin1() + '\n';
+    file.write(bytes);
+    return file.commit();
+}
+
+void TdlgVerbose::closeEvent(QCloseEvent *event)
+{
+    // The run adds its remaining lines and saves its log from this window.
+    if (m_running) {
+        event->ignore();
+        return;
+    }
+    settings::SaveFormPosition(this);
+    event->accept();
+}
+
+VerboseWindow::~VerboseWindow()
+{
+    if (m_dialog)
+        m_dialog->setRunning(false);
+}
+
+void VerboseWindow::open(const QString &caption)
+{
+    if (!m_dialog) {
+        m_dialog = new TdlgVerbose(m_owner);
+        m_dialog->setWindowTitle(caption);
+        m_dialog->Memo1->clear();
+    }
+    m_caption = m_dialog->windowTitle();
+    m_dialog->show();
+    m_dialog->raise();
+}
+
+void VerboseWindow::add(const QString &line)
+{
+    // Closed between the steps of a run: the run goes on in a new window.
+    if (!m_dialog)
+        open(m_caption.isEmpty() ? QStringLiteral("Backup Progress") : m_caption);
+    m_dialog->Memo1->appendPlainText(line);
+    m_dialog->Memo1->verticalScrollBar()->setValue(m_dialog->Memo1->verticalScrollBar()->maximum());
+    m_dialog->Memo1->repaint();
+}
+
+bool VerboseWindow::writeLog(const QString &file)
+{
+    return m_dialog && m_dialog->WriteLog(file);
+}
+
+void VerboseWindow::setRunning(bool running)
+{
+    if (m_dialog)
+        m_dialog->setRunning(running);
+}
+
+} // namespace tivra::app

@@ -1,0 +1,626 @@
+// Backup Database and Restore Backup on the real engines: the services on the
+// embedded engine, gbak against the test server, the mail copy to the
+// loopback SMTP peer, and damaged backups that must leave everything as it was.
+#include "app/backup/BackupNames.h"
+#include "app/backup/BackupRestoreService.h"
+#include "app/backup/TdlgVerbose.h"
+#include "data/fb/BackupService.h"
+#include "data/fb/Connection.h"
+#include "data/fb/GbakRunner.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
+#include "data/schema/SchemaSetup.h"
+#include "followup/mail/MailConnection.h"
+#include "settings/vexoConst.h"
+#include "support/MailPeers.h"
+#include "support/MimeParse.h"
+#include "support/RawFirebird.h"
+#include "support/ScriptedPresenter.h"
+#include "support/TestEnv.h"
+#include "ui/Utils.h"
+#include "StoreTestSupport.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace tivra::app;
+namespace st = tivra::settings;
+using tivra::test::store::ClubDatabase;
+
+namespace {
+
+const QDateTime kWhen(QDate(2018, 2, 22), QTime(9, 5, 3));
+
+QString S(const char *text) { return QString::fromUtf8(text); }
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// The bytes through CompressStream or DecompressStream.
+QByteArray zlibPass(const QByteArray &bytes, void (*pass)(QIODevice &, QIODevice &))
+{
+    QBuffer in;
+    in.setData(bytes);
+    in.open(QIODevice::ReadOnly);
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    pass(in, out);
+    return out.data();
+}
+QByteArray inflate(const QByteArray &zlib) { return zlibPass(zlib, tivra::ui::DecompressStream); }
+QByteArray deflate(const QByteArray &raw) { return zlibPass(raw, tivra::ui::CompressStream); }
+
+// One value of a database file, read on the embedded engine.
+QVariant scalarOf(const QString &path, const QString &sql)
+{
+    tivra::data::Connection c;
+    c.setProtocol(tivra::data::Connection::Protocol::Local);
+    c.setDatabasePath(path);
+    c.setUserName(S("SYSDBA"));
+    c.connect();
+    QVariant v;
+    {
+        tivra::data::Transaction tx(c);
+        tivra::data::Statement s(tx, sql);
+        if (const auto row = s.selectOne())
+            v = row->value(0);
+        tx.commit();
+    }
+    c.disconnect();
+    return v;
+}
+
+class ScriptedFiles : public FileChooser
+{
+public:
+    QString chooseOpenFile(const QString &startFolder, const QString &filter, const QString &defaultExt) override
+    {
+        asked << QStringList{startFolder, filter, defaultExt};
+        return answer;
+    }
+    QString answer;
+    QList<QStringList> asked;
+};
+
+// Settings in a folder of the test; export and data folders beside them;
+// the club database open on the embedded engine as the program holds it.
+class BackupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        st::setSettingsFilePath(dir.filePath(S("TivraManager.ini")));
+        exportFolder = dir.filePath(S("Export Data"));  // a blank, as the default folder has
+        dataFolder = dir.filePath(S("Documents"));
+        QDir().mkpath(exportFolder);
+        QDir().mkpath(dataFolder);
+        st::ExportFolder = exportFolder;
+        st::DataFolder = dataFolder;
+        st::CustomerId = 17;
+        st::OwnerUser = S("VEXOCREATOR");
+        st::OwnerPassword = S("murfel");
+        st::DBPath.clear();
+
+        db.exec(S("UPDATE CUSTID SET REPORTTITLE = 'Royal Brae' WHERE ID = 1"));
+        db.configure(open);
+        open.connect();
+
+        env.clock = [this] { return now; };
+        env.findGbak = [] { return QString(); };
+        env.save = [this] { ++saves; };
+        env.status = [this](const QString &text) {
+            statuses << text;
+            if (text == S("Backup complete") && QFile::exists(expectedFbk()))
+                fbkBeforeCompression = fileBytes(expectedFbk());
+        };
+        env.processEvents = [this] { ++eventRounds; };
+        env.site = [this] { return DatabaseSite{false, QString(), db.path()}; };
+        env.mail = [this] { return mail; };
+        env.switchTo = [this](const QString &path) { switchedTo << path; };
+    }
+    void TearDown() override
+    {
+        if (open.isConnected())
+            open.disconnect();
+        st::setSettingsFilePath(QString());
+    }
+
+    QString expectedFbk() const { return backupFileNames(exportFolder, st::CustomerId, now).backup; }
+    BackupRestoreService service() { return BackupRestoreService(env, verbose, files); }
+    QStringList memo() const { return verbose.dialog() ? verbose.dialog()->lines() : QStringList(); }
+    QStringList dataFiles() const { return QDir(dataFolder).entryList(QDir::Files | QDir::Hidden); }
+    QStringList captions() const
+    {
+        QStringList out;
+        for (const auto &r : presenter.shown)
+            out << r.caption;
+        return out;
+    }
+
+    // A services backup of the club database, compressed; its path.
+    QString makeZip(const QString &name)
+    {
+        const QString fbk = dir.filePath(name + S(".fbk"));
+        tivra::data::BackupService bak;
+        bak.setProtocol(tivra::data::ServiceProtocol::Local);
+        bak.setUserName(S("SYSDBA"));
+        bak.setDatabaseName(db.path());
+        bak.setBackupFiles({fbk});
+        bak.run();
+        const QString zip = dir.filePath(name + S(".zip"));
+        writeBytes(zip, deflate(fileBytes(fbk)));
+        QFile::remove(fbk);
+        return zip;
+    }
+
+    QTemporaryDir dir;
+    QString exportFolder, dataFolder;
+    ClubDatabase db{17};
+    tivra::data::Connection open;
+    tivra::test::ScriptedPresenter presenter;
+    VerboseWindow verbose{nullptr};
+    ScriptedFiles files;
+    BackupMailSettings mail;
+    BackupRestoreService::Environment env;
+    QDateTime now = kWhen;
+    QStringList statuses, switchedTo;
+    QByteArray fbkBeforeCompression;
+    int saves = 0, eventRounds = 0;
+};
+
+TEST(BackupNames, AreMadeFromTheClubTheTimeStampAndTheFolders)
+{
+    EXPECT_EQ(BackupTimeStamp(kWhen), "2018-2-22-9-5-3");
+    EXPECT_EQ(BackupTimeStamp(QDateTime(QDate(2019, 12, 31), QTime(23, 59, 59))), "2019-12-31-23-59-59");
+    struct Case { const char *folder; };
+    for (const Case c : {Case{"/home/club/Export Data"}, Case{"/home/club/Export Data/"}}) {
+        SCOPED_TRACE(c.folder);
+        const BackupFileNames b = backupFileNames(S(c.folder), 17, kWhen);
+        EXPECT_EQ(b.backup, "/home/club/Export Data/17Tivra2018-2-22-9-5-3.fbk");
+        EXPECT_EQ(b.compressed, "/home/club/Export Data/17Tivra2018-2-22-9-5-3.zip");
+        EXPECT_EQ(b.log, "/home/club/Export Data/Tivra2018-2-22-9-5-3.log");
+        const RestoreFileNames r = restoreFileNames(S("/data/"), S(c.folder), S("/mail/17Tivra2018-2-22-9-5-3.zip"));
+        EXPECT_EQ(r.inflated, "/data/17Tivra2018-2-22-9-5-3.fbk");
+        EXPECT_EQ(r.restored, "/data/17Tivra2018-2-22-9-5-3.fdb");
+        EXPECT_EQ(r.log, "/home/club/Export Data/TivraRestore.log");
+    }
+}
+
+TEST(BackupRoute, GbakOnlyOverTcpIpWhenThereIsOne)
+{
+    struct Case { bool tcpIp; const char *gbak; BackupRoute route; };
+    const Case cases[] = {
+        {false, "", BackupRoute::Services},
+        {false, "/opt/tivra/gbak", BackupRoute::Services},  // the embedded engine always uses the services
+        {true, "", BackupRoute::Services},                  // the server's own service
+        {true, "/usr/bin/gbak", BackupRoute::Gbak},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(chooseBackupRoute(DatabaseSite{c.tcpIp, S("club-server"), S("/db/club.fdb")}, S(c.gbak)), c.route)
+            << c.tcpIp << ' ' << c.gbak;
+}
+
+TEST_F(BackupTest, EmbeddedBackupIsCompressedAndRestoredTwiceIntoTheDataFolder)
+{
+    BackupRestoreService s = service();
+    const auto backup = s.backup();
+    ASSERT_EQ(backup.outcome, BackupRestoreService::Outcome::Done) << captions().join(" | ").toStdString();
+    EXPECT_EQ(backup.route, BackupRoute::Services);
+    EXPECT_EQ(saves, 1);
+    EXPECT_GT(eventRounds, 3) << "events are let through between the lines";
+    EXPECT_EQ(backup.mail, BackupMailOutcome::NoMailbox);
+    EXPECT_TRUE(presenter.shown.empty()) << captions().join(" | ").toStdString();
+
+    // The ".fbk" is gone, the ".zip" a zlib stream of exactly its bytes.
+    EXPECT_FALSE(QFile::exists(backup.backupFile));
+    EXPECT_EQ(backup.compressedFile, exportFolder + S("/17Tivra2018-2-22-9-5-3.zip"));
+    const QByteArray zip = fileBytes(backup.compressedFile);
+    ASSERT_GE(zip.size(), 2);
+    EXPECT_EQ(quint8(zip[0]), 0x78);
+    EXPECT_EQ(((quint8(zip[0]) << 8) | quint8(zip[1])) % 31, 0) << "zlib header check bits";
+    ASSERT_FALSE(fbkBeforeCompression.isEmpty());
+    EXPECT_EQ(inflate(zip), fbkBeforeCompression);
+
+    // The progress window and its log.
+    ASSERT_NE(verbose.dialog(), nullptr);
+    EXPECT_EQ(verbose.dialog()->windowTitle(), "Backup Database");
+    EXPECT_EQ(verbose.dialog()->size(), QSize(526, 280));
+    const QStringList lines = memo();
+    EXPECT_TRUE(lines.join('\n').contains(S("writing data for table CUSTID"))) << lines.join('\n').toStdString();
+    const qsizetype complete = lines.indexOf(S("Backup complete..."));
+    ASSERT_GT(complete, 0);
+    EXPECT_EQ(lines[complete - 1], S("Backup file - ") + backup.backupFile);
+    EXPECT_EQ(lines.mid(complete + 1),
+              (QStringList{"Compressing backup....", "Emailing backup....please wait",
+                           "No support mailbox set....backup not emailed, it stays in the export folder"}));
+    const QStringList logLines = QString::fromLatin1(fileBytes(exportFolder + S("/Tivra2018-2-22-9-5-3.log")))
+                                     .split('\n', Qt::SkipEmptyParts);
+    EXPECT_EQ(logLines, lines.mid(0, complete + 1));
+    EXPECT_TRUE(statuses.contains(S("Backup complete")));
+
+    // Restore: through the data folder, the club row read from the new file.
+    files.answer = backup.compressedFile;
+    presenter.answer(tivra::ui::mrCancel);  // not switched
+    auto restored = s.restore();
+    ASSERT_EQ(restored.outcome, BackupRestoreService::Outcome::Done) << captions().join(" | ").toStdString();
+    ASSERT_EQ(files.asked.size(), 1);
+    EXPECT_EQ(files.asked[0], (QStringList{exportFolder, "Backup File|*.zip", "zip"}));
+    const QString fdb = dataFolder + S("/17Tivra2018-2-22-9-5-3.fdb");
+    EXPECT_EQ(restored.restored, fdb);
+    EXPECT_EQ(dataFiles(), QStringList{"17Tivra2018-2-22-9-5-3.fdb"});
+    EXPECT_EQ(scalarOf(fdb, S("SELECT CUSTID FROM CUSTID WHERE ID = 1")).toInt(), 17);
+    EXPECT_EQ(scalarOf(fdb, S("SELECT REPORTTITLE FROM CUSTID WHERE ID = 1")).toString(), "Royal Brae");
+    EXPECT_EQ(st::DBPath, fdb);
+    EXPECT_TRUE(switchedTo.isEmpty());
+    ASSERT_EQ(captions(), QStringList{"Switch to restored Database"});
+    EXPECT_EQ(presenter.shown[0].text(), "Do you wish to open the restored database?");
+    EXPECT_TRUE(statuses.contains(S("Restore complete")));
+    EXPECT_TRUE(memo().contains(S("Restore file - ") + fdb));
+    EXPECT_EQ(memo().last(), "You may close this window...");
+    EXPECT_EQ(verbose.dialog()->windowTitle(), "Backup Database") << "an open window keeps its caption";
+    const QString restoreLog = QString::fromLatin1(fileBytes(exportFolder + S("/TivraRestore.log")));
+    EXPECT_TRUE(restoreLog.contains(S("Restore complete...")));
+
+    // A second restore replaces the copy restored first, which is not open.
+    tivra::test::rawExecute({fdb, S("SYSDBA"), QString()}, {S("UPDATE CUSTID SET REPORTTITLE = 'changed' WHERE ID = 1")});
+    presenter.answer(tivra::ui::mrOk);
+    restored = s.restore();
+    ASSERT_EQ(restored.outcome, BackupRestoreService::Outcome::Done) << captions().join(" | ").toStdString();
+    EXPECT_TRUE(restored.switched);
+    EXPECT_EQ(switchedTo, QStringList{fdb});
+    EXPECT_EQ(dataFiles(), QStringList{"17Tivra2018-2-22-9-5-3.fdb"});
+    EXPECT_EQ(scalarOf(fdb, S("SELECT REPORTTITLE FROM CUSTID WHERE ID = 1")).toString(), "Royal Brae");
+}
+
+TEST_F(BackupTest, DamagedBackupsAndTheOpenDatabaseAreRefusedAndLeaveNothingBehind)
+{
+    const QByteArray good = fileBytes(makeZip(S("source")));
+    ASSERT_GT(good.size(), 100);
+
+    enum Target { Fresh, OpenDatabase, HeldCopy };
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        Target target;
+        const char *caption;
+    };
+    const Case cases[] = {
+        {"not a zlib stream", QByteArray("PK\3\4 this is a real zip archive header"), Fresh, "Backup Damaged"},
+        {"cut short", good.left(good.size() / 2), Fresh, "Backup Damaged"},
+        {"empty", QByteArray(), Fresh, "Backup Damaged"},
+        {"not a backup", deflate(QByteArray(70000, 'x')), Fresh, "Restore Failed"},
+        // The open database lives in its own folder as "club.fdb": a backup
+        // named "club.zip" restored into that folder would land on it.
+        {"the open database", good, OpenDatabase, "Database already exists"},
+        {"a copy another program holds", good, HeldCopy, "Database already exists"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter.shown.clear();
+        st::DataFolder = c.target == OpenDatabase ? db.folder() : dataFolder;
+        const QString zip = dir.filePath(c.target == OpenDatabase ? S("club.zip") : S("17Tivra2018-2-22-9-5-3.zip"));
+        writeBytes(zip, c.bytes);
+        files.answer = zip;
+        const QString held = dataFolder + S("/17Tivra2018-2-22-9-5-3.fdb");
+        int fd = -1;
+        if (c.target == HeldCopy) {
+            writeBytes(held, "an older restored copy");
+            fd = ::open(QFile::encodeName(held).constData(), O_RDWR);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::flock(fd, LOCK_SH | LOCK_NB), 0);
+        }
+        BackupRestoreService s = service();
+        const auto r = s.restore();
+        if (fd >= 0) {
+            ::flock(fd, LOCK_UN);
+            ::close(fd);
+        }
+        EXPECT_EQ(r.outcome, BackupRestoreService::Outcome::Failed);
+        ASSERT_EQ(captions(), QStringList{S(c.caption)});
+        if (c.target == Fresh)
+            EXPECT_TRUE(presenter.shown[0].lines.contains(zip)) << presenter.shown[0].text().toStdString();
+        EXPECT_TRUE(switchedTo.isEmpty());
+        EXPECT_EQ(st::DBPath, QString());
+        if (c.target == HeldCopy) {
+            EXPECT_EQ(dataFiles(), QStringList{"17Tivra2018-2-22-9-5-3.fdb"});
+            EXPECT_EQ(fileBytes(held), "an older restored copy");
+            QFile::remove(held);
+        }
+        EXPECT_EQ(dataFiles(), QStringList());
+        EXPECT_EQ(QDir(db.folder()).entryList(QDir::Files | QDir::Hidden), QStringList{"club.fdb"});
+
+        // The open database: the same file, the same rows, still answering.
+        EXPECT_EQ(open.databasePath(), db.path());
+        tivra::data::Transaction tx(open);
+        tivra::data::Statement q(tx, S("SELECT CUSTID, REPORTTITLE FROM CUSTID WHERE ID = 1"));
+        const auto row = q.selectOne();
+        ASSERT_TRUE(row.has_value());
+        EXPECT_EQ(row->value(0).toInt(), 17);
+        EXPECT_EQ(row->value(1).toString(), "Royal Brae");
+        tx.commit();
+        QFile::remove(zip);
+    }
+}
+
+TEST_F(BackupTest, AnInflatedBackupLeftInTheDataFolderIsRestoredAsItIs)
+{
+    const QString zip = makeZip(S("17Tivra2018-2-22-9-5-3"));
+    const QString inflated = dataFolder + S("/17Tivra2018-2-22-9-5-3.fbk");
+    writeBytes(inflated, inflate(fileBytes(zip)));
+    writeBytes(zip, "no longer a zlib stream");
+    files.answer = zip;
+    presenter.answer(tivra::ui::mrOk);  // "Backup exists"
+    presenter.answer(tivra::ui::mrCancel);
+    BackupRestoreService s = service();
+    const auto r = s.restore();
+    ASSERT_EQ(r.outcome, BackupRestoreService::Outcome::Done) << captions().join(" | ").toStdString();
+    ASSERT_EQ(captions(), (QStringList{"Backup exists", "Switch to restored Database"}));
+    EXPECT_EQ(presenter.shown[0].lines, (QStringList{"Backup already exists, existing backup will be used.", inflated}));
+    EXPECT_EQ(dataFiles(), QStringList{"17Tivra2018-2-22-9-5-3.fdb"}) << "the inflated backup is removed";
+    EXPECT_EQ(scalarOf(r.restored, S("SELECT REPORTTITLE FROM CUSTID WHERE ID = 1")).toString(), "Royal Brae");
+}
+
+TEST_F(BackupTest, MissingFoldersEndTheCommandsAfterTheirBoxes)
+{
+    // No export folder: the services cannot write the backup.
+    st::ExportFolder = dir.filePath(S("gone"));
+    BackupRestoreService s = service();
+    EXPECT_EQ(s.backup().outcome, BackupRestoreService::Outcome::Failed);
+    EXPECT_FALSE(s.running());
+    ASSERT_EQ(captions(), QStringList{"Backup Failed"});
+    EXPECT_EQ(presenter.shown[0].lines.mid(0, 2),
+              (QStringList{"The backup could not be written:", dir.filePath(S("gone/17Tivra2018-2-22-9-5-3.fbk"))}));
+    EXPECT_TRUE(memo().join('\n').contains(S("Backup failed - "))) << memo().join('\n').toStdString();
+    EXPECT_FALSE(memo().contains(S("Compressing backup....")));
+
+    // The backup written, then the export folder gone before compression.
+    st::ExportFolder = exportFolder;
+    const QString fbk = expectedFbk();
+    writeBytes(fbk, "backup bytes");
+    presenter.shown.clear();
+    st::ExportFolder = dir.filePath(S("gone"));
+    EXPECT_FALSE(s.CompressBackup(fbk, S("/elsewhere/x.zip")));
+    ASSERT_EQ(captions(), QStringList{"Directory Missing"});
+    EXPECT_EQ(presenter.shown[0].lines,
+              (QStringList{"Export Directory is invalid:", st::ExportFolder, "Please correct and try again."}));
+    EXPECT_TRUE(QFile::exists(fbk)) << "the backup is kept";
+
+    presenter.shown.clear();
+    st::ExportFolder = exportFolder;
+    EXPECT_FALSE(s.CompressBackup(dir.filePath(S("none.fbk")), S("x.zip")));
+    ASSERT_EQ(captions(), QStringList{"Backup Missing"});
+    EXPECT_EQ(presenter.shown[0].lines, (QStringList{"Backup is missing or path is invalid:", dir.filePath(S("none.fbk"))}));
+
+    // No data folder: the restore stops after its box.
+    presenter.shown.clear();
+    files.answer = makeZip(S("17Tivra2018-2-22-9-5-3"));
+    st::DataFolder = dir.filePath(S("no data"));
+    const auto r = s.restore();
+    EXPECT_EQ(r.outcome, BackupRestoreService::Outcome::Failed);
+    ASSERT_EQ(captions(), QStringList{"Directory Missing"});
+    EXPECT_EQ(presenter.shown[0].lines,
+              (QStringList{"Data Directory is invalid:", st::DataFolder, "Please correct and try again."}));
+
+    // Cancelling the file choice asks nothing further.
+    presenter.shown.clear();
+    files.answer.clear();
+    EXPECT_EQ(s.restore().outcome, BackupRestoreService::Outcome::Cancelled);
+    EXPECT_TRUE(presenter.shown.empty());
+}
+
+// A club database of club 23 on the test server, owned by SYSDBA, which is
+// then the settings' owner login.
+struct ServerClub
+{
+    QString path = tivra::test::serverScratchDir()
+                   + S("/backup-%1-club.fdb").arg(QCoreApplication::applicationPid());
+    tivra::test::RawTarget target{tivra::test::serverHost() + ':' + path, S("SYSDBA"), tivra::test::sysdbaPassword()};
+
+    ServerClub()
+    {
+        tivra::test::rawDropDatabase(target);
+        tivra::data::NewDatabaseSpec spec;
+        spec.path = path;
+        spec.server = tivra::test::serverHost();
+        spec.user = S("SYSDBA");
+        spec.password = tivra::test::sysdbaPassword();
+        spec.clubId = 23;
+        tivra::data::createNewDatabase(spec);
+        tivra::test::rawExecute(target, {S("UPDATE CUSTID SET REPORTTITLE = 'Server Club' WHERE ID = 1")});
+        st::OwnerUser = S("SYSDBA");
+        st::OwnerPassword = tivra::test::sysdbaPassword();
+        st::CustomerId = 23;
+    }
+    ~ServerClub() { tivra::test::rawDropDatabase(target); }
+};
+
+TEST_F(BackupTest, WithoutGbakTheServerWritesTheBackupIntoTheExportFolder)
+{
+    TIVRA_REQUIRE_SERVER();
+    ServerClub club;
+    env.site = [&club] { return DatabaseSite{true, tivra::test::serverHost(), club.path}; };
+    env.findGbak = [] { return QString(); };
+
+    // A folder the server's user may write to.
+    QTemporaryDir shared(tivra::test::serverScratchDir() + S("/export-XXXXXX"));
+    ASSERT_TRUE(shared.isValid());
+    QFile::setPermissions(shared.path(), QFileDevice::Permissions(0x7777));
+    exportFolder = shared.path();
+    st::ExportFolder = exportFolder;
+    BackupRestoreService s = service();
+    const auto backup = s.backup();
+    ASSERT_EQ(backup.outcome, BackupRestoreService::Outcome::Done) << captions().join(" | ").toStdString();
+    EXPECT_EQ(backup.route, BackupRoute::Services);
+    EXPECT_FALSE(QFile::exists(backup.backupFile));
+    ASSERT_FALSE(fbkBeforeCompression.isEmpty());
+    EXPECT_EQ(inflate(fileBytes(backup.compressedFile)), fbkBeforeCompression);
+    EXPECT_TRUE(memo().join('\n').contains(S("writing data for table CUSTID")));
+
+    // One the server cannot write: the box says who writes the file.
+    presenter.shown.clear();
+    now = now.addSecs(1);
+    exportFolder = dir.filePath(S("Export Data"));
+    st::ExportFolder = exportFolder;
+    QFile::setPermissions(dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    EXPECT_EQ(s.backup().outcome, BackupRestoreService::Outcome::Failed);
+    ASSERT_EQ(captions(), QStringList{"Backup Failed"});
+    EXPECT_EQ(presenter.shown[0].lines.last(),
+              "The database server writes this file: it must be able to write the export folder.");
+    EXPECT_TRUE(presenter.shown[0].lines.contains(expectedFbk()));
+    EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files), QStringList());
+}
+
+TEST_F(BackupTest, ServerDatabaseIsBackedUpWithGbakAsTheOwnerAndRestoredOnTheEmbeddedEngine)
+{
+    TIVRA_REQUIRE_SERVER();
+    const QString gbak = tivra::data::GbakRunner::findProgram();
+    ASSERT_FALSE(gbak.isEmpty()) << "gbak is part of firebird3.0-utils";
+    ServerClub club;
+    const QString path = club.path;
+    const tivra::test::RawTarget &target = club.target;
+    env.findGbak = [gbak] { return gbak; };
+    env.site = [path] { return DatabaseSite{true, tivra::test::serverHost(), path}; };
+    BackupRestoreService s = service();
+    const auto backup = s.backup();
+    ASSERT_EQ(backup.outcome, BackupRestoreService::Outcome::Done) << captions().join(" | ").toStdString();
+    EXPECT_EQ(backup.route, BackupRoute::Gbak);
+    EXPECT_EQ(statuses.last(), "Backup complete - no support mailbox, not emailed");
+    EXPECT_TRUE(statuses.contains(S("Backup complete.. Emailing")));
+    EXPECT_FALSE(QFile::exists(backup.backupFile));
+    EXPECT_TRUE(QFile::exists(backup.compressedFile));
+    EXPECT_EQ(verbose.dialog(), nullptr) << "gbak's route has no progress window";
+
+    files.answer = backup.compressedFile;
+    presenter.answer(tivra::ui::mrCancel);
+    const auto restored = s.restore();
+    ASSERT_EQ(restored.outcome, BackupRestoreService::Outcome::Done) << captions().join(" | ").toStdString();
+    EXPECT_EQ(scalarOf(restored.restored, S("SELECT CUSTID FROM CUSTID WHERE ID = 1")).toInt(), 23);
+    EXPECT_EQ(scalarOf(restored.restored, S("SELECT REPORTTITLE FROM CUSTID WHERE ID = 1")).toString(), "Server Club");
+    EXPECT_EQ(scalarOf(restored.restored, S("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$SYSTEM_FLAG = 0")),
+              tivra::test::rawQueryText(target, S("SELECT COUNT(*) FROM RDB$PROCEDURES WHERE RDB$SYSTEM_FLAG = 0")).toInt());
+
+    // gbak refusing the owner: its two lines and its output, the export folder untouched.
+    presenter.shown.clear();
+    now = now.addSecs(1);
+    st::OwnerPassword = S("not-the-password");
+    const QStringList before = QDir(exportFolder).entryList(QDir::Files);
+    EXPECT_EQ(s.backup().outcome, BackupRestoreService::Outcome::Failed);
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.shown[0].kind, tivra::ui::BoxKind::Standard);
+    EXPECT_TRUE(presenter.shown[0].text().startsWith(
+        S("Error backing up..\nincrease timeout to reveal error and try again.\n")))
+        << presenter.shown[0].text().toStdString();
+    EXPECT_FALSE(presenter.shown[0].text().contains(S("not-the-password")));
+    EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files), before);
+}
+
+TEST_F(BackupTest, CompressedBackupIsMailedToTheSupportMailbox)
+{
+    TIVRA_REQUIRE_MAIL();
+    const auto peers = tivra::test::mailPeers();
+    const QString tok = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // With a login: STARTTLS and authentication; the certificate checked
+    // against the program-wide authority file.
+    tivra::followup::MailConnection::setDefaultCaFile(peers.caFile);
+    mail.host = peers.host;
+    mail.port = peers.smtpStartTlsPort;
+    mail.login = peers.user;
+    mail.password = peers.password;
+    mail.sender = {S("Club Captain"), S("captain@club.test")};
+    mail.support = {S("Tivra Support"), S("backup-") + tok + S("@support.test")};
+    mail.reportSubTitle = S("Royal Brae Golf Club");
+    mail.title = S("Captain");
+    mail.contact = S("1 Links Road\r\nBrae");
+
+    BackupRestoreService s = service();
+    const auto first = s.backup();
+    ASSERT_EQ(first.outcome, BackupRestoreService::Outcome::Done) << captions().join(" | ").toStdString();
+    EXPECT_EQ(first.mail, BackupMailOutcome::Sent);
+    EXPECT_EQ(memo().last(), "Email sent....you may close this window");
+    EXPECT_TRUE(presenter.shown.empty()) << captions().join(" | ").toStdString();
+
+    QByteArray envelope;
+    const QByteArray raw = tivra::test::receivedMessage(tok.toLatin1() + "@support.test", 5000, &envelope);
+    ASSERT_FALSE(raw.isEmpty());
+    EXPECT_TRUE(envelope.contains("AUTH:" + peers.user.toLatin1())) << envelope.constData();
+    EXPECT_TRUE(envelope.contains("MAIL FROM:captain@club.test")) << envelope.constData();
+    const tivra::test::MimeEntity m = tivra::test::parseMime(raw);
+    EXPECT_EQ(tivra::test::decodeWords(m.header("subject")), "Tivra Database Backup");
+    EXPECT_TRUE(m.header("reply-to").contains("captain@club.test"));
+    EXPECT_TRUE(m.header("from").contains("Club Captain"));
+    EXPECT_EQ(m.mediaType, "multipart/related");
+    EXPECT_EQ(m.param("type"), "multipart/alternative");
+    EXPECT_TRUE(m.preamble.contains("not capable of  HTML email."));
+    ASSERT_EQ(m.children.size(), 2);
+    const auto &alternative = m.children[0];
+    EXPECT_EQ(alternative.mediaType, "multipart/alternative");
+    ASSERT_EQ(alternative.children.size(), 2);
+    EXPECT_EQ(alternative.children[0].mediaType, "text/plain");
+    EXPECT_TRUE(alternative.children[0].body.contains("Backup of database attached....."));
+    EXPECT_EQ(alternative.children[1].mediaType, "text/html");
+    const QByteArray html = alternative.children[1].body;
+    EXPECT_TRUE(html.contains("For and on behalf of the Royal Brae Golf Club,"));
+    EXPECT_TRUE(html.contains("1 Links Road<br>Brae"));
+    EXPECT_TRUE(html.contains("<title>TivraManager Emailer</title>"));
+    const auto &attachment = m.children[1];
+    EXPECT_EQ(attachment.mediaType, "application/x-zip-compressed");
+    EXPECT_EQ(attachment.body, fileBytes(first.compressedFile));
+    EXPECT_TRUE(attachment.header("content-disposition").contains("17Tivra2018-2-22-9-5-3.zip"));
+
+    // Without a login: no authentication at all.
+    mail.port = peers.smtpPlainPort;
+    mail.login.clear();
+    mail.password = S("ignored without a login");
+    tivra::followup::MailConnection::setDefaultCaFile(QString());
+
+    // A second backup carries its own file only.
+    const QString tok2 = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    mail.support.address = S("backup-") + tok2 + S("@support.test");
+    now = now.addSecs(61);
+    const auto second = s.backup();
+    ASSERT_EQ(second.mail, BackupMailOutcome::Sent);
+    const tivra::test::MimeEntity m2 =
+        tivra::test::parseMime(tivra::test::receivedMessage(tok2.toLatin1() + "@support.test", 5000, &envelope));
+    EXPECT_TRUE(envelope.contains("AUTH:\n")) << envelope.constData();
+    ASSERT_EQ(m2.children.size(), 2);
+    EXPECT_TRUE(m2.children[1].header("content-disposition").contains("17Tivra2018-2-22-9-6-4.zip"));
+    EXPECT_EQ(m2.children[1].body, fileBytes(second.compressedFile));
+
+    // A refused recipient: the failure box, no "Email sent", the ".zip" kept.
+    mail.support.address = S("refused@club.test");
+    now = now.addSecs(60);
+    statuses.clear();
+    const auto third = s.backup();
+    EXPECT_EQ(third.mail, BackupMailOutcome::NotSent);
+    ASSERT_EQ(captions(), QStringList{"SMTP Email Failure"});
+    EXPECT_EQ(presenter.shown[0].lines.mid(0, 2),
+              (QStringList{"Server settings appear incorrect...", "Test email has failed with message:"}));
+    EXPECT_EQ(memo().last(), "Email not sent....the backup stays in the export folder");
+    EXPECT_FALSE(statuses.contains(S("Email sent")));
+    EXPECT_EQ(statuses.last(), "Email not sent");
+    EXPECT_TRUE(QFile::exists(third.compressedFile));
+}
+
+} // namespace
