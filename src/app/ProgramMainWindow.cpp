@@ -1,5 +1,6 @@
 #include "app/ProgramMainWindow.h"
 
+#include "app/admin/SystemAdminBinding.h"
 #include "app/main/MainStatusBar.h"
 #include "app/main/TMain.h"
 #include "app/processing/ProcessingBinding.h"
@@ -35,6 +36,7 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     // The window's command modules; each enables its own commands.
     installReview(*window);
     installProcessing(*window);
+    installSystemAdmin(*window, &store.IB_Cursor1);
     return window;
 }
 
