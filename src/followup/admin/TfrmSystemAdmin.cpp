@@ -76,7 +76,7 @@ ui::TvexoGrid *grid(const QString &name)
 }
 
 // Columns hidden as the list says, one stretching, the others as wide as
-// the list asks and at least as their titles.
+// the list asks and at least as their titles and the rows they show now.
 void layOut(ui::TvexoGrid *g, const QString &stretchColumn)
 {
     QAbstractItemModel *m = g->model();
@@ -93,7 +93,8 @@ void layOut(ui::TvexoGrid *g, const QString &stretchColumn)
         }
         h->setSectionResizeMode(c, QHeaderView::Interactive);
         const int width = m->headerData(c, Qt::Horizontal, data::Dataset::ColumnWidthRole).toInt();
-        g->setColumnWidth(c, qMax(width, h->sectionSizeHint(c)));
+        g->setColumnWidth(c, qMax(width, qMax(h->sectionSizeHint(c),
+                                              static_cast<QAbstractItemView *>(g)->sizeHintForColumn(c))));
     }
 }
 
@@ -223,7 +224,7 @@ TfrmSystemAdmin::~TfrmSystemAdmin()
 QWidget *TfrmSystemAdmin::buildMemberPanel()
 {
     auto *panel = new QWidget;
-    panel->setMinimumWidth(120);
+    panel->setMinimumWidth(200);
     auto *l = new QVBoxLayout(panel);
     l->setContentsMargins(0, 0, 0, 0);
     l->setSpacing(0);
@@ -247,6 +248,7 @@ QWidget *TfrmSystemAdmin::buildDetailPanel()
         auto *e = new QLineEdit;
         e->setObjectName(S("edt") + S(column));
         e->setReadOnly(readOnly);
+        e->setMinimumWidth(110);
         const QString name = S(column);
         connect(e, &QLineEdit::textEdited, this, [this, name](const QString &t) { writeMember(name, t); });
         memberFields.insert(name, e);
