@@ -1,6 +1,8 @@
 #include "ui/CellStyle.h"
 
 #include <QAbstractItemModel>
+#include <QHeaderView>
+#include <QTableView>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -64,10 +66,22 @@ void paintCellBars(QPainter *painter, const QRect &cellRect, const CellStyle &st
     }
 }
 
+CellStyle plainCell(const QModelIndex &)
+{
+    return {};
+}
+
 void CellStyleDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
-    applyCellStyle(*option, m_rule(index));
+    CellStyle style = m_rule(index);
+    if (m_orderingColumn.isValid() && !style.background) {
+        const auto *view = qobject_cast<const QTableView *>(option->widget);
+        const QHeaderView *header = view ? view->horizontalHeader() : nullptr;
+        if (header && header->isSortIndicatorShown() && header->sortIndicatorSection() == index.column())
+            style.background = m_orderingColumn;
+    }
+    applyCellStyle(*option, style);
 }
 
 void CellStyleDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const

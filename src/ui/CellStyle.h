@@ -64,14 +64,19 @@ void applyCellStyle(QStyleOptionViewItem &option, const CellStyle &style);
 // The bars after the cell is drawn; a bar without a colour is skipped.
 void paintCellBars(QPainter *painter, const QRect &cellRect, const CellStyle &style);
 
-// Draws a grid with one rule; it holds nothing but the rule.
+// Draws a grid with one rule; it holds nothing but the rule and, when
+// valid, the background of the column the grid is ordered by (its header's
+// sort indicator), which a background of the rule's own covers.
 class CellStyleDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     using Rule = CellStyle (*)(const QModelIndex &index);
 
-    explicit CellStyleDelegate(Rule rule, QObject *parent = nullptr) : QStyledItemDelegate(parent), m_rule(rule) {}
+    explicit CellStyleDelegate(Rule rule, QObject *parent = nullptr, const QColor &orderingColumn = {})
+        : QStyledItemDelegate(parent), m_rule(rule), m_orderingColumn(orderingColumn)
+    {
+    }
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
 
@@ -80,6 +85,10 @@ protected:
 
 private:
     const Rule m_rule;
+    const QColor m_orderingColumn;
 };
+
+// A rule that draws nothing of its own.
+CellStyle plainCell(const QModelIndex &index);
 
 } // namespace tivra::ui

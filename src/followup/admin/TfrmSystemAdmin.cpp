@@ -30,6 +30,7 @@ const QString S(const char *text) { return QString::fromLatin1(text); }
 
 const QColor kCream(255, 255, 236);
 const QColor kCurrentRow(255, 255, 217);
+const QColor kOrderingColumn(255, 255, 185);
 // The splitters take the colour of an active caption's gradient.
 const QColor kSplitter(185, 209, 234);
 
@@ -121,6 +122,12 @@ void bind(ui::TvexoGrid *g, data::Dataset &list, const QString &stretchColumn)
     QObject::connect(&list, &QAbstractItemModel::modelReset, g, relayout);
     QObject::connect(&list, &QAbstractItemModel::headerDataChanged, g, relayout);
     relayout();
+    // The column of the list's own ordering item carries the mark from the start.
+    QHeaderView *h = g->horizontalHeader();
+    const int ordered = list.orderingItem().isEmpty() ? -1 : list.columnIndex(list.orderingItem());
+    h->setSortIndicatorShown(ordered >= 0);
+    if (ordered >= 0)
+        h->setSortIndicator(ordered, list.orderingOrder());
 }
 
 } // namespace
@@ -189,10 +196,10 @@ TfrmSystemAdmin::TfrmSystemAdmin(std::unique_ptr<SystemAdminService> service, Sy
     splitterMain->setSizes({353, 800});
     splitterRight->setSizes({400, 217});
 
-    m_memberCells = new ui::CellStyleDelegate(&memberCellAt, this);
-    m_plainCells = new QStyledItemDelegate(this);
-    vexoGrid2->setItemDelegate(new ui::CellStyleDelegate(&letterCellAt, this));
-    vexoGrid1->setItemDelegate(new ui::CellStyleDelegate(&statisticsCellAt, this));
+    m_memberCells = new ui::CellStyleDelegate(&memberCellAt, this, kOrderingColumn);
+    m_plainCells = new ui::CellStyleDelegate(&ui::plainCell, this, kOrderingColumn);
+    vexoGrid2->setItemDelegate(new ui::CellStyleDelegate(&letterCellAt, this, kOrderingColumn));
+    vexoGrid1->setItemDelegate(new ui::CellStyleDelegate(&statisticsCellAt, this, kOrderingColumn));
     for (ui::TvexoGrid *g : {vexoGridOfficers, vexoGrid2, vexoGrid1})
         orderByTitles(g);
 
@@ -447,7 +454,6 @@ void TfrmSystemAdmin::showMembers()
         vexoGridOfficers->setItemDelegate(m_memberCells);
         bind(vexoGridOfficers, s.members(), S("LASTNAME"));
     }
-    vexoGridOfficers->horizontalHeader()->setSortIndicatorShown(false);
 }
 
 void TfrmSystemAdmin::loadDetails()
