@@ -510,6 +510,14 @@ TEST_F(SystemAdminTest, StatisticsRowsAndOrderFromAHandWorkedFixture)
         EXPECT_EQ(s.value(r, "FIRSTLETTER").toDateTime(), e.first);
         EXPECT_EQ(s.value(r, "LASTLETTER").toDateTime(), e.last);
     }
+    // The figures are the view's.
+    for (int r = 0; r < s.rowCount(); ++r) {
+        const auto view = rows(*reader, "SELECT AVGAP, MINGAP, MAXGAP, RCOUNT FROM GAPAVERAGE WHERE GOLFLINK=:G",
+                               {{"G", s.value(r, "GOLFLINK")}});
+        ASSERT_EQ(view.size(), 1);
+        for (const char *c : {"AVGAP", "MINGAP", "MAXGAP", "RCOUNT"})
+            EXPECT_EQ(s.value(r, c).toInt(), view[0].value(c).toInt()) << c;
+    }
     // The grid's columns in their order.
     QStringList shown;
     for (int col = 0; col < s.columnCount(); ++col)

@@ -1,15 +1,15 @@
 // tivra-admin-bench: how the system administration window's lists scale
 // with the club's history.
 //
-//   tivra-admin-bench [--years N] [--per-week N] [--players N] [--members N] [--runs N]
+//   tivra-admin-bench [--years N] [--per-week N] [--players N] [--members N] [--runs N] [--folder DIR]
 //
 // Builds a club history in a fresh embedded database (by default 10 years,
 // 3 competitions a week, 160 rounds each, 2,000 members), written straight
 // as the processing leaves it: competitions, playing groups, rounds, gap
 // and late-swipe letters and member gaps, every letter but the last month's
 // sent. Then times, as medians: opening the window's lists (members, gap
-// statistics, unsent letters) and one "Toggle Email Block" with the
-// refresh of every list that follows it.
+// statistics, unsent letters), one "Toggle Email Block" with the refresh of
+// every list that follows it, and "All Letters".
 #include "data/fb/Connection.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
@@ -22,6 +22,7 @@
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -179,11 +180,16 @@ int main(int argc, char *argv[])
                                            QStringLiteral("N"), QStringLiteral("2000"));
     const QCommandLineOption runsOption(QStringLiteral("runs"), QStringLiteral("Timed runs."), QStringLiteral("N"),
                                         QStringLiteral("5"));
-    parser.addOptions({yearsOption, perWeekOption, playersOption, membersOption, runsOption});
+    const QCommandLineOption folderOption(QStringLiteral("folder"),
+                                          QStringLiteral("Keep the database there (default: a temporary folder)."),
+                                          QStringLiteral("DIR"));
+    parser.addOptions({yearsOption, perWeekOption, playersOption, membersOption, runsOption, folderOption});
     parser.process(app);
 
-    QTemporaryDir dir;
-    const QString path = QDir(dir.path()).filePath(QStringLiteral("admin-bench.fdb"));
+    QTemporaryDir temporary;
+    const QString folder = parser.isSet(folderOption) ? parser.value(folderOption) : temporary.path();
+    const QString path = QDir(folder).filePath(QStringLiteral("admin-bench.fdb"));
+    QFile::remove(path);
     try {
         data::NewDatabaseSpec spec;
         spec.path = path;
@@ -201,7 +207,24 @@ int main(int argc, char *argv[])
         buildHistory(c, parser.value(yearsOption).toInt(), parser.value(perWeekOption).toInt(),
                      parser.value(playersOption).toInt(), parser.value(membersOption).toInt(), rng);
 
-        std::vector<double> opens, toggles;
+        {
+            // Each list on its own, once.
+            data::Transaction work(c, data::Transaction::Isolation::ReadCommitted);
+            data::Statement cursor(work);
+            followup::SystemAdminService service(work, cursor, false);
+            settings::AdminUnprocessedOnly = true;
+            for (data::Dataset *list : {&service.members(), &service.statistics(), &service.letters()}) {
+                QElapsedTimer timer;
+                timer.start();
+                list->open();
+                std::printf("  %-12s %5d rows %8.1f ms\n", qPrintable(list->objectName()), list->rowCount(),
+                            timer.nsecsElapsed() / 1e6);
+            }
+            std::fflush(stdout);
+            service.close();
+            work.commit();
+        }
+        std::vector<double> opens, toggles, allLetters;
         for (int run = 0; run < parser.value(runsOption).toInt(); ++run) {
             data::Transaction work(c, data::Transaction::Isolation::ReadCommitted);
             data::Statement cursor(work);
@@ -210,21 +233,26 @@ int main(int argc, char *argv[])
             auto service = std::make_unique<followup::SystemAdminService>(work, cursor, false);
             service->open();
             opens.push_back(timer.nsecsElapsed() / 1e6);
-            service->members().setCurrentRow(service->members().rowCount() / 2);
-            timer.restart();
-            service->toggleEmailBlock();
-            toggles.push_back(timer.nsecsElapsed() / 1e6);
             if (run == 0)
                 std::printf("  lists: %d members, %d statistics rows, %d unsent letters\n",
                             service->members().rowCount(), service->statistics().rowCount(),
                             service->letters().rowCount());
             std::fflush(stdout);
+            service->members().setCurrentRow(service->members().rowCount() / 2);
+            timer.restart();
+            service->toggleEmailBlock();
+            toggles.push_back(timer.nsecsElapsed() / 1e6);
+            timer.restart();
+            service->toggleUnprocessedOnly();
+            allLetters.push_back(timer.nsecsElapsed() / 1e6);
             service->close();
             service.reset();
             work.commit();
         }
         std::printf("Opening the window's lists:       %8.1f ms (median of %zu)\n", median(opens), opens.size());
         std::printf("Toggle Email Block with refresh:  %8.1f ms (median of %zu)\n", median(toggles), toggles.size());
+        std::printf("\"All Letters\" (every letter):      %8.1f ms (median of %zu)\n", median(allLetters),
+                    allLetters.size());
         c.disconnect();
     } catch (const std::exception &e) {
         std::fprintf(stderr, "failed: %s\n", e.what());

@@ -38,9 +38,12 @@ inline const QString duplicates = QStringLiteral(
 // The cycle's competitions, for the statistics.
 #define TIVRA_ADMIN_IN_CYCLE "B.FIELDDATE>" TIVRA_ADMIN_CYCLE
 
-// IB_QOfficers: the members whose gap statistics call for attention. The
-// breaches are counted once per member in a derived table (MEMBERGAPS has
-// no index by member); LASTROUND goes by the rounds' index on the player.
+// IB_QOfficers: the members whose gap statistics call for attention. G
+// holds the figures of the view GAPAVERAGE, computed from the cycle's
+// competitions (reached through the member gaps' index by competition:
+// the view itself reads every member gap there is); the breaches are
+// counted once per member in X, as MEMBERGAPS has no index by member;
+// LASTROUND goes by the rounds' index on the player.
 inline const QString statistics = QStringLiteral(
     "SELECT G.GOLFLINK, M.LINKNAME, M.GENDER, G.AVGAP, G.MINGAP, G.MAXGAP, G.RCOUNT,\n"
     " CAST(X.ALLBREACHES AS NUMERIC(6,2))/G.RCOUNT AS BRATIO,\n"
@@ -57,7 +60,12 @@ inline const QString statistics = QStringLiteral(
     " (SELECT COUNT(*) FROM POPMEMBERLETTERS L JOIN POPIMPORTBATCH B ON B.ID=L.BATCHID"
     " WHERE L.GOLFLINK=G.GOLFLINK AND L.LETTERTYPE=1 AND " TIVRA_ADMIN_IN_CYCLE ") AS LSLETTERCOUNT,\n"
     " X.CYCLEBREACHES AS GAPBREACHES\n"
-    "FROM GAPAVERAGE G JOIN MEMBERSIMPORT M ON M.GOLFLINK=G.GOLFLINK\n"
+    "FROM (SELECT MG.GOLFLINK, AVG(MG.GROUPGAP) AS AVGAP, MIN(MG.GROUPGAP) AS MINGAP, MAX(MG.GROUPGAP) AS MAXGAP,"
+    " COUNT(*) AS RCOUNT"
+    " FROM POPIMPORTBATCH B JOIN MEMBERGAPS MG ON MG.BATCHID=B.ID+0"
+    " WHERE " TIVRA_ADMIN_IN_CYCLE " AND B.IGNORE='N'"
+    " GROUP BY MG.GOLFLINK) G\n"
+    "JOIN MEMBERSIMPORT M ON M.GOLFLINK=G.GOLFLINK\n"
     "JOIN (SELECT MG.GOLFLINK,"
     " COUNT(*) AS ALLBREACHES,"
     " SUM(IIF(B.FIELDDATE>" TIVRA_ADMIN_CYCLE " AND B.IGNORE='N', 1, 0)) AS CYCLEBREACHES"
@@ -81,8 +89,9 @@ inline const QString letters = QStringLiteral(
     "JOIN POPPROCESSED P ON P.ID=L.EVENTID\n"
     "JOIN POPIMPORTBATCH B ON B.ID=L.BATCHID\n"
     "LEFT JOIN MEMBERSIMPORT M ON UPPER(M.LINKNAME)=UPPER(L.PLAYER)\n"
-    " AND M.ID=(SELECT FIRST 1 M2.ID FROM MEMBERSIMPORT M2 WHERE UPPER(M2.LINKNAME)=UPPER(L.PLAYER)"
-    " ORDER BY IIF(M2.GOLFLINK=L.GOLFLINK, 0, 1), M2.ID)\n"
+    " AND M.ID=COALESCE("
+    "(SELECT MIN(M2.ID) FROM MEMBERSIMPORT M2 WHERE M2.GOLFLINK=L.GOLFLINK AND UPPER(M2.LINKNAME)=UPPER(L.PLAYER)),"
+    " (SELECT MIN(M3.ID) FROM MEMBERSIMPORT M3 WHERE UPPER(M3.LINKNAME)=UPPER(L.PLAYER)))\n"
     "ORDER BY B.FIELDDATE DESC, SUBSTRING(P.GROUPTEE FROM 1 FOR 6) DESC, P.GROUPSTART ASC");
 
 inline const QString insertLetter = QStringLiteral(
