@@ -402,6 +402,41 @@ TEST_F(SystemAdminTest, DuplicatesReplaceTheMembersAndTheMemberOperationsFindNoM
     EXPECT_EQ(service->members().rowCount(), 3);
 }
 
+TEST_F(SystemAdminTest, TitleClicksOrderTheListsAsTheirColumnsMean)
+{
+    const qint64 early = competition(daysAgo(20));
+    const qint64 late = competition(daysAgo(5));
+    const qint64 a = member("ANN", "ZED", "1");
+    const qint64 b = member("BOB", "YOUNG", "2");
+    const qint64 c3 = member("CAL", "XU", "3");
+    exec(c(), "UPDATE MEMBERSIMPORT SET MEMBERNO=CASE ID WHEN :A THEN '100' WHEN :B THEN '9' ELSE '10' END",
+         {{"A", a}, {"B", b}});
+    Q_UNUSED(c3);
+    letter(late, "YOUNG, BOB", "2");
+    letter(late, "YOUNG, BOB", "2", 1);
+    letter(early, "ZED, ANN", "1");
+    openService();
+    data::Dataset &m = service->members();
+    EXPECT_EQ(column(m, "LASTNAME"), (QStringList{"XU", "YOUNG", "ZED"}));
+    m.sort(m.columnIndex("MEMBERNO"), Qt::AscendingOrder);
+    EXPECT_EQ(column(m, "MEMBERNO"), (QStringList{"9", "10", "100"}));
+    m.sort(m.columnIndex("MEMBERNO"), Qt::DescendingOrder);
+    EXPECT_EQ(column(m, "MEMBERNO"), (QStringList{"100", "10", "9"}));
+    for (Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+        m.sort(m.columnIndex("GAPLETTERCOUNT"), order);
+        EXPECT_EQ(column(m, "LASTNAME"), (QStringList{"YOUNG", "ZED", "XU"}));
+        m.sort(m.columnIndex("LSLETTERCOUNT"), order);
+        EXPECT_EQ(column(m, "LASTNAME"), (QStringList{"YOUNG", "XU", "ZED"}));
+    }
+
+    data::Dataset &l = service->letters();
+    EXPECT_EQ(column(l, "PLAYER"), (QStringList{"YOUNG, BOB", "YOUNG, BOB", "ZED, ANN"}));
+    l.sort(l.columnIndex("FIELDDATE"), Qt::AscendingOrder);
+    EXPECT_EQ(column(l, "PLAYER").first(), "ZED, ANN");
+    l.sort(l.columnIndex("PLAYER"), Qt::DescendingOrder);
+    EXPECT_EQ(column(l, "PLAYER"), (QStringList{"ZED, ANN", "YOUNG, BOB", "YOUNG, BOB"}));
+}
+
 // ---- letters list ---------------------------------------------------------
 
 TEST_F(SystemAdminTest, EachLetterIsListedOnceWithItsOwnMember)
