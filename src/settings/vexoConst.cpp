@@ -27,6 +27,9 @@
 #ifndef TIVRA_MAKER_TEST_ADDRESS
 #define TIVRA_MAKER_TEST_ADDRESS ""
 #endif
+#ifndef TIVRA_HANDICAP_SITE
+#define TIVRA_HANDICAP_SITE ""
+#endif
 
 namespace tivra::settings {
 
@@ -34,6 +37,7 @@ QString defaultMailDomain() { return QStringLiteral(TIVRA_MAKER_MAIL_DOMAIN); }
 QString defaultMailHost() { return QStringLiteral(TIVRA_MAKER_MAIL_HOST); }
 QString defaultSupportAddress() { return QStringLiteral(TIVRA_MAKER_SUPPORT_ADDRESS); }
 QString defaultTestAddress() { return QStringLiteral(TIVRA_MAKER_TEST_ADDRESS); }
+QString defaultHandicapSite() { return QStringLiteral(TIVRA_HANDICAP_SITE); }
 QString defaultCrashReportPassword() { return QStringLiteral("qRtp.X#Z_mdH"); }
 
 QString formatShortDate(const QDate &date) { return date.toString(ShortDateFormat); }

@@ -102,6 +102,9 @@ QString defaultMailDomain();
 QString defaultMailHost();
 QString defaultSupportAddress();
 QString defaultTestAddress();
+// The national handicap service's site address (no trailing '/'), which
+// the member pages are opened under; empty unless set at build time.
+QString defaultHandicapSite();
 // Password of the crash-report mail account.
 QString defaultCrashReportPassword();
 
