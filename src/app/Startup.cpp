@@ -4,6 +4,7 @@
 #include "app/ProgramEnvironment.h"
 #include "app/ProgramMainWindow.h"
 #include "app/Splash.h"
+#include "app/Version.h"
 #include "data/store/DatabaseFileLock.h"
 #include "followup/mail/MailConnection.h"
 #include "settings/vexoConst.h"
@@ -78,7 +79,10 @@ void StartupSequence::run(const QStringList &parameters)
 {
     st::LoadSettings();
     followup::MailConnection::setDefaultCaFile(st::MailCAFile);
-    st::UseCrashReportAccount();
+    // The club's saved mail account stays; crash reports take their own
+    // account when the settings name one (crashReportAccount).
+    st::DetailedSMTPLog = false;
+    st::RunMailSwitches = {};
     ui::ConfigureCrashReporter();
 
     st::StartupAborted = false;
@@ -149,10 +153,13 @@ bool StartupSequence::readSwitches(const QStringList &parameters)
     st::SMTPLogin = t.SMTPLogin;
     st::SMTPPWord = t.SMTPPWord;
     st::UseSMTPAuthentication = !st::SMTPLogin.isEmpty();
+    st::RunMailSwitches = {t.mailHost, t.mailLogin, t.mailPassword};
     st::Eureka = t.Eureka;
     st::EmbeddedSwitch = t.EmbeddedSwitch;
+    // The switches' sender, with the crash-report account as the switches
+    // leave it (they override the "CrashReport" section's as well).
     if (reporter)
-        reporter->configure(t.crashReport);
+        reporter->configure(ui::crashReportOptionsFromSettings(t.crashReport));
     if (!ok) {
         // No login: the main window opens without data and says why.
         st::ServerSettingsOK = false;
@@ -246,16 +253,6 @@ bool ReopenStoreData(data::TdmLocalStore &store, VersionChecker &versions)
     return true;
 }
 
-// ---------------------------------------------------------------- shutdown
-
-void ProgramShutdown(data::TdmLocalStore &store)
-{
-    st::SaveSettings();
-    for (data::Transaction *t : {&store.IB_TransactionDefault, &store.IB_TransactionEquipment})
-        if (t->isActive())
-            t->commit();
-}
-
 // ---------------------------------------------------------------- program
 
 Program::Program(data::LoginPrompt &login, VersionChecker &versions, MainWindowFactory &mainWindows)
@@ -284,6 +281,7 @@ QWidget *Program::start(const QStringList &parameters, bool allowSplash)
     }
     QApplication::setApplicationName(QStringLiteral("TivraManager"));
     QApplication::setApplicationDisplayName(QStringLiteral("TivraManager"));
+    QApplication::setApplicationVersion(programVersion());
 
     m_env = std::make_unique<ProgramStoreEnvironment>();
     m_store = std::make_unique<data::TdmLocalStore>(*m_env);

@@ -1,7 +1,9 @@
 #pragma once
-// Start-up and shutdown of the program: the data store's start-up sequence
-// (settings, crash reporter, switches, login, schema version, read-only
-// mode, club settings, first datasets) and the program entry around it.
+// Start-up of the program: the data store's start-up sequence (settings,
+// crash reporter, switches, login, schema version, read-only mode, club
+// settings, first datasets) and the program entry around it. Closing is the
+// main window's own (it saves the settings and the pending work); the store
+// goes last and ends the connection.
 // Everything that asks the user goes through an interface, so tests drive
 // the whole start-up without windows.
 #include "data/fb/LoginPrompt.h"
@@ -95,10 +97,6 @@ bool ReopenStoreData(data::TdmLocalStore &store, VersionChecker &versions);
 // Club id, tee starts, tee-block simulation and report title of the club's
 // settings row into the settings variables.
 void ReadClubSettingsIntoSettings(data::TdmLocalStore &store);
-
-// What closing the main window does to the data: saves the workstation
-// settings, commits the default and the shared read-committed transaction.
-void ProgramShutdown(data::TdmLocalStore &store);
 
 // The program entry up to the message loop: the splash (only without
 // parameters), the title, the data store with its start-up sequence, and
