@@ -77,6 +77,12 @@ bool StartupSequence::DataModuleCreate(const QStringList &parameters)
 
 void StartupSequence::run(const QStringList &parameters)
 {
+    struct ReleaseHold
+    {
+        StartupSequence *sequence;
+        ~ReleaseHold() { sequence->releaseDatabaseHold(); }
+    } releaseHold{this};
+
     st::LoadSettings();
     followup::MailConnection::setDefaultCaFile(st::MailCAFile);
     // The club's saved mail account stays; crash reports take their own
@@ -204,6 +210,7 @@ bool StartupSequence::loginProbe()
         } else {
             c.connect();
         }
+        holdDatabaseOpen();
         m_store.DisconnectMain();
         st::DBUser = c.userName();
         st::DBRole = c.role();
@@ -228,6 +235,38 @@ bool StartupSequence::loginProbe()
         c.setServer(st::DBTarget);
     }
     return true;
+}
+
+// The engine opens a database at its first attachment and closes it at its
+// last: a tenth of a second or more each time, and start-up attaches three
+// times in a row (login, version check, main connection). One more
+// attachment, made while the login's is still there and ended once the main
+// connection stands, keeps the database open in between.
+void StartupSequence::holdDatabaseOpen()
+{
+    const Connection &c = m_store.IB_Connection1;
+    auto hold = std::make_unique<Connection>();
+    hold->setProtocol(c.protocol());
+    hold->setServer(c.server());
+    hold->setDatabasePath(c.databasePath());
+    hold->setUserName(c.userName());
+    hold->setPassword(c.password());
+    try {
+        hold->connect();
+    } catch (const data::FbError &e) {
+        // Only start-up's speed depends on it.
+        ui::writeAppLog(QStringLiteral("start-up: the database is not kept open: ") + e.message());
+        return;
+    }
+    if (c.protocol() == Connection::Protocol::Local)
+        m_heldFile = std::make_unique<data::HeldDatabaseFile>(c.databasePath());
+    m_hold = std::move(hold);
+}
+
+void StartupSequence::releaseDatabaseHold()
+{
+    m_heldFile.reset();
+    m_hold.reset();
 }
 
 // ---------------------------------------------------------------- reconnection

@@ -8,6 +8,7 @@
 // the whole start-up without windows.
 #include "data/fb/LoginPrompt.h"
 #include "data/schema/VersionCheck.h"
+#include "data/store/DatabaseFileLock.h"
 #include "data/store/LocalStore.h"
 #include "ui/AppException.h"
 
@@ -76,6 +77,8 @@ private:
     bool readSwitches(const QStringList &parameters);
     void setConnectionParameters();
     bool loginProbe();
+    void holdDatabaseOpen();
+    void releaseDatabaseHold();
 
     data::TdmLocalStore &m_store;
     data::LoginPrompt &m_login;
@@ -86,6 +89,9 @@ private:
     bool m_loginPrompt = true;
     QString m_userPrefix;
     int m_loginAttempts = 3;
+    // An attachment that keeps the database open while start-up reconnects.
+    std::unique_ptr<data::Connection> m_hold;
+    std::unique_ptr<data::HeldDatabaseFile> m_heldFile;
 };
 
 // After the preferences' connection test or a restore: the version check,
