@@ -312,6 +312,46 @@ TEST_F(DatasetTest, InsertsWithDefaultsFromTheAfterInsertHook)
     EXPECT_EQ(inTx("SELECT COUNT(*) FROM POPIMPORTBATCH WHERE ID = 4").toInt(), 0);
 }
 
+// A row the operator added but never typed into holds only what the
+// after-insert hook put there; leaving it or saving drops it unwritten.
+TEST_F(DatasetTest, ANewRowWithOnlyItsDefaultsIsDroppedNotWritten)
+{
+    struct Case
+    {
+        const char *how;
+        std::function<void(Dataset &, QTableView &)> leave;
+    };
+    const std::vector<Case> cases = {
+        {"moving to another row", [](Dataset &d, QTableView &) { d.setCurrentRow(0); }},
+        {"the grid moving to another row", [](Dataset &d, QTableView &v) { v.setCurrentIndex(d.index(0, 1)); }},
+        {"Save (commit with refresh)", [this](Dataset &, QTableView &) { tx->commitAndRefresh(); }},
+        {"a commit", [this](Dataset &, QTableView &) { tx->commit(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        Dataset &ds = competitions();
+        ds.setAfterInsert([](Dataset &d) {
+            d.setValue("ID", 99);
+            d.setValue("FIELDDAY", "Mon");
+        });
+        ds.open();
+        QTableView view;
+        view.setModel(&ds);
+        ds.bindSelectionModel(view.selectionModel());
+        ds.append();
+        ASSERT_EQ(ds.rowCount(), 4);
+        ASSERT_EQ(ds.value("ID").toLongLong(), 99);
+
+        c.leave(ds, view);
+        EXPECT_EQ(ds.state(), Dataset::State::Browse);
+        EXPECT_EQ(ds.rowCount(), 3);
+        EXPECT_EQ(ds.findRow({99}), -1);
+        EXPECT_EQ(inTx("SELECT COUNT(*) FROM POPIMPORTBATCH").toInt(), 3);
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM POPIMPORTBATCH").toInt(), 3);
+        ds.close();
+    }
+}
+
 TEST_F(DatasetTest, RefusalsUseTheLayersTexts)
 {
     struct Case

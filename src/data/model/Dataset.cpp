@@ -1315,15 +1315,26 @@ void Dataset::cancel()
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         return;
     }
-    beginRemoveRows({}, row, row);
-    m_rows.removeAt(row);
+    const int previous = m_current;
     m_editRow = -1;
     m_original.clear();
-    endRemoveRows();
+    removeRowQuietly(row);
     setState(State::Browse);
-    const int previous = m_current;
-    m_current = m_rows.isEmpty() ? -1 : qBound(0, row, int(m_rows.size()) - 1);
     afterCurrentChanged(previous == m_current ? -1 : previous);
+}
+
+// A bound view moves its current index off a row being removed by itself;
+// that move is not the operator's, so it must not reach the dataset, which
+// chooses its new current row here (the neighbour below, else above).
+void Dataset::removeRowQuietly(int row)
+{
+    const bool syncing = m_syncingSelection;
+    m_syncingSelection = true;
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    m_current = m_rows.isEmpty() ? -1 : qBound(0, row, int(m_rows.size()) - 1);
+    endRemoveRows();
+    m_syncingSelection = syncing;
 }
 
 void Dataset::remove()
@@ -1347,11 +1358,7 @@ void Dataset::remove()
         QVariantMap params;
         execWrite(generatedDelete(params), params);
     }
-    const int row = m_current;
-    beginRemoveRows({}, row, row);
-    m_rows.removeAt(row);
-    endRemoveRows();
-    m_current = m_rows.isEmpty() ? -1 : qBound(0, row, int(m_rows.size()) - 1);
+    removeRowQuietly(m_current);
     afterCurrentChanged(-1);
 }
 

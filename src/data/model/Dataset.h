@@ -300,6 +300,7 @@ private:
     bool canInsert() const;
     void refetchRow(int row);
     void beginNewRow(int at);
+    void removeRowQuietly(int row);
 
     Transaction *m_transaction = nullptr;
     QString m_sql;
