@@ -261,6 +261,37 @@ TEST_F(DatasetTest, OwnUpdateStatementGetsOldAndNewValues)
     EXPECT_EQ(ds.state(), Dataset::State::Browse);
 }
 
+// What the own update statement does not write cannot be typed into: it
+// would look changed in the grid and never be saved.
+TEST_F(DatasetTest, ColumnsTheOwnUpdateStatementLeavesOutAreReadOnly)
+{
+    Dataset &ds = competitions();
+    ds.setUpdateSql("UPDATE POPIMPORTBATCH SET DESCRIPTION = :DESCRIPTION, COMMENTS = :COMMENTS "
+                    "WHERE ID = :OLD_ID");
+    ds.open();
+    ASSERT_TRUE(ds.locate({2}));
+    const struct
+    {
+        const char *column;
+        bool writable;
+    } cases[] = {{"DESCRIPTION", true}, {"COMMENTS", true}, {"FIELDDATE", false},
+                 {"FIELDDAY", false},   {"ID", false},      {"PARLIMIT", false}};
+    for (const auto &c : cases) {
+        const QModelIndex cell = ds.index(ds.currentRow(), ds.columnIndex(c.column));
+        EXPECT_EQ(bool(ds.flags(cell) & Qt::ItemIsEditable), c.writable) << c.column;
+        EXPECT_EQ(ds.headerData(cell.column(), Qt::Horizontal, Dataset::ColumnReadOnlyRole).toBool(), !c.writable)
+            << c.column;
+        if (!c.writable) {
+            EXPECT_FALSE(ds.setData(cell, "05.12.2026")) << c.column;
+            EXPECT_FALSE(errorOf([&] { ds.setValue(c.column, "x"); }).isEmpty()) << c.column;
+        }
+    }
+    EXPECT_TRUE(ds.setData(ds.index(ds.currentRow(), ds.columnIndex("DESCRIPTION")), "Stableford"));
+    ds.post();
+    EXPECT_EQ(inTx("SELECT DESCRIPTION || '/' || FIELDDAY FROM POPIMPORTBATCH WHERE ID = 2").toString(),
+              "Stableford/Sat");
+}
+
 TEST_F(DatasetTest, DatesShowAndAreTypedDayFirstWithDots)
 {
     Dataset &ds = competitions();

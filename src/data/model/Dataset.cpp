@@ -213,6 +213,34 @@ void Dataset::setKeyColumns(const QStringList &columns)
             m_keyColumns.append(key(c));
 }
 
+namespace {
+// The columns an own statement writes: its parameters other than ":OLD_...".
+QStringList writtenColumns(const QString &sql)
+{
+    QStringList columns;
+    if (sql.isEmpty())
+        return columns;
+    for (const QString &name : parseNamedParams(sql).names) {
+        const QString k = key(name);
+        if (!k.startsWith(QLatin1String("OLD_")))
+            columns.append(k);
+    }
+    return columns;
+}
+} // namespace
+
+void Dataset::setUpdateSql(const QString &sql)
+{
+    m_updateSql = sql;
+    m_updateWrites = writtenColumns(sql);
+}
+
+void Dataset::setInsertSql(const QString &sql)
+{
+    m_insertSql = sql;
+    m_insertWrites = writtenColumns(sql);
+}
+
 void Dataset::setParam(const QString &name, const QVariant &value) { m_params.insert(key(name), value); }
 
 QVariant Dataset::param(const QString &name) const { return m_params.value(key(name)); }
@@ -590,9 +618,14 @@ bool Dataset::isColumnReadOnly(int column) const
     // Expressions (sub-selects, CASE, casts) are never written.
     if (field.relation.isEmpty())
         return true;
-    // Generated statements only write columns of their own table.
-    const bool ownStatement = m_state == State::Insert ? !m_insertSql.isEmpty() : !m_updateSql.isEmpty();
-    if (!ownStatement) {
+    // Generated statements only write columns of their own table; an own
+    // statement only the columns it names.
+    const bool inserting = m_state == State::Insert;
+    const bool ownStatement = inserting ? !m_insertSql.isEmpty() : !m_updateSql.isEmpty();
+    if (ownStatement) {
+        if (!(inserting ? m_insertWrites : m_updateWrites).contains(key(field.name)))
+            return true;
+    } else {
         const QString table = key(m_updateTable.isEmpty() ? sqltext::mainTable(m_sql) : m_updateTable);
         if (key(field.relation) != table)
             return true;

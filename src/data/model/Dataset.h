@@ -82,8 +82,10 @@ public:
     // Own statements. ":NAME" is the row's value of column NAME as edited,
     // ":OLD_NAME" its value as read. Without an own statement one is made for
     // the table after the first FROM from the key columns and changed columns.
-    void setUpdateSql(const QString &sql) { m_updateSql = sql; }
-    void setInsertSql(const QString &sql) { m_insertSql = sql; }
+    // A column the own statement does not name as ":NAME" is read-only, since
+    // whatever is typed into it would never be written.
+    void setUpdateSql(const QString &sql);
+    void setInsertSql(const QString &sql);
     void setDeleteSql(const QString &sql) { m_deleteSql = sql; }
     // The table the generated statements write to (default: after the first FROM).
     void setUpdateTable(const QString &table) { m_updateTable = table; }
@@ -308,6 +310,7 @@ private:
     bool m_needsPrepare = true;
     QStringList m_keyColumns;
     QString m_updateSql, m_insertSql, m_deleteSql, m_updateTable;
+    QStringList m_updateWrites, m_insertWrites; // upper-case columns the own statements write
     bool m_readOnly = false;
     bool m_insertAllowed = true;
     bool m_deleteAllowed = true;
