@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,12 @@ public:
     void commitDefaultTransaction() override { m_log.push_back("commit default"); }
     void commitEquipmentTransaction() override { m_log.push_back("commit equipment"); }
     void cancelRegisterEdits() override { m_log.push_back("cancel register edits"); }
+    void postRegisterEdits() override
+    {
+        m_log.push_back("post register edits");
+        if (failPost)
+            throw std::runtime_error("lock conflict on no wait transaction");
+    }
     bool isLocalProtocol() const override { return localProtocol; }
     QString sqlRole() const override { return role; }
 
@@ -107,6 +114,7 @@ public:
     bool localProtocol = true;
     QString role = QStringLiteral("OPERATOR");
     bool noData = false;
+    bool failPost = false;
 
 private:
     Log &m_log;
@@ -501,6 +509,36 @@ TEST_F(MainWindowTest, SaveCommitsThenTellsTheActiveChild)
     log.clear();
     w.acnSaveExecute();
     EXPECT_EQ(log, (Log{"commit default", "commit equipment", "child save"}));
+}
+
+// The operations on competitions, groups and players work on what the
+// operator typed: the register's edits are posted first, and an edit that
+// cannot be written stops the operation.
+TEST_F(MainWindowTest, OperationsPostTheRegistersEditsFirst)
+{
+    TMain &w = open();
+    const QStringList operations{
+        "acnProcessComp", "acnUnProcessComp", "acnReprocessMemberGaps", "IgnorethisComp1", "acnToggleStrokeFlag",
+        "acnDelete", "MarkEventas1", "UpdateMembersTouchRating1", "ConfirmGAP1", "Lessthan4101", "MarkasComplete1",
+        "CreateSlowPlayIssue1", "ToggleLateSwipe", "ResetAllIssues1", "IgnorethisGroup1", "IgnorethisGroup3",
+        "IgnorethisPlayer1", "BitBtnIgnorePlayer", "BitBtn3", "BitBtn4", "AuditItem1", "acnFilterThisDay"};
+    for (const QString &name : operations + QStringList{"acnImportComp", "acnTrendGraph"})
+        w.commands().setHandler(name, [this, name] { log.push_back(name.toStdString()); });
+    for (const QString &name : operations) {
+        log.clear();
+        w.commands().trigger(name);
+        EXPECT_EQ(log, (Log{"post register edits", name.toStdString()})) << name.toStdString();
+    }
+    for (const char *name : {"acnImportComp", "acnTrendGraph"}) {
+        log.clear();
+        w.commands().trigger(name);
+        EXPECT_EQ(log, (Log{name})) << name;
+    }
+
+    store->failPost = true;
+    log.clear();
+    w.commands().trigger("acnProcessComp");
+    EXPECT_EQ(log, (Log{"post register edits"}));
 }
 
 TEST_F(MainWindowTest, CancelEditsActsOnTheRegisterOrTheChild)

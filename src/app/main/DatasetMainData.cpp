@@ -66,6 +66,14 @@ void DatasetMainData::cancelRegisterEdits()
         m_parts.equipmentTransaction->rollbackAndRefresh();
 }
 
+void DatasetMainData::postRegisterEdits()
+{
+    for (RegisterList list : {RegisterList::Competitions, RegisterList::Groups, RegisterList::Players,
+                              RegisterList::ExpansionRates})
+        if (data::Dataset *d = dataset(list); d && d->isOpen())
+            d->postEdits();
+}
+
 bool DatasetMainData::isLocalProtocol() const
 {
     return m_parts.connection && m_parts.connection->protocol() == data::Connection::Protocol::Local;

@@ -41,6 +41,9 @@ public:
     virtual void commitEquipmentTransaction() = 0;
     // Cancel Edits: the register's pending work is discarded and its lists reread.
     virtual void cancelRegisterEdits() = 0;
+    // Writes the pending edits of the four lists into their shared
+    // transaction, without committing it.
+    virtual void postRegisterEdits() = 0;
 
     virtual bool isLocalProtocol() const = 0;
     virtual QString sqlRole() const = 0;

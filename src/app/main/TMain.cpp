@@ -80,6 +80,7 @@ TMain::TMain(MainDataStore *store, ui::MessagePresenter *presenter, QWidget *par
     setWindowTitle(QStringLiteral("TivraManager - ") + settings::RptTitle);
 
     m_actions = new MainActions(this);
+    m_actions->setBeforeRegisterOperation([this] { postRegisterEdits(); });
 
     // Client area: the register, or the administration window in its place;
     // the hidden progress bar below.
@@ -376,11 +377,24 @@ void TMain::sendToActiveChild(UserMessage message)
 
 // ---- Save, Cancel Edits, close -------------------------------------------
 
-void TMain::acnSaveExecute()
+// Tool-bar buttons and pop-up menus take no focus, so a cell may still be
+// open for typing.
+void TMain::commitOpenEditors()
 {
-    // Tool-bar buttons take no focus, so a cell may still be open for typing.
     for (RegisterList list : kLists)
         grid(list)->commitOpenEditor();
+}
+
+void TMain::postRegisterEdits()
+{
+    commitOpenEditors();
+    if (m_store)
+        m_store->postRegisterEdits();
+}
+
+void TMain::acnSaveExecute()
+{
+    commitOpenEditors();
     if (m_store) {
         m_store->commitDefaultTransaction();
         m_store->commitEquipmentTransaction();

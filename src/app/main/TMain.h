@@ -53,6 +53,10 @@ public:
     void acnSaveExecute();
     // Cancel Edits: the register's pending work while it shows, else UM_CANCEL.
     void acnCancelEditsExecute();
+    // Writes what the operator typed into the register - a cell still being
+    // edited included - into the register's shared transaction, uncommitted.
+    // Runs before every operation on competitions, groups and players.
+    void postRegisterEdits();
     // Shows the register and gives the competition list the focus.
     void ShowMainPanel();
     // Shows the register if it is hidden.
@@ -130,6 +134,7 @@ private:
     void bindControls();
     void refreshControls();
     void showStandardBox(const QStringList &lines);
+    void commitOpenEditors();
     QStringList playerAddresses(bool wholeGroup) const;
     void openMailto(bool wholeGroup);
 
