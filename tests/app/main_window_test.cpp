@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
@@ -539,6 +540,27 @@ TEST_F(MainWindowTest, OperationsPostTheRegistersEditsFirst)
     log.clear();
     w.commands().trigger("acnProcessComp");
     EXPECT_EQ(log, (Log{"post register edits"}));
+}
+
+// Two- and three-digit row numbers are shown whole in every grid's row header.
+TEST_F(MainWindowTest, RowHeadersFitTheirNumbers)
+{
+    for (int r = 1; r <= 120; ++r)
+        store->addRow(RegisterList::Groups, {r, "1st Tee", "", QVariant(), ""});
+    TMain &w = open();
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(1280, 720);
+    w.show();
+    QApplication::processEvents();
+    QHeaderView *rows = w.grid(RegisterList::Groups)->verticalHeader();
+    const QFontMetrics fm(rows->font());
+    EXPECT_GE(rows->width(), fm.horizontalAdvance("120") + 4);
+    // The row header of a short list is narrower, but fits its number too.
+    QHeaderView *competitionRows = w.grid(RegisterList::Competitions)->verticalHeader();
+    store->addRow(RegisterList::Competitions, {1, QDate(2026, 3, 1), "Sun", "Medal", 0, 0, "", "N", 10, 4});
+    QApplication::processEvents();
+    EXPECT_GE(competitionRows->width(), fm.horizontalAdvance("1") + 4);
+    EXPECT_LT(competitionRows->width(), rows->width());
 }
 
 TEST_F(MainWindowTest, CancelEditsActsOnTheRegisterOrTheChild)

@@ -117,7 +117,7 @@ TMain::TMain(MainDataStore *store, ui::MessagePresenter *presenter, QWidget *par
         m_drawing[indexOf(list)] = drawing;
         grid(list)->setItemDelegate(drawing);
     }
-    m_plainCells = new QStyledItemDelegate(this);
+    m_plainCells = new ui::TvexoGridDelegate(this);
 
     buildMenuBar();
     buildToolBar();

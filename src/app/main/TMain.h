@@ -27,6 +27,7 @@ namespace tivra::data { class TdmLocalStore; }
 namespace tivra::ui {
 class MessagePresenter;
 class TvexoGrid;
+class TvexoGridDelegate;
 }
 
 namespace tivra::app {
@@ -143,7 +144,7 @@ private:
     MainActions *m_actions = nullptr;
     ChildWindows m_children;
     CellDrawDelegate *m_drawing[4] = {};
-    QStyledItemDelegate *m_plainCells = nullptr;
+    ui::TvexoGridDelegate *m_plainCells = nullptr;
     QVBoxLayout *m_childLayout = nullptr;
     std::function<bool(const QUrl &)> m_urlOpener;
     std::function<void()> m_eventScroll, m_refreshTeeBlock;

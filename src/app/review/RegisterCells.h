@@ -4,6 +4,7 @@
 // functions, so the rules read as a table and are tested as one; the
 // delegates below only apply them.
 #include "app/main/MainDataStore.h"
+#include "ui/TvexoGrid.h"
 
 #include <QColor>
 #include <QString>
@@ -84,12 +85,12 @@ void registerDrawCell(RegisterList grid, QPainter *painter, const QStyleOptionVi
 
 // A delegate that draws one register list with its rules. It holds only
 // which list it draws.
-class RegisterCellDelegate : public QStyledItemDelegate
+class RegisterCellDelegate : public ui::TvexoGridDelegate
 {
     Q_OBJECT
 public:
     explicit RegisterCellDelegate(RegisterList grid, QObject *parent = nullptr)
-        : QStyledItemDelegate(parent), m_grid(grid)
+        : ui::TvexoGridDelegate(parent), m_grid(grid)
     {
     }
     RegisterList grid() const { return m_grid; }

@@ -278,20 +278,26 @@ void Dataset::setOrdering(const QString &name, Qt::SortOrder order)
         refresh();
 }
 
-void Dataset::sort(int column, Qt::SortOrder order)
+QString Dataset::orderingItemOf(int column) const
 {
     const QString name = key(columnName(column));
     if (name.isEmpty())
+        return {};
+    for (const OrderingItem &item : std::as_const(m_ordering))
+        if (key(item.linkedColumn) == name || (item.linkedColumn.isEmpty() && key(item.name) == name))
+            return item.name;
+    return {};
+}
+
+void Dataset::sort(int column, Qt::SortOrder order)
+{
+    const QString item = orderingItemOf(column);
+    if (item.isEmpty())
         return;
-    for (const OrderingItem &item : std::as_const(m_ordering)) {
-        if (key(item.linkedColumn) == name || (item.linkedColumn.isEmpty() && key(item.name) == name)) {
-            try {
-                setOrdering(item.name, order);
-            } catch (const FbError &e) {
-                report(e);
-            }
-            return;
-        }
+    try {
+        setOrdering(item, order);
+    } catch (const FbError &e) {
+        report(e);
     }
 }
 
@@ -1516,6 +1522,14 @@ QVariant Dataset::headerData(int section, Qt::Orientation orientation, int role)
         return isColumnVisible(section);
     case ColumnReadOnlyRole:
         return isColumnReadOnly(section);
+    case OrderingRole: {
+        const QString item = orderingItemOf(section);
+        if (item.isEmpty() || m_orderingItem.isEmpty() || key(item) != key(m_orderingItem))
+            return {};
+        return int(m_orderingOrder);
+    }
+    case OrderableRole:
+        return !orderingItemOf(section).isEmpty();
     default:
         return {};
     }

@@ -60,6 +60,11 @@ public:
         ColumnWidthRole,                   // width in pixels, -1 = the grid's choice (int)
         ColumnVisibleRole,                 // bool
         ColumnReadOnlyRole,                // bool
+        // Qt::SortOrder (int) of the column the selected ordering item is
+        // linked to; none for every other column.
+        OrderingRole,
+        // bool: an ordering item is linked to the column, so sort() by it works.
+        OrderableRole,
     };
 
     using Hook = std::function<void(Dataset &)>;
@@ -109,6 +114,8 @@ public:
     const QString &orderingItem() const { return m_orderingItem; }
     Qt::SortOrder orderingOrder() const { return m_orderingOrder; }
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The ordering item sort() selects for a column; empty when there is none.
+    QString orderingItemOf(int column) const;
 
     // ---- prepare hook and WHERE items ----
     // Runs each time the SQL is prepared: at the first open and after
