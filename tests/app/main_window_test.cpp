@@ -99,7 +99,13 @@ public:
         m.setData(m.index(currentRow(list), modelColumn(&m, column)), v);
     }
     void commitDefaultTransaction() override { m_log.push_back("commit default"); }
-    void commitEquipmentTransaction() override { m_log.push_back("commit equipment"); }
+    void commitEquipmentTransaction() override
+    {
+        m_log.push_back("commit equipment");
+        if (failCommit)
+            throw std::runtime_error("Error writing data to the connection.");
+    }
+    bool databaseAnswers() override { return answers; }
     void cancelRegisterEdits() override { m_log.push_back("cancel register edits"); }
     void postRegisterEdits() override
     {
@@ -116,6 +122,8 @@ public:
     QString role = QStringLiteral("OPERATOR");
     bool noData = false;
     bool failPost = false;
+    bool failCommit = false;
+    bool answers = true;
 
 private:
     Log &m_log;
@@ -561,6 +569,52 @@ TEST_F(MainWindowTest, RowHeadersFitTheirNumbers)
     QApplication::processEvents();
     EXPECT_GE(competitionRows->width(), fm.horizontalAdvance("1") + 4);
     EXPECT_LT(competitionRows->width(), rows->width());
+}
+
+// A Save that fails on close keeps the window open while the database is
+// there to take the work later; once it no longer answers, the user may
+// close without saving.
+TEST_F(MainWindowTest, AFailedSaveOnCloseOffersClosingOnlyWhenTheDatabaseIsGone)
+{
+    const struct
+    {
+        const char *what;
+        bool answers;
+        int reply; // to "Save Failed"; 0: no such box
+        bool closed;
+    } cases[] = {
+        {"refused, the database still there", true, 0, false},
+        {"database gone, the user stays", false, ui::mrNo, false},
+        {"database gone, the user closes", false, ui::mrYes, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        presenter.shown.clear();
+        store->failCommit = true;
+        store->answers = c.answers;
+        TMain &w = open();
+        if (c.reply)
+            presenter.answer(c.reply);
+        w.close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(window.isNull(), c.closed);
+        if (c.reply) {
+            ASSERT_EQ(presenter.shown.size(), 1u);
+            EXPECT_EQ(presenter.shown[0].caption, "Save Failed");
+            EXPECT_TRUE(presenter.shown[0].lines.contains("Error writing data to the connection."));
+        } else {
+            EXPECT_TRUE(presenter.shown.empty());
+        }
+        delete window.data();
+    }
+    // Saved after all: closes without a question.
+    store->failCommit = false;
+    store->answers = false;
+    presenter.shown.clear();
+    open().close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(presenter.shown.empty());
 }
 
 TEST_F(MainWindowTest, CancelEditsActsOnTheRegisterOrTheChild)

@@ -44,6 +44,7 @@ public:
     void commitEquipmentTransaction() override;
     void cancelRegisterEdits() override;
     void postRegisterEdits() override;
+    bool databaseAnswers() override;
     bool isLocalProtocol() const override;
     QString sqlRole() const override;
 

@@ -45,6 +45,9 @@ public:
     // transaction, without committing it.
     virtual void postRegisterEdits() = 0;
 
+    // Whether the database still answers a query (false without a connection).
+    virtual bool databaseAnswers() = 0;
+
     virtual bool isLocalProtocol() const = 0;
     virtual QString sqlRole() const = 0;
 

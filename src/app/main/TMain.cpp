@@ -414,17 +414,39 @@ void TMain::acnCancelEditsExecute()
 
 void TMain::closeEvent(QCloseEvent *event)
 {
-    // A failing save keeps the window open, so pending work is not lost
-    // without the user seeing why.
-    const bool saved = ui::guarded([this] {
+    try {
         settings::SaveSettings();
         acnSaveExecute();
         settings::SaveFormPosition(this);
-    });
-    if (saved)
         event->accept();
-    else
+        return;
+    } catch (...) {
+        // A save the database refused keeps the window open, so pending
+        // work is not lost without the user seeing why. A database that no
+        // longer answers will never take it: the user may close without it.
+        const QString error = ui::currentExceptionMessage();
+        if (m_store && !m_store->databaseAnswers()) {
+            if (closeWithoutSaving(error)) {
+                ui::guarded([this] { settings::SaveFormPosition(this); });
+                event->accept();
+            } else {
+                event->ignore();
+            }
+            return;
+        }
+        ui::handleCurrentException();
         event->ignore();
+    }
+}
+
+bool TMain::closeWithoutSaving(const QString &error)
+{
+    return ui::ExecuteMessageDlg(QStringLiteral("Save Failed"), {QStringLiteral("Yes"), QStringLiteral("No")},
+                                 ui::mbYes | ui::mbNo, ui::mtWarning,
+                                 {QStringLiteral("The database no longer answers, so the work not yet saved"),
+                                  QStringLiteral("cannot be saved:"), error,
+                                  QStringLiteral("Close without saving?")})
+           == ui::mrYes;
 }
 
 bool TMain::event(QEvent *e)

@@ -136,6 +136,9 @@ private:
     void refreshControls();
     void showStandardBox(const QStringList &lines);
     void commitOpenEditors();
+    // After a failed Save on close: asks, with the server's error, whether
+    // to close without saving.
+    bool closeWithoutSaving(const QString &error);
     QStringList playerAddresses(bool wholeGroup) const;
     void openMailto(bool wholeGroup);
 
