@@ -21,7 +21,7 @@ TvexoGrid::TvexoGrid(QWidget *parent) : QTableView(parent)
     setItemDelegate(new TvexoGridDelegate(this));
     horizontalHeader()->setSectionsClickable(true);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TvexoGrid::titleClicked);
-    // The row numbers decide the header's width, not a fixed one.
+    // Rows keep their height; the row header's width follows its numbers.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
 
@@ -37,8 +37,6 @@ void TvexoGrid::setModel(QAbstractItemModel *model)
         m_modelConnections[0] = connect(model, &QAbstractItemModel::modelReset, this, show);
         m_modelConnections[1] = connect(model, &QAbstractItemModel::headerDataChanged, this, show);
         m_modelConnections[2] = connect(model, &QAbstractItemModel::layoutChanged, this, show);
-        m_modelConnections[3] = connect(model, &QAbstractItemModel::rowsInserted, this,
-                                        [this] { updateGeometries(); });
     }
     showOrdering();
 }

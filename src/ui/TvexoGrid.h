@@ -31,6 +31,7 @@ public:
     };
 
     explicit TvexoGrid(QWidget *parent = nullptr);
+    void setModel(QAbstractItemModel *model) override;
 
     // The grid's pop-up menu, shown on a context-menu request (right button).
     void setPopupMenu(QMenu *menu);
@@ -68,8 +69,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
 
-public:
-    void setModel(QAbstractItemModel *model) override;
 
 private:
     void titleClicked(int section);
@@ -78,7 +77,7 @@ private:
     QMenu *m_popupMenu = nullptr;
     QColor m_currentRowColour;
     QColor m_orderingColour;
-    QMetaObject::Connection m_modelConnections[4];
+    QMetaObject::Connection m_modelConnections[3];
 };
 
 // The cell drawing every grid starts from: the model's look with the grid's
