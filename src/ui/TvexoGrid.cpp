@@ -1,17 +1,116 @@
 #include "ui/TvexoGrid.h"
 
+#include "data/model/Dataset.h"
+
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
 
 namespace tivra::ui {
 
+// The grid reads the orderings of its datasets by these roles.
+static_assert(int(TvexoGrid::OrderingRole) == int(data::Dataset::OrderingRole)
+              && int(TvexoGrid::OrderableRole) == int(data::Dataset::OrderableRole));
+
 TvexoGrid::TvexoGrid(QWidget *parent) : QTableView(parent)
 {
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    // Typing searches; editing starts with F2 or a double click.
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    setItemDelegate(new TvexoGridDelegate(this));
+    horizontalHeader()->setSectionsClickable(true);
+    connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TvexoGrid::titleClicked);
+    // Rows keep their height; the row header's width follows its numbers.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
 
 void TvexoGrid::setPopupMenu(QMenu *menu) { m_popupMenu = menu; }
+
+void TvexoGrid::setModel(QAbstractItemModel *model)
+{
+    for (QMetaObject::Connection &c : m_modelConnections)
+        disconnect(c);
+    QTableView::setModel(model);
+    if (model) {
+        auto show = [this] { showOrdering(); };
+        m_modelConnections[0] = connect(model, &QAbstractItemModel::modelReset, this, show);
+        m_modelConnections[1] = connect(model, &QAbstractItemModel::headerDataChanged, this, show);
+        m_modelConnections[2] = connect(model, &QAbstractItemModel::layoutChanged, this, show);
+    }
+    showOrdering();
+}
+
+void TvexoGrid::setCurrentRowColour(const QColor &colour)
+{
+    m_currentRowColour = colour;
+    viewport()->update();
+}
+
+void TvexoGrid::setOrderingColour(const QColor &colour)
+{
+    m_orderingColour = colour;
+    viewport()->update();
+}
+
+int TvexoGrid::orderingColumn() const
+{
+    const QAbstractItemModel *m = model();
+    if (!m)
+        return -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal, OrderingRole).isValid())
+            return c;
+    return -1;
+}
+
+void TvexoGrid::showOrdering()
+{
+    QHeaderView *h = horizontalHeader();
+    const int column = orderingColumn();
+    h->setSortIndicatorShown(column >= 0);
+    if (column >= 0)
+        h->setSortIndicator(column,
+                            static_cast<Qt::SortOrder>(model()->headerData(column, Qt::Horizontal, OrderingRole).toInt()));
+    viewport()->update();
+}
+
+void TvexoGrid::titleClicked(int section)
+{
+    QAbstractItemModel *m = model();
+    if (!m || !m->headerData(section, Qt::Horizontal, OrderableRole).toBool())
+        return;
+    commitOpenEditor();
+    const QVariant now = m->headerData(section, Qt::Horizontal, OrderingRole);
+    const Qt::SortOrder order = now.isValid() && now.toInt() == Qt::AscendingOrder ? Qt::DescendingOrder
+                                                                                  : Qt::AscendingOrder;
+    m->sort(section, order);
+    showOrdering();
+}
+
+void TvexoGrid::applyGridColours(QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const QModelIndex current = currentIndex();
+    const bool currentRow = current.isValid() && index.row() == current.row();
+    // Only the current cell is drawn selected; the rest of its row keeps
+    // the colours its rules give it.
+    if (index != current)
+        option.state &= ~QStyle::State_Selected;
+    if (option.backgroundBrush.style() != Qt::NoBrush)
+        return; // the model's own (editing state) colour
+    if (currentRow && m_currentRowColour.isValid())
+        option.backgroundBrush = m_currentRowColour;
+    else if (m_orderingColour.isValid() && index.column() == orderingColumn())
+        option.backgroundBrush = m_orderingColour;
+}
+
+void TvexoGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    // The tint follows the current row across all its cells.
+    if (previous.isValid() && previous.row() != current.row())
+        viewport()->update();
+}
 
 void TvexoGrid::commitOpenEditor()
 {
@@ -64,6 +163,13 @@ void TvexoGrid::contextMenuEvent(QContextMenuEvent *event)
     }
     event->accept();
     m_popupMenu->popup(event->globalPos());
+}
+
+void TvexoGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    if (const auto *grid = qobject_cast<const TvexoGrid *>(option->widget))
+        grid->applyGridColours(*option, index);
 }
 
 } // namespace tivra::ui

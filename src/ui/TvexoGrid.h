@@ -1,8 +1,17 @@
 #pragma once
-// The data grid of every window. It differs from a plain table view only in
-// how it takes a mouse press: the window's mouse-down handler runs first, and
-// a press with the right button never moves the current row, so the pop-up
-// menu acts on the row that was current before the click.
+// The data grid of every window. Beyond a plain table view it:
+// - takes a mouse press its own way: the window's mouse-down handler runs
+//   first, and a press with the right button never moves the current row, so
+//   the pop-up menu acts on the row that was current before the click;
+// - searches as the operator types (in the current cell's column, from the
+//   current row on); F2 or a double click starts editing a cell;
+// - tints the current row and the column the rows are ordered by, and draws
+//   only the current cell as selected, so the current row keeps its colours;
+// - switches the order from a column title when the model offers an
+//   ordering for that column (OrderableRole / OrderingRole of its header);
+// - sizes its row header to the row numbers it shows.
+#include <QColor>
+#include <QStyledItemDelegate>
 #include <QTableView>
 
 class QMenu;
@@ -13,7 +22,16 @@ class TvexoGrid : public QTableView
 {
     Q_OBJECT
 public:
+    // Header roles a model answers for a column (horizontal header).
+    enum HeaderRole {
+        // Qt::SortOrder of the column the rows are ordered by now; none for the others.
+        OrderingRole = Qt::UserRole + 5,
+        // bool: the rows can be ordered by this column.
+        OrderableRole = Qt::UserRole + 6,
+    };
+
     explicit TvexoGrid(QWidget *parent = nullptr);
+    void setModel(QAbstractItemModel *model) override;
 
     // The grid's pop-up menu, shown on a context-menu request (right button).
     void setPopupMenu(QMenu *menu);
@@ -22,6 +40,21 @@ public:
     // Hands the text of a cell still being edited to the model and closes
     // the editor, as leaving the cell would.
     void commitOpenEditor();
+
+    // Background of the current row's cells and of the ordering column's;
+    // an invalid colour leaves them untinted.
+    void setCurrentRowColour(const QColor &colour);
+    QColor currentRowColour() const { return m_currentRowColour; }
+    void setOrderingColour(const QColor &colour);
+    QColor orderingColour() const { return m_orderingColour; }
+
+    // The column the rows are ordered by now, -1 when none is.
+    int orderingColumn() const;
+
+    // The grid's part of a cell's look, before the window's own colour rules:
+    // the current row's and the ordering column's tint where the model gives
+    // no background, and the selected state for the current cell alone.
+    void applyGridColours(QStyleOptionViewItem &option, const QModelIndex &index) const;
 
 signals:
     // Emitted for every press over the grid, before the grid reacts to it.
@@ -34,9 +67,30 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
 
 private:
+    void titleClicked(int section);
+    void showOrdering();
+
     QMenu *m_popupMenu = nullptr;
+    QColor m_currentRowColour;
+    QColor m_orderingColour;
+    QMetaObject::Connection m_modelConnections[3];
+};
+
+// The cell drawing every grid starts from: the model's look with the grid's
+// colours (see TvexoGrid::applyGridColours). Windows derive their own cell
+// rules from it.
+class TvexoGridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };
 
 } // namespace tivra::ui

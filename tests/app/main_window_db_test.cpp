@@ -5,6 +5,7 @@
 #include "app/main/DatasetMainData.h"
 #include "app/main/RegisterPanel.h"
 #include "app/main/TMain.h"
+#include "data/fb/FbError.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "data/model/Dataset.h"
@@ -13,6 +14,7 @@
 #include "support/TestDatabase.h"
 #include "ui/TvexoGrid.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -81,8 +83,12 @@ protected:
         competitions.reset();
         players.reset();
         expansion.reset();
-        if (equipment->isActive())
-            equipment->rollback();
+        try {
+            if (equipment->isActive())
+                equipment->rollback();
+        } catch (const data::FbError &) {
+            // The server ended the attachment: there is nothing left to roll back.
+        }
         equipment.reset();
         settings::setSettingsFilePath(QString());
     }
@@ -191,4 +197,53 @@ TEST_F(MainWindowDbTest, SaveTakesTheCellStillBeingEdited)
     window->acnSaveExecute();
     EXPECT_EQ(readBack("SELECT COMMENTS FROM POPPROCESSED WHERE ID=12").toString(), "Gap 12 Minutes");
     EXPECT_EQ(g->indexWidget(cell), nullptr); // the editor is closed
+}
+
+// The database goes away under the window (its attachment ended by the
+// server): Save fails on close with the server's error, and the user may
+// close without saving. A save the database refuses while it is there
+// keeps the window open as before.
+TEST_F(MainWindowDbTest, ClosingAfterTheConnectionWasLost)
+{
+    auto other = db.newConnection();
+    other->connect();
+    editGroupComment(0, "never saved");
+    {
+        data::Transaction t(*other);
+        data::Statement(t, "DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID <> CURRENT_CONNECTION").execute();
+        t.commit();
+    }
+    EXPECT_FALSE(store->databaseAnswers());
+    presenter.answer(ui::mrNo);
+    window->close();
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.shown[0].caption, "Save Failed");
+    const QString error = presenter.shown[0].lines.join('\n');
+    EXPECT_TRUE(error.contains("ISC ERROR CODE:")) << error.toStdString();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(window.isNull());
+
+    presenter.answer(ui::mrYes);
+    window->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(readBack("SELECT COMMENTS FROM POPPROCESSED WHERE ID=11").toString() == "first");
+    other->disconnect();
+}
+
+TEST_F(MainWindowDbTest, ASaveRefusedOnCloseKeepsTheWindowOpen)
+{
+    auto other = db.newConnection();
+    other->connect();
+    data::Transaction holding(*other);
+    data::Statement(holding, "UPDATE POPPROCESSED SET COMMENTS = 'elsewhere' WHERE ID = 11").execute();
+    editGroupComment(0, "mine");
+    EXPECT_TRUE(store->databaseAnswers());
+    window->close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(window.isNull());
+    for (const auto &box : presenter.shown)
+        EXPECT_NE(box.caption, "Save Failed");
+    holding.rollback();
+    other->disconnect();
 }

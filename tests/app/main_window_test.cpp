@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMenu>
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -97,8 +99,20 @@ public:
         m.setData(m.index(currentRow(list), modelColumn(&m, column)), v);
     }
     void commitDefaultTransaction() override { m_log.push_back("commit default"); }
-    void commitEquipmentTransaction() override { m_log.push_back("commit equipment"); }
+    void commitEquipmentTransaction() override
+    {
+        m_log.push_back("commit equipment");
+        if (failCommit)
+            throw std::runtime_error("Error writing data to the connection.");
+    }
+    bool databaseAnswers() override { return answers; }
     void cancelRegisterEdits() override { m_log.push_back("cancel register edits"); }
+    void postRegisterEdits() override
+    {
+        m_log.push_back("post register edits");
+        if (failPost)
+            throw std::runtime_error("lock conflict on no wait transaction");
+    }
     bool isLocalProtocol() const override { return localProtocol; }
     QString sqlRole() const override { return role; }
 
@@ -107,6 +121,9 @@ public:
     bool localProtocol = true;
     QString role = QStringLiteral("OPERATOR");
     bool noData = false;
+    bool failPost = false;
+    bool failCommit = false;
+    bool answers = true;
 
 private:
     Log &m_log;
@@ -501,6 +518,103 @@ TEST_F(MainWindowTest, SaveCommitsThenTellsTheActiveChild)
     log.clear();
     w.acnSaveExecute();
     EXPECT_EQ(log, (Log{"commit default", "commit equipment", "child save"}));
+}
+
+// The operations on competitions, groups and players work on what the
+// operator typed: the register's edits are posted first, and an edit that
+// cannot be written stops the operation.
+TEST_F(MainWindowTest, OperationsPostTheRegistersEditsFirst)
+{
+    TMain &w = open();
+    const QStringList operations{
+        "acnProcessComp", "acnUnProcessComp", "acnReprocessMemberGaps", "IgnorethisComp1", "acnToggleStrokeFlag",
+        "acnDelete", "MarkEventas1", "UpdateMembersTouchRating1", "ConfirmGAP1", "Lessthan4101", "MarkasComplete1",
+        "CreateSlowPlayIssue1", "ToggleLateSwipe", "ResetAllIssues1", "IgnorethisGroup1", "IgnorethisGroup3",
+        "IgnorethisPlayer1", "BitBtnIgnorePlayer", "BitBtn3", "BitBtn4", "AuditItem1", "acnFilterThisDay"};
+    for (const QString &name : operations + QStringList{"acnImportComp", "acnTrendGraph"})
+        w.commands().setHandler(name, [this, name] { log.push_back(name.toStdString()); });
+    for (const QString &name : operations) {
+        log.clear();
+        w.commands().trigger(name);
+        EXPECT_EQ(log, (Log{"post register edits", name.toStdString()})) << name.toStdString();
+    }
+    for (const char *name : {"acnImportComp", "acnTrendGraph"}) {
+        log.clear();
+        w.commands().trigger(name);
+        EXPECT_EQ(log, (Log{name})) << name;
+    }
+
+    store->failPost = true;
+    log.clear();
+    w.commands().trigger("acnProcessComp");
+    EXPECT_EQ(log, (Log{"post register edits"}));
+}
+
+// Two- and three-digit row numbers are shown whole in every grid's row header.
+TEST_F(MainWindowTest, RowHeadersFitTheirNumbers)
+{
+    for (int r = 1; r <= 120; ++r)
+        store->addRow(RegisterList::Groups, {r, "1st Tee", "", QVariant(), ""});
+    TMain &w = open();
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(1280, 720);
+    w.show();
+    QApplication::processEvents();
+    QHeaderView *rows = w.grid(RegisterList::Groups)->verticalHeader();
+    const QFontMetrics fm(rows->font());
+    EXPECT_GE(rows->width(), fm.horizontalAdvance("120") + 4);
+    // The row header of a short list is narrower, but fits its number too.
+    QHeaderView *competitionRows = w.grid(RegisterList::Competitions)->verticalHeader();
+    store->addRow(RegisterList::Competitions, {1, QDate(2026, 3, 1), "Sun", "Medal", 0, 0, "", "N", 10, 4});
+    QApplication::processEvents();
+    EXPECT_GE(competitionRows->width(), fm.horizontalAdvance("1") + 4);
+    EXPECT_LT(competitionRows->width(), rows->width());
+}
+
+// A Save that fails on close keeps the window open while the database is
+// there to take the work later; once it no longer answers, the user may
+// close without saving.
+TEST_F(MainWindowTest, AFailedSaveOnCloseOffersClosingOnlyWhenTheDatabaseIsGone)
+{
+    const struct
+    {
+        const char *what;
+        bool answers;
+        int reply; // to "Save Failed"; 0: no such box
+        bool closed;
+    } cases[] = {
+        {"refused, the database still there", true, 0, false},
+        {"database gone, the user stays", false, ui::mrNo, false},
+        {"database gone, the user closes", false, ui::mrYes, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        presenter.shown.clear();
+        store->failCommit = true;
+        store->answers = c.answers;
+        TMain &w = open();
+        if (c.reply)
+            presenter.answer(c.reply);
+        w.close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(window.isNull(), c.closed);
+        if (c.reply) {
+            ASSERT_EQ(presenter.shown.size(), 1u);
+            EXPECT_EQ(presenter.shown[0].caption, "Save Failed");
+            EXPECT_TRUE(presenter.shown[0].lines.contains("Error writing data to the connection."));
+        } else {
+            EXPECT_TRUE(presenter.shown.empty());
+        }
+        delete window.data();
+    }
+    // Saved after all: closes without a question.
+    store->failCommit = false;
+    store->answers = false;
+    presenter.shown.clear();
+    open().close();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_TRUE(presenter.shown.empty());
 }
 
 TEST_F(MainWindowTest, CancelEditsActsOnTheRegisterOrTheChild)

@@ -12,10 +12,13 @@
 #include "data/store/LocalStore.h"
 #include "settings/vexoConst.h"
 #include "support/ScriptedPresenter.h"
+#include "ui/TvexoGrid.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QDate>
 #include <QPointer>
 #include <QPushButton>
@@ -136,4 +139,70 @@ TEST_F(ReviewProgramTest, MovingAndDeletingThroughTheWindow)
     ASSERT_EQ(presenter.shown.size(), 1u);
     EXPECT_EQ(presenter.shown.front().caption, "Event Processed");
     EXPECT_EQ(groupStarts(), QStringList({"07:00", "07:08"}));
+}
+
+// What the operator typed and has not saved is part of the operation that
+// follows: the operation sees it, and its Save does not write old values of
+// the lists back over the operation's own.
+TEST_F(ReviewProgramTest, OperationsTakeWhatWasTypedButNotSaved)
+{
+    db.exec("UPDATE POPPROCESSED SET ISSUE = -1 WHERE BATCHID = :B AND GROUPSTART = '07:00'", {{"B", batch}});
+    store->IB_TransactionEquipment.commitAndRefresh();
+    const auto where = [this](const char *start) {
+        return QStringLiteral(" FROM POPPROCESSED WHERE BATCHID = %1 AND GROUPSTART = '%2'")
+            .arg(batch)
+            .arg(QLatin1String(start));
+    };
+    const auto typeIntoGroupCell = [this](const char *start, const char *column, const char *text) {
+        ui::TvexoGrid *g = window->grid(RegisterList::Groups);
+        const QModelIndex cell = groups().index(groupRow(start), groups().columnIndex(column));
+        g->setCurrentIndex(cell);
+        g->edit(cell);
+        QWidget *editor = g->indexWidget(cell);
+        ASSERT_NE(editor, nullptr);
+        // Left open: the menus and the tool bar take no focus.
+        QTest::keyClicks(editor, QString::fromLatin1(text));
+    };
+
+    struct Case
+    {
+        const char *what;
+        std::function<void()> type;
+        const char *command;
+        std::function<void()> check;
+    };
+    const std::vector<Case> cases = {
+        {"Toggle Event Stroke Flag keeps the note typed on the competition, and the note its toggle",
+         [this] { window->PanelEquipReg->ibMemo2->setPlainText("Wet course"); }, "acnToggleStrokeFlag",
+         [this] {
+             EXPECT_EQ(db.scalar("SELECT STROKE FROM POPIMPORTBATCH WHERE ID = :B", {{"B", batch}}).toString(), "Y");
+             EXPECT_EQ(db.scalar("SELECT TEEGAP FROM POPIMPORTBATCH WHERE ID = :B", {{"B", batch}}).toInt(),
+                       db.scalar("SELECT TEEGAPSTROKE FROM CUSTID WHERE ID = 1").toInt());
+             EXPECT_EQ(db.scalar("SELECT COMMENTS FROM POPIMPORTBATCH WHERE ID = :B", {{"B", batch}}).toString(),
+                       "Wet course");
+         }},
+        {"Less than 4:10 comes after the comment typed on its group",
+         [&] { typeIntoGroupCell("09:09", "COMMENTS", "typed first"); }, "Lessthan4101",
+         [&] {
+             EXPECT_EQ(db.scalar("SELECT COMMENTS" + where("09:09")).toString(), "Less than acceptable limit - OK");
+             EXPECT_EQ(db.scalar("SELECT ISSUE" + where("09:09")).toInt(), 1);
+         }},
+        {"Process Competition writes the letters with the Adj Gap typed into a cell still open",
+         [&] { typeIntoGroupCell("07:00", "ADJGROUPGAP", "17"); }, "acnProcessComp",
+         [&] {
+             EXPECT_EQ(db.scalar("SELECT ADJGROUPGAP" + where("07:00")).toInt(), 17);
+             EXPECT_EQ(db.scalar("SELECT COUNT(*) || ':' || MIN(GAP) || '/' || MAX(GAP) FROM POPMEMBERLETTERS "
+                                 "WHERE BATCHID = :B AND LETTERTYPE = 0 AND PLAYER IN ('SMITH, JOHN', 'BROWN, PAUL')",
+                                 {{"B", batch}})
+                           .toString(),
+                       "2:17/17");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.type();
+        window->commands().trigger(QString::fromLatin1(c.command));
+        c.check();
+    }
+    EXPECT_TRUE(presenter.shown.empty());
 }

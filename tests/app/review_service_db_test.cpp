@@ -337,6 +337,26 @@ TEST_F(ReviewDbTest, DeleteThisGroup)
     EXPECT_EQ(saves, 1);
 }
 
+// Both tees start a group at 07:08: the rounds that go are those of the
+// deleted group's tee only.
+TEST_F(ReviewDbTest, DeleteThisGroupTakesOnlyItsOwnTeesRounds)
+{
+    EXPECT_EQ(service->deleteGroup(group("1st Tee", "07:08")), Result::Done);
+    EXPECT_EQ(groupStarts("1st Tee"), QStringList({"07:00", "08:08", "09:09"}));
+    EXPECT_EQ(groupStarts("10th Tee"), QStringList({"07:00", "07:08", "07:16", "07:24", "07:32"}));
+    const auto playersAt0708 = [this](const char *tee) {
+        QStringList names;
+        for (const auto &r : rows(c(), "SELECT PLAYER FROM POPIMPORT WHERE TEE = :T AND TEETIME = '07:08' "
+                                       "ORDER BY PLAYER",
+                                  {{"T", QString::fromLatin1(tee)}}))
+            names << r.value(0).toString();
+        return names;
+    };
+    EXPECT_TRUE(playersAt0708("1st Tee").isEmpty());
+    EXPECT_EQ(playersAt0708("10th Tee"), QStringList({"HILL, BOB", "PARK, JO"}));
+    EXPECT_EQ(scalar(c(), "SELECT COUNT(*) FROM POPIMPORT").toInt(), 13);
+}
+
 TEST_F(ReviewDbTest, AFailingStatementUndoesTheOperationOnly)
 {
     exec(c(), "CREATE EXCEPTION NO_DELETE 'groups stay'");

@@ -261,6 +261,37 @@ TEST_F(DatasetTest, OwnUpdateStatementGetsOldAndNewValues)
     EXPECT_EQ(ds.state(), Dataset::State::Browse);
 }
 
+// What the own update statement does not write cannot be typed into: it
+// would look changed in the grid and never be saved.
+TEST_F(DatasetTest, ColumnsTheOwnUpdateStatementLeavesOutAreReadOnly)
+{
+    Dataset &ds = competitions();
+    ds.setUpdateSql("UPDATE POPIMPORTBATCH SET DESCRIPTION = :DESCRIPTION, COMMENTS = :COMMENTS "
+                    "WHERE ID = :OLD_ID");
+    ds.open();
+    ASSERT_TRUE(ds.locate({2}));
+    const struct
+    {
+        const char *column;
+        bool writable;
+    } cases[] = {{"DESCRIPTION", true}, {"COMMENTS", true}, {"FIELDDATE", false},
+                 {"FIELDDAY", false},   {"ID", false},      {"PARLIMIT", false}};
+    for (const auto &c : cases) {
+        const QModelIndex cell = ds.index(ds.currentRow(), ds.columnIndex(c.column));
+        EXPECT_EQ(bool(ds.flags(cell) & Qt::ItemIsEditable), c.writable) << c.column;
+        EXPECT_EQ(ds.headerData(cell.column(), Qt::Horizontal, Dataset::ColumnReadOnlyRole).toBool(), !c.writable)
+            << c.column;
+        if (!c.writable) {
+            EXPECT_FALSE(ds.setData(cell, "05.12.2026")) << c.column;
+            EXPECT_FALSE(errorOf([&] { ds.setValue(c.column, "x"); }).isEmpty()) << c.column;
+        }
+    }
+    EXPECT_TRUE(ds.setData(ds.index(ds.currentRow(), ds.columnIndex("DESCRIPTION")), "Stableford"));
+    ds.post();
+    EXPECT_EQ(inTx("SELECT DESCRIPTION || '/' || FIELDDAY FROM POPIMPORTBATCH WHERE ID = 2").toString(),
+              "Stableford/Sat");
+}
+
 TEST_F(DatasetTest, DatesShowAndAreTypedDayFirstWithDots)
 {
     Dataset &ds = competitions();
@@ -310,6 +341,46 @@ TEST_F(DatasetTest, InsertsWithDefaultsFromTheAfterInsertHook)
     ds.remove();
     EXPECT_EQ(ds.rowCount(), 3);
     EXPECT_EQ(inTx("SELECT COUNT(*) FROM POPIMPORTBATCH WHERE ID = 4").toInt(), 0);
+}
+
+// A row the operator added but never typed into holds only what the
+// after-insert hook put there; leaving it or saving drops it unwritten.
+TEST_F(DatasetTest, ANewRowWithOnlyItsDefaultsIsDroppedNotWritten)
+{
+    struct Case
+    {
+        const char *how;
+        std::function<void(Dataset &, QTableView &)> leave;
+    };
+    const std::vector<Case> cases = {
+        {"moving to another row", [](Dataset &d, QTableView &) { d.setCurrentRow(0); }},
+        {"the grid moving to another row", [](Dataset &d, QTableView &v) { v.setCurrentIndex(d.index(0, 1)); }},
+        {"Save (commit with refresh)", [this](Dataset &, QTableView &) { tx->commitAndRefresh(); }},
+        {"a commit", [this](Dataset &, QTableView &) { tx->commit(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        Dataset &ds = competitions();
+        ds.setAfterInsert([](Dataset &d) {
+            d.setValue("ID", 99);
+            d.setValue("FIELDDAY", "Mon");
+        });
+        ds.open();
+        QTableView view;
+        view.setModel(&ds);
+        ds.bindSelectionModel(view.selectionModel());
+        ds.append();
+        ASSERT_EQ(ds.rowCount(), 4);
+        ASSERT_EQ(ds.value("ID").toLongLong(), 99);
+
+        c.leave(ds, view);
+        EXPECT_EQ(ds.state(), Dataset::State::Browse);
+        EXPECT_EQ(ds.rowCount(), 3);
+        EXPECT_EQ(ds.findRow({99}), -1);
+        EXPECT_EQ(inTx("SELECT COUNT(*) FROM POPIMPORTBATCH").toInt(), 3);
+        EXPECT_EQ(committed("SELECT COUNT(*) FROM POPIMPORTBATCH").toInt(), 3);
+        ds.close();
+    }
 }
 
 TEST_F(DatasetTest, RefusalsUseTheLayersTexts)

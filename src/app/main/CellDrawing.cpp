@@ -4,14 +4,14 @@ namespace tivra::app {
 
 void CellDrawDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
-    QStyledItemDelegate::initStyleOption(option, index);
+    ui::TvexoGridDelegate::initStyleOption(option, index);
     if (m_cellProps)
         m_cellProps(*option, index);
 }
 
 void CellDrawDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
+    ui::TvexoGridDelegate::paint(painter, option, index);
     if (m_drawCell) {
         QStyleOptionViewItem opt = option;
         initStyleOption(&opt, index);

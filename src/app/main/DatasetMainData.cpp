@@ -1,6 +1,8 @@
 #include "app/main/DatasetMainData.h"
 
 #include "data/fb/Connection.h"
+#include "data/fb/FbError.h"
+#include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "data/model/Dataset.h"
 
@@ -64,6 +66,28 @@ void DatasetMainData::cancelRegisterEdits()
 {
     if (m_parts.equipmentTransaction)
         m_parts.equipmentTransaction->rollbackAndRefresh();
+}
+
+void DatasetMainData::postRegisterEdits()
+{
+    for (RegisterList list : {RegisterList::Competitions, RegisterList::Groups, RegisterList::Players,
+                              RegisterList::ExpansionRates})
+        if (data::Dataset *d = dataset(list); d && d->isOpen())
+            d->postEdits();
+}
+
+bool DatasetMainData::databaseAnswers()
+{
+    if (!m_parts.connection || !m_parts.connection->isConnected())
+        return false;
+    try {
+        data::Transaction probe(*m_parts.connection, data::Transaction::Isolation::ReadCommitted, true);
+        data::Statement(probe, QStringLiteral("SELECT 1 FROM RDB$DATABASE")).selectOne();
+        probe.commit();
+        return true;
+    } catch (const data::FbError &) {
+        return false;
+    }
 }
 
 bool DatasetMainData::isLocalProtocol() const

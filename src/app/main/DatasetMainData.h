@@ -43,6 +43,8 @@ public:
     void commitDefaultTransaction() override;
     void commitEquipmentTransaction() override;
     void cancelRegisterEdits() override;
+    void postRegisterEdits() override;
+    bool databaseAnswers() override;
     bool isLocalProtocol() const override;
     QString sqlRole() const override;
 

@@ -19,11 +19,17 @@ MainActions::MainActions(QWidget *owner) : QObject(owner)
         a->setEnabled(false);
         owner->addAction(a); // shortcuts work whether or not the item is shown
         const QString name = def.name;
-        connect(a, &QAction::triggered, this, [this, name] {
+        const bool postsFirst = def.postsRegisterEdits;
+        connect(a, &QAction::triggered, this, [this, name, postsFirst] {
             const auto it = m_handlers.constFind(name);
             if (it != m_handlers.constEnd()) {
                 const auto handler = it.value(); // the handler may replace itself
-                ui::guarded(handler);
+                const auto before = postsFirst ? m_beforeOperation : std::function<void()>();
+                ui::guarded([&] {
+                    if (before)
+                        before();
+                    handler();
+                });
             }
         });
         m_actions.insert(def.name, a);

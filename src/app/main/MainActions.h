@@ -34,6 +34,9 @@ public:
     // Makes the command work. Errors the handler raises go to the
     // application's error handling.
     void setHandler(const QString &name, std::function<void()> handler);
+    // Runs before the handler of every command that posts the register's
+    // pending edits first; when it raises, the command does not run.
+    void setBeforeRegisterOperation(std::function<void()> before) { m_beforeOperation = std::move(before); }
     bool hasHandler(const QString &name) const { return m_handlers.contains(name); }
 
     void applyRules(const CommandFacts &facts);
@@ -47,6 +50,7 @@ private:
 
     QHash<QString, QAction *> m_actions;
     QHash<QString, std::function<void()>> m_handlers;
+    std::function<void()> m_beforeOperation;
     CommandFacts m_facts;
 };
 

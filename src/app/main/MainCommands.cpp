@@ -87,6 +87,16 @@ const QVector<CommandDef> &commandDefs()
         d << cmd("BitBtn3", "Move Earlier");
         d << cmd("BitBtn4", "Move Later");
         d << cmd("BitBtnEmailGroup", "Email Group");
+        // The operations on competitions, groups and players.
+        for (const char *name :
+             {"MarkEventas1", "UpdateMembersTouchRating1", "acnDelete", "acnProcessComp", "acnUnProcessComp",
+              "acnReprocessMemberGaps", "IgnorethisComp1", "acnToggleStrokeFlag", "acnFilterThisDay",
+              "IgnorethisPlayer1", "IgnorethisGroup1", "IgnorethisGroup3", "ConfirmGAP1", "ToggleLateSwipe",
+              "Lessthan4101", "MarkasComplete1", "CreateSlowPlayIssue1", "ResetAllIssues1", "AuditItem1",
+              "BitBtnIgnorePlayer", "BitBtn3", "BitBtn4"})
+            for (CommandDef &def : d)
+                if (def.name == QLatin1String(name))
+                    def.postsRegisterEdits = true;
         return d;
     }();
     return defs;

@@ -27,6 +27,10 @@ struct CommandDef
     QString hint;     // status-bar hint
     CommandRule rule = CommandRule::Always;
     bool checkable = false;
+    // Works on the register's data in its shared transaction: the register's
+    // pending edits are posted into that transaction first, so the command
+    // sees what the operator typed and its Save cannot write old values back.
+    bool postsRegisterEdits = false;
 };
 
 // Every command of the window, the tool bar's, the pop-up menus' and the

@@ -41,6 +41,12 @@ public:
     virtual void commitEquipmentTransaction() = 0;
     // Cancel Edits: the register's pending work is discarded and its lists reread.
     virtual void cancelRegisterEdits() = 0;
+    // Writes the pending edits of the four lists into their shared
+    // transaction, without committing it.
+    virtual void postRegisterEdits() = 0;
+
+    // Whether the database still answers a query (false without a connection).
+    virtual bool databaseAnswers() = 0;
 
     virtual bool isLocalProtocol() const = 0;
     virtual QString sqlRole() const = 0;

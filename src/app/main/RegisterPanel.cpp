@@ -21,6 +21,8 @@ namespace tivra::app {
 
 namespace {
 const QColor kPanelColour(255, 255, 236);
+const QColor kCurrentRowColour(242, 255, 242);
+const QColor kOrderingColour(225, 255, 225);
 
 void paintBackground(QWidget *w, const QColor &colour)
 {
@@ -49,20 +51,17 @@ ui::TvexoGrid *grid(const QString &name, bool readOnly)
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->setAlternatingRowColors(false);
     g->verticalHeader()->setDefaultSectionSize(18);
-    g->verticalHeader()->setFixedWidth(12);
+    // Bold titles and row numbers.
     QFont hf = g->horizontalHeader()->font();
     hf.setBold(true);
     g->horizontalHeader()->setFont(hf);
+    g->verticalHeader()->setFont(hf);
     g->horizontalHeader()->setHighlightSections(false);
-    QPalette p = g->palette();
-    p.setColor(QPalette::Highlight, QColor(242, 255, 242));
-    p.setColor(QPalette::HighlightedText, QColor(0, 0, 0));
-    g->setPalette(p);
+    g->setCurrentRowColour(kCurrentRowColour);
+    g->setOrderingColour(kOrderingColour);
+    // Typing searches the current column; F2 or a double click edits.
     if (readOnly)
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    else
-        g->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                           | QAbstractItemView::AnyKeyPressed);
     return g;
 }
 } // namespace

@@ -80,6 +80,7 @@ TMain::TMain(MainDataStore *store, ui::MessagePresenter *presenter, QWidget *par
     setWindowTitle(QStringLiteral("TivraManager - ") + settings::RptTitle);
 
     m_actions = new MainActions(this);
+    m_actions->setBeforeRegisterOperation([this] { postRegisterEdits(); });
 
     // Client area: the register, or the administration window in its place;
     // the hidden progress bar below.
@@ -116,7 +117,7 @@ TMain::TMain(MainDataStore *store, ui::MessagePresenter *presenter, QWidget *par
         m_drawing[indexOf(list)] = drawing;
         grid(list)->setItemDelegate(drawing);
     }
-    m_plainCells = new QStyledItemDelegate(this);
+    m_plainCells = new ui::TvexoGridDelegate(this);
 
     buildMenuBar();
     buildToolBar();
@@ -380,11 +381,24 @@ void TMain::sendToActiveChild(UserMessage message)
 
 // ---- Save, Cancel Edits, close -------------------------------------------
 
-void TMain::acnSaveExecute()
+// Tool-bar buttons and pop-up menus take no focus, so a cell may still be
+// open for typing.
+void TMain::commitOpenEditors()
 {
-    // Tool-bar buttons take no focus, so a cell may still be open for typing.
     for (RegisterList list : kLists)
         grid(list)->commitOpenEditor();
+}
+
+void TMain::postRegisterEdits()
+{
+    commitOpenEditors();
+    if (m_store)
+        m_store->postRegisterEdits();
+}
+
+void TMain::acnSaveExecute()
+{
+    commitOpenEditors();
     if (m_store) {
         m_store->commitDefaultTransaction();
         m_store->commitEquipmentTransaction();
@@ -404,17 +418,39 @@ void TMain::acnCancelEditsExecute()
 
 void TMain::closeEvent(QCloseEvent *event)
 {
-    // A failing save keeps the window open, so pending work is not lost
-    // without the user seeing why.
-    const bool saved = ui::guarded([this] {
+    try {
         settings::SaveSettings();
         acnSaveExecute();
         settings::SaveFormPosition(this);
-    });
-    if (saved)
         event->accept();
-    else
+        return;
+    } catch (...) {
+        // A save the database refused keeps the window open, so pending
+        // work is not lost without the user seeing why. A database that no
+        // longer answers will never take it: the user may close without it.
+        const QString error = ui::currentExceptionMessage();
+        if (m_store && !m_store->databaseAnswers()) {
+            if (closeWithoutSaving(error)) {
+                ui::guarded([this] { settings::SaveFormPosition(this); });
+                event->accept();
+            } else {
+                event->ignore();
+            }
+            return;
+        }
+        ui::handleCurrentException();
         event->ignore();
+    }
+}
+
+bool TMain::closeWithoutSaving(const QString &error)
+{
+    return ui::ExecuteMessageDlg(QStringLiteral("Save Failed"), {QStringLiteral("Yes"), QStringLiteral("No")},
+                                 ui::mbYes | ui::mbNo, ui::mtWarning,
+                                 {QStringLiteral("The database no longer answers, so the work not yet saved"),
+                                  QStringLiteral("cannot be saved:"), error,
+                                  QStringLiteral("Close without saving?")})
+           == ui::mrYes;
 }
 
 bool TMain::event(QEvent *e)

@@ -27,6 +27,7 @@ namespace tivra::data { class TdmLocalStore; }
 namespace tivra::ui {
 class MessagePresenter;
 class TvexoGrid;
+class TvexoGridDelegate;
 }
 
 namespace tivra::app {
@@ -53,6 +54,10 @@ public:
     void acnSaveExecute();
     // Cancel Edits: the register's pending work while it shows, else UM_CANCEL.
     void acnCancelEditsExecute();
+    // Writes what the operator typed into the register - a cell still being
+    // edited included - into the register's shared transaction, uncommitted.
+    // Runs before every operation on competitions, groups and players.
+    void postRegisterEdits();
     // Shows the register and gives the competition list the focus.
     void ShowMainPanel();
     // Shows the register if it is hidden.
@@ -134,6 +139,10 @@ private:
     void bindControls();
     void refreshControls();
     void showStandardBox(const QStringList &lines);
+    void commitOpenEditors();
+    // After a failed Save on close: asks, with the server's error, whether
+    // to close without saving.
+    bool closeWithoutSaving(const QString &error);
     QStringList playerAddresses(bool wholeGroup) const;
     void openMailto(bool wholeGroup);
 
@@ -142,7 +151,7 @@ private:
     MainActions *m_actions = nullptr;
     ChildWindows m_children;
     CellDrawDelegate *m_drawing[4] = {};
-    QStyledItemDelegate *m_plainCells = nullptr;
+    ui::TvexoGridDelegate *m_plainCells = nullptr;
     QVBoxLayout *m_childLayout = nullptr;
     std::function<bool(const QUrl &)> m_urlOpener;
     std::function<void()> m_eventScroll, m_refreshTeeBlock;

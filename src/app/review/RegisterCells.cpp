@@ -191,14 +191,14 @@ void registerDrawCell(RegisterList grid, QPainter *painter, const QStyleOptionVi
 
 void RegisterCellDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
-    QStyledItemDelegate::initStyleOption(option, index);
+    ui::TvexoGridDelegate::initStyleOption(option, index);
     registerCellProps(m_grid, *option, index);
 }
 
 void RegisterCellDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
                                  const QModelIndex &index) const
 {
-    QStyledItemDelegate::paint(painter, option, index);
+    ui::TvexoGridDelegate::paint(painter, option, index);
     registerDrawCell(m_grid, painter, option, index);
 }
 

@@ -5,6 +5,7 @@
 // delegates below only apply them.
 #include "app/main/MainDataStore.h"
 #include "ui/CellStyle.h"
+#include "ui/TvexoGrid.h"
 
 #include <QColor>
 #include <QString>
@@ -56,12 +57,12 @@ void registerDrawCell(RegisterList grid, QPainter *painter, const QStyleOptionVi
 
 // A delegate that draws one register list with its rules. It holds only
 // which list it draws.
-class RegisterCellDelegate : public QStyledItemDelegate
+class RegisterCellDelegate : public ui::TvexoGridDelegate
 {
     Q_OBJECT
 public:
     explicit RegisterCellDelegate(RegisterList grid, QObject *parent = nullptr)
-        : QStyledItemDelegate(parent), m_grid(grid)
+        : ui::TvexoGridDelegate(parent), m_grid(grid)
     {
     }
     RegisterList grid() const { return m_grid; }

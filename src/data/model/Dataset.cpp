@@ -213,6 +213,34 @@ void Dataset::setKeyColumns(const QStringList &columns)
             m_keyColumns.append(key(c));
 }
 
+namespace {
+// The columns an own statement writes: its parameters other than ":OLD_...".
+QStringList writtenColumns(const QString &sql)
+{
+    QStringList columns;
+    if (sql.isEmpty())
+        return columns;
+    for (const QString &name : parseNamedParams(sql).names) {
+        const QString k = key(name);
+        if (!k.startsWith(QLatin1String("OLD_")))
+            columns.append(k);
+    }
+    return columns;
+}
+} // namespace
+
+void Dataset::setUpdateSql(const QString &sql)
+{
+    m_updateSql = sql;
+    m_updateWrites = writtenColumns(sql);
+}
+
+void Dataset::setInsertSql(const QString &sql)
+{
+    m_insertSql = sql;
+    m_insertWrites = writtenColumns(sql);
+}
+
 void Dataset::setParam(const QString &name, const QVariant &value) { m_params.insert(key(name), value); }
 
 QVariant Dataset::param(const QString &name) const { return m_params.value(key(name)); }
@@ -250,20 +278,26 @@ void Dataset::setOrdering(const QString &name, Qt::SortOrder order)
         refresh();
 }
 
-void Dataset::sort(int column, Qt::SortOrder order)
+QString Dataset::orderingItemOf(int column) const
 {
     const QString name = key(columnName(column));
     if (name.isEmpty())
+        return {};
+    for (const OrderingItem &item : std::as_const(m_ordering))
+        if (key(item.linkedColumn) == name || (item.linkedColumn.isEmpty() && key(item.name) == name))
+            return item.name;
+    return {};
+}
+
+void Dataset::sort(int column, Qt::SortOrder order)
+{
+    const QString item = orderingItemOf(column);
+    if (item.isEmpty())
         return;
-    for (const OrderingItem &item : std::as_const(m_ordering)) {
-        if (key(item.linkedColumn) == name || (item.linkedColumn.isEmpty() && key(item.name) == name)) {
-            try {
-                setOrdering(item.name, order);
-            } catch (const FbError &e) {
-                report(e);
-            }
-            return;
-        }
+    try {
+        setOrdering(item, order);
+    } catch (const FbError &e) {
+        report(e);
     }
 }
 
@@ -590,9 +624,14 @@ bool Dataset::isColumnReadOnly(int column) const
     // Expressions (sub-selects, CASE, casts) are never written.
     if (field.relation.isEmpty())
         return true;
-    // Generated statements only write columns of their own table.
-    const bool ownStatement = m_state == State::Insert ? !m_insertSql.isEmpty() : !m_updateSql.isEmpty();
-    if (!ownStatement) {
+    // Generated statements only write columns of their own table; an own
+    // statement only the columns it names.
+    const bool inserting = m_state == State::Insert;
+    const bool ownStatement = inserting ? !m_insertSql.isEmpty() : !m_updateSql.isEmpty();
+    if (ownStatement) {
+        if (!(inserting ? m_insertWrites : m_updateWrites).contains(key(field.name)))
+            return true;
+    } else {
         const QString table = key(m_updateTable.isEmpty() ? sqltext::mainTable(m_sql) : m_updateTable);
         if (key(field.relation) != table)
             return true;
@@ -1315,15 +1354,26 @@ void Dataset::cancel()
         emit dataChanged(index(row, 0), index(row, columnCount() - 1));
         return;
     }
-    beginRemoveRows({}, row, row);
-    m_rows.removeAt(row);
+    const int previous = m_current;
     m_editRow = -1;
     m_original.clear();
-    endRemoveRows();
+    removeRowQuietly(row);
     setState(State::Browse);
-    const int previous = m_current;
-    m_current = m_rows.isEmpty() ? -1 : qBound(0, row, int(m_rows.size()) - 1);
     afterCurrentChanged(previous == m_current ? -1 : previous);
+}
+
+// A bound view moves its current index off a row being removed by itself;
+// that move is not the operator's, so it must not reach the dataset, which
+// chooses its new current row here (the neighbour below, else above).
+void Dataset::removeRowQuietly(int row)
+{
+    const bool syncing = m_syncingSelection;
+    m_syncingSelection = true;
+    beginRemoveRows({}, row, row);
+    m_rows.removeAt(row);
+    m_current = m_rows.isEmpty() ? -1 : qBound(0, row, int(m_rows.size()) - 1);
+    endRemoveRows();
+    m_syncingSelection = syncing;
 }
 
 void Dataset::remove()
@@ -1347,11 +1397,7 @@ void Dataset::remove()
         QVariantMap params;
         execWrite(generatedDelete(params), params);
     }
-    const int row = m_current;
-    beginRemoveRows({}, row, row);
-    m_rows.removeAt(row);
-    endRemoveRows();
-    m_current = m_rows.isEmpty() ? -1 : qBound(0, row, int(m_rows.size()) - 1);
+    removeRowQuietly(m_current);
     afterCurrentChanged(-1);
 }
 
@@ -1476,6 +1522,14 @@ QVariant Dataset::headerData(int section, Qt::Orientation orientation, int role)
         return isColumnVisible(section);
     case ColumnReadOnlyRole:
         return isColumnReadOnly(section);
+    case OrderingRole: {
+        const QString item = orderingItemOf(section);
+        if (item.isEmpty() || m_orderingItem.isEmpty() || key(item) != key(m_orderingItem))
+            return {};
+        return int(m_orderingOrder);
+    }
+    case OrderableRole:
+        return !orderingItemOf(section).isEmpty();
     default:
         return {};
     }

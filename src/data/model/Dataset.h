@@ -60,6 +60,11 @@ public:
         ColumnWidthRole,                   // width in pixels, -1 = the grid's choice (int)
         ColumnVisibleRole,                 // bool
         ColumnReadOnlyRole,                // bool
+        // Qt::SortOrder (int) of the column the selected ordering item is
+        // linked to; none for every other column.
+        OrderingRole,
+        // bool: an ordering item is linked to the column, so sort() by it works.
+        OrderableRole,
     };
 
     using Hook = std::function<void(Dataset &)>;
@@ -82,8 +87,10 @@ public:
     // Own statements. ":NAME" is the row's value of column NAME as edited,
     // ":OLD_NAME" its value as read. Without an own statement one is made for
     // the table after the first FROM from the key columns and changed columns.
-    void setUpdateSql(const QString &sql) { m_updateSql = sql; }
-    void setInsertSql(const QString &sql) { m_insertSql = sql; }
+    // A column the own statement does not name as ":NAME" is read-only, since
+    // whatever is typed into it would never be written.
+    void setUpdateSql(const QString &sql);
+    void setInsertSql(const QString &sql);
     void setDeleteSql(const QString &sql) { m_deleteSql = sql; }
     // The table the generated statements write to (default: after the first FROM).
     void setUpdateTable(const QString &table) { m_updateTable = table; }
@@ -107,6 +114,8 @@ public:
     const QString &orderingItem() const { return m_orderingItem; }
     Qt::SortOrder orderingOrder() const { return m_orderingOrder; }
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
+    // The ordering item sort() selects for a column; empty when there is none.
+    QString orderingItemOf(int column) const;
 
     // ---- prepare hook and WHERE items ----
     // Runs each time the SQL is prepared: at the first open and after
@@ -300,6 +309,7 @@ private:
     bool canInsert() const;
     void refetchRow(int row);
     void beginNewRow(int at);
+    void removeRowQuietly(int row);
 
     Transaction *m_transaction = nullptr;
     QString m_sql;
@@ -307,6 +317,7 @@ private:
     bool m_needsPrepare = true;
     QStringList m_keyColumns;
     QString m_updateSql, m_insertSql, m_deleteSql, m_updateTable;
+    QStringList m_updateWrites, m_insertWrites; // upper-case columns the own statements write
     bool m_readOnly = false;
     bool m_insertAllowed = true;
     bool m_deleteAllowed = true;

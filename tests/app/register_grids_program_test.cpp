@@ -1,0 +1,204 @@
+// The register's grids as the operator uses them, on the data store's own
+// lists of a club database with two competitions: the date order switched
+// from the "Date" title, typing that searches and F2 that edits, and the
+// colours of the current row, the current cell and the ordering column as
+// they are drawn.
+#include "StoreTestSupport.h"
+
+#include "app/ProgramEnvironment.h"
+#include "app/ProgramMainWindow.h"
+#include "app/main/TMain.h"
+#include "data/store/LocalStore.h"
+#include "settings/vexoConst.h"
+#include "support/ScriptedPresenter.h"
+#include "ui/TvexoGrid.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QImage>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tivra;
+using namespace tivra::app;
+using namespace tivra::test::store;
+
+namespace {
+
+const QColor currentRowTint(242, 255, 242);
+const QColor orderingTint(225, 255, 225);
+const QColor issueOrange(255, 128, 0);
+
+class RegisterGridsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        settings::setSettingsFilePath(m_dir.filePath("TivraManager.ini"));
+        settings::ServerSettingsOK = true;
+        settings::DayFilter.clear();
+        settings::IssuesOnly = false;
+        settings::TeeStarts = 2;
+        older = QDate::currentDate().addDays(-20);
+        newer = QDate::currentDate().addDays(-6);
+        addCompetition(older, "Monday Stableford");
+        addCompetition(newer, "Saturday Stableford");
+
+        store = std::make_unique<data::TdmLocalStore>(env);
+        db.configure(store->IB_Connection1);
+        store->ConnectMain();
+        store->OpenDatasets();
+        window = qobject_cast<TMain *>(windows.createMainWindow(*store));
+        ASSERT_NE(window, nullptr);
+        window->setWindowState(Qt::WindowNoState);
+        window->resize(1280, 720);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        store.reset();
+        settings::setSettingsFilePath(QString());
+    }
+
+    void addCompetition(const QDate &date, const char *event)
+    {
+        struct R { const char *player, *teeTime, *finish; };
+        for (const R &r : {R{"SMITH, JOHN", "07:00", "11:10"}, R{"BROWN, PAUL", "07:00", "11:12"},
+                           R{"JONES, MARY", "07:08", "11:30"}, R{"GREEN, ANN", "07:08", "11:31"},
+                           R{"GREY, SUE", "07:16", "11:40"}})
+            db.exec("INSERT INTO POPIMPORT (EVENTDATE, EVENT, PLAYER, TEE, TEETIME, FINISHTIME, ROUNDTIME, "
+                    "ROUNDTIMERAW) VALUES (:D, :E, :P, '1st Tee', :TT, :F, '4:10', '4:10')",
+                    {{"D", date}, {"E", QString::fromLatin1(event)}, {"P", QString::fromLatin1(r.player)},
+                     {"TT", t(r.teeTime)}, {"F", t(r.finish)}});
+        db.exec("EXECUTE PROCEDURE POPPROCESSIMPORT");
+    }
+
+    ui::TvexoGrid *grid(RegisterList list) { return window->grid(list); }
+    data::Dataset &competitions() { return store->IB_QEquipment; }
+    data::Dataset &groups() { return store->IB_QMaintEvents; }
+    QStringList descriptions()
+    {
+        QStringList d;
+        for (int r = 0; r < competitions().rowCount(); ++r)
+            d << competitions().value(r, "DESCRIPTION").toString();
+        return d;
+    }
+    void clickTitle(ui::TvexoGrid *g, const char *column)
+    {
+        data::Dataset *ds = qobject_cast<data::Dataset *>(g->model());
+        const int c = ds->columnIndex(QString::fromLatin1(column));
+        QHeaderView *h = g->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(c) + h->sectionSize(c) / 2, h->height() / 2));
+    }
+    // The colour drawn at the left edge of a cell, where no text is.
+    QColor cellColour(ui::TvexoGrid *g, const QImage &shot, int row, const char *column)
+    {
+        data::Dataset *ds = qobject_cast<data::Dataset *>(g->model());
+        const QRect rect = g->visualRect(ds->index(row, ds->columnIndex(QString::fromLatin1(column))));
+        return shot.pixelColor(g->viewport()->mapTo(g, QPoint(rect.left() + 2, rect.center().y())));
+    }
+
+    QTemporaryDir m_dir;
+    ClubDatabase db;
+    test::ScriptedPresenter presenter;
+    ProgramStoreEnvironment env;
+    std::unique_ptr<data::TdmLocalStore> store;
+    TMainWindowFactory windows;
+    QPointer<TMain> window;
+    QDate older, newer;
+};
+
+} // namespace
+
+TEST_F(RegisterGridsTest, TheDateTitleSwitchesTheOrderAndItsColumnIsTinted)
+{
+    ui::TvexoGrid *g = grid(RegisterList::Competitions);
+    ASSERT_EQ(descriptions(), QStringList({"Saturday Stableford", "Monday Stableford"})); // newest first
+    EXPECT_EQ(g->orderingColumn(), competitions().columnIndex("FIELDDATE"));
+
+    clickTitle(g, "FIELDDATE");
+    EXPECT_EQ(descriptions(), QStringList({"Monday Stableford", "Saturday Stableford"}));
+    EXPECT_EQ(competitions().value("DESCRIPTION").toString(), "Saturday Stableford") << "the current row stays";
+    clickTitle(g, "FIELDDATE");
+    EXPECT_EQ(descriptions(), QStringList({"Saturday Stableford", "Monday Stableford"}));
+    // Other titles do not order the list.
+    clickTitle(g, "DESCRIPTION");
+    EXPECT_EQ(descriptions(), QStringList({"Saturday Stableford", "Monday Stableford"}));
+
+    ASSERT_TRUE(competitions().locate({competitions().value(0, "ID")}));
+    QApplication::processEvents();
+    const QImage shot = g->grab().toImage();
+    EXPECT_EQ(cellColour(g, shot, 1, "FIELDDATE"), orderingTint);
+    EXPECT_EQ(cellColour(g, shot, 1, "DESCRIPTION"), g->palette().color(QPalette::Base));
+    EXPECT_EQ(cellColour(g, shot, 0, "DESCRIPTION"), currentRowTint);
+}
+
+TEST_F(RegisterGridsTest, TypingSearchesAndF2Edits)
+{
+    ui::TvexoGrid *g = grid(RegisterList::Competitions);
+    g->setFocus();
+    g->setCurrentIndex(competitions().index(0, competitions().columnIndex("DESCRIPTION")));
+    QTest::keyClicks(g, "Mon");
+    EXPECT_EQ(competitions().value("DESCRIPTION").toString(), "Monday Stableford");
+    EXPECT_EQ(competitions().state(), data::Dataset::State::Browse) << "typing did not edit";
+    EXPECT_EQ(g->indexWidget(g->currentIndex()), nullptr);
+
+    QTest::keyClick(g, Qt::Key_F2);
+    EXPECT_NE(g->indexWidget(g->currentIndex()), nullptr);
+    QTest::keyClick(g, Qt::Key_Escape);
+
+    // Date and Day are not the list's to change.
+    for (const char *column : {"FIELDDATE", "FIELDDAY"}) {
+        g->setCurrentIndex(competitions().index(0, competitions().columnIndex(column)));
+        QTest::keyClick(g, Qt::Key_F2);
+        EXPECT_EQ(g->indexWidget(g->currentIndex()), nullptr) << column;
+        EXPECT_FALSE(competitions().flags(g->currentIndex()) & Qt::ItemIsEditable) << column;
+    }
+
+    // In the group list too: typing finds, F2 opens the comment for typing.
+    ui::TvexoGrid *gg = grid(RegisterList::Groups);
+    gg->setFocus();
+    gg->setCurrentIndex(groups().index(0, groups().columnIndex("GROUPSTART")));
+    QTest::keyClicks(gg, "07:16");
+    EXPECT_EQ(groups().value("GROUPSTART").toTime(), QTime(7, 16));
+    gg->setCurrentIndex(groups().index(groups().currentRow(), groups().columnIndex("COMMENTS")));
+    QTest::keyClick(gg, Qt::Key_F2);
+    ASSERT_NE(gg->indexWidget(gg->currentIndex()), nullptr);
+    QWidget *editor = gg->indexWidget(gg->currentIndex());
+    QTest::keyClicks(editor, "slow on 9");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the editor hands over its text queued
+    EXPECT_EQ(groups().value("COMMENTS").toString(), "slow on 9");
+}
+
+// The current row keeps its rules' colours and the tint elsewhere; only the
+// current cell is drawn selected.
+TEST_F(RegisterGridsTest, TheCurrentRowKeepsItsColours)
+{
+    ui::TvexoGrid *g = grid(RegisterList::Groups);
+    int issueRow = -1;
+    for (int r = 0; r < groups().rowCount(); ++r)
+        if (groups().value(r, "ISSUE").toInt() < 0)
+            issueRow = r;
+    ASSERT_GE(issueRow, 0);
+    g->setCurrentIndex(groups().index(issueRow, groups().columnIndex("GROUPTEE")));
+    QApplication::processEvents();
+    const QImage shot = g->grab().toImage();
+    EXPECT_EQ(cellColour(g, shot, issueRow, "GROUPSTART"), issueOrange);
+    EXPECT_EQ(cellColour(g, shot, issueRow, "GROUPGAP"), issueOrange);
+    EXPECT_EQ(cellColour(g, shot, issueRow, "COMMENTS"), currentRowTint);
+    EXPECT_EQ(cellColour(g, shot, issueRow, "ADDNOTES"), currentRowTint);
+    const QColor selected = cellColour(g, shot, issueRow, "GROUPTEE");
+    EXPECT_NE(selected, currentRowTint);
+    EXPECT_NE(selected, g->palette().color(QPalette::Base));
+    const int other = issueRow == 0 ? 1 : 0;
+    EXPECT_EQ(cellColour(g, shot, other, "COMMENTS"), g->palette().color(QPalette::Base));
+    EXPECT_EQ(cellColour(g, shot, other, "GROUPTEE"), g->palette().color(QPalette::Base));
+}
