@@ -6,6 +6,7 @@
 #include "app/main/TMain.h"
 #include "app/processing/ProcessingBinding.h"
 #include "app/review/ReviewBinding.h"
+#include "app/users/UserListBinding.h"
 #include "ui/AppException.h"
 
 #include <QPointer>
@@ -39,6 +40,7 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     ProcessingCommands *processing = installProcessing(*window);
     installCharts(*window, store, processing, review);
     installBackup(*window, &store);
+    installUserList(*window, store);
     return window;
 }
 
