@@ -50,3 +50,12 @@ TEST(UserListRules, QuotedIdentifiers)
     EXPECT_EQ(quotedIdentifier("OPERATOR"), "\"OPERATOR\"");
     EXPECT_EQ(quotedIdentifier("MY \"ROLE\""), "\"MY \"\"ROLE\"\"\"");
 }
+
+TEST(UserListRules, OnlySysdbaOrRdbAdminManageUsers)
+{
+    EXPECT_TRUE(mayManageUsers("SYSDBA", ""));
+    EXPECT_TRUE(mayManageUsers("sysdba", "OPERATOR"));
+    EXPECT_TRUE(mayManageUsers("0P0JSMITH", "RDB$ADMIN"));
+    EXPECT_FALSE(mayManageUsers("0P0JSMITH", "SUPERVISOR"));
+    EXPECT_FALSE(mayManageUsers("0P0JSMITH", ""));
+}

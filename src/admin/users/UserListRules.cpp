@@ -67,6 +67,12 @@ QString detailsUpdatedBody(const QString &firstName, const QString &lastName, co
     return body;
 }
 
+bool mayManageUsers(const QString &userName, const QString &role)
+{
+    return userName.compare(QLatin1String("SYSDBA"), Qt::CaseInsensitive) == 0
+           || role.compare(QLatin1String("RDB$ADMIN"), Qt::CaseInsensitive) == 0;
+}
+
 QString quotedIdentifier(const QString &name)
 {
     QString inner = name;

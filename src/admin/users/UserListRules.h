@@ -36,6 +36,9 @@ QString newUserBody(const QString &firstName, const QString &lastName, const QSt
 QString detailsUpdatedBody(const QString &firstName, const QString &lastName, const QString &loginName,
                            const QString &server, const QString &password);
 
+// Only SYSDBA or a login under the role RDB$ADMIN manages users.
+bool mayManageUsers(const QString &userName, const QString &role);
+
 // An identifier in double quotes, a quote inside it doubled.
 QString quotedIdentifier(const QString &name);
 

@@ -3,6 +3,7 @@
 #include "admin/users/DialogUserEntryAsker.h"
 #include "admin/users/TUserList2.h"
 #include "admin/users/UserAdminService.h"
+#include "admin/users/UserListRules.h"
 #include "app/main/TMain.h"
 #include "app/users/MainAdminHost.h"
 #include "data/store/LocalStore.h"
@@ -35,10 +36,9 @@ public:
 
     void acnUserListExecute()
     {
-        const QString user = m_store.IB_Connection1.userName().toUpper();
         const QString role =
-            (m_store.currentRole().isEmpty() ? m_store.IB_Connection1.role() : m_store.currentRole()).toUpper();
-        if (user != QLatin1String("SYSDBA") && role != QLatin1String("RDB$ADMIN")) {
+            m_store.currentRole().isEmpty() ? m_store.IB_Connection1.role() : m_store.currentRole();
+        if (!admin::mayManageUsers(m_store.IB_Connection1.userName(), role)) {
             ui::ExecuteMessageDlg(QStringLiteral("No Access"), {QStringLiteral("Ok")}, ui::mbOK, ui::mtInformation,
                                   {QStringLiteral("Your login does not permit User Management.")});
             return;
