@@ -433,3 +433,20 @@ TEST_F(UserAdminDbTest, AnAdministratorWithoutSecurityRightsPurgesNothing)
     EXPECT_EQ(presenter.shown.back().caption, "Purge unused Grants");
     limited.close();
 }
+
+TEST_F(UserAdminDbTest, ReportRowsFilterOnTheRoleAndSortByLastName)
+{
+    makeUser(S("RPB"));  // last name "RPB"
+    makeUser(S("RPA"));
+    service->GrantThisRole(S("OPERATOR"), login(S("RPB")));
+    const auto filtered = service->reportRows(true, S("OPERATOR"));
+    ASSERT_EQ(filtered.size(), 1);
+    EXPECT_EQ(filtered[0].userName, login(S("RPB")));
+    EXPECT_EQ(filtered[0].dispUserName, tag + S("RPB"));
+    EXPECT_TRUE(service->reportRows(true, S("MANAGER")).isEmpty()) << "a role nobody holds";
+    QStringList ours;
+    for (const ReportUserRow &r : service->reportRows(false, {}))
+        if (r.userName.startsWith(prefix + tag))
+            ours << r.lastName;
+    EXPECT_EQ(ours, (QStringList{"RPA", "RPB"}));
+}

@@ -10,6 +10,8 @@ class DialogUserEntryAsker : public UserEntryAsker
 {
 public:
     explicit DialogUserEntryAsker(QWidget *owner = nullptr) : m_owner(owner) {}
+    // The dialog opens over this window.
+    void setOwner(QWidget *owner) { m_owner = owner; }
     std::optional<UserEntry> askUser(const QString &caption, const UserEntry &initial, bool existing) override;
 
 private:

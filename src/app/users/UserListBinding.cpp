@@ -26,7 +26,7 @@ class UserListCommands : public QObject
 {
 public:
     UserListCommands(TMain &window, data::TdmLocalStore &store)
-        : QObject(&window), m_window(window), m_store(store), m_asker(&window)
+        : QObject(&window), m_window(window), m_store(store)
     {
     }
     ~UserListCommands() override
@@ -48,6 +48,8 @@ public:
             m_service->loginPrefix = QStringLiteral("0P0");
             UserList2 = new admin::TUserList2(*m_service, &m_window);
             UserList2->setWindowTitle(QStringLiteral("User List"));
+            // The window stays on top; its dialogs must open above it.
+            m_asker.setOwner(UserList2);
             UserList2->setGuard([](const std::function<void()> &handler) { ui::guarded(handler); });
             for (QPushButton *w : {UserList2->AddUserBtn, UserList2->DelUserBtn, UserList2->PermissionsRefreshBtn})
                 w->setEnabled(true);
