@@ -78,10 +78,10 @@ TUserList2::TUserList2(UserAdminService &service, QWidget *parent)
     BitBtn1 = new QPushButton(QStringLiteral("Report All"), right);
     Button2 = new QPushButton(QStringLiteral("Help"), right);
     Button3 = new QPushButton(QStringLiteral("Close"), right);
-    // The help router and the report forms come with their own windows.
+    // Help waits for the main window's help router, the two report items
+    // for the users-and-roles report form; until then they stay disabled.
     Button2->setEnabled(false);
     BitBtn1->setEnabled(false);
-    BitBtn1->setToolTip(QStringLiteral("The users-and-roles report form is not part of this build yet."));
 
     auto *roleArea = new QWidget(right);
     auto *stack = new QStackedLayout(roleArea);
@@ -310,14 +310,24 @@ void TUserList2::DelUserBtnClick()
 {
     m_service.DeleteUsers(tickedLogins(), selectedLogin());
     GetUsersList();
+    hideRolesWhenEmpty();
     UserList1->setFocus();
     selectIndex(0);
+}
+
+void TUserList2::hideRolesWhenEmpty()
+{
+    if (UserList1->topLevelItemCount() > 0)
+        return;
+    vexoGrid1->hide();
+    Panel4->show();
 }
 
 void TUserList2::ResetPassword1Click()
 {
     m_service.ResetPasswords(tickedLogins(), selectedLogin());
     GetUsersList();
+    hideRolesWhenEmpty();
     selectIndex(0);
 }
 

@@ -80,6 +80,7 @@ private:
     void run(const std::function<void()> &handler);
     void showRoles(const QString &loginName);
     void afterRoleChange();
+    void hideRolesWhenEmpty();
 
     UserAdminService &m_service;
     QStandardItemModel *m_roles;
