@@ -7,6 +7,7 @@
 #include "app/main/TMain.h"
 #include "app/processing/ProcessingBinding.h"
 #include "app/review/ReviewBinding.h"
+#include "app/users/UserListBinding.h"
 #include "ui/AppException.h"
 
 #include <QPointer>
@@ -41,6 +42,7 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     installCharts(*window, store, processing, review);
     installBackup(*window, &store);
     installSystemAdmin(*window, &store.IB_Cursor1);
+    installUserList(*window, store);
     return window;
 }
 

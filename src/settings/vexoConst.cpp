@@ -53,6 +53,7 @@ const QString kCrashReport = QStringLiteral("CrashReport");
 const QString kVersionOwner = QStringLiteral("VersionOwner");
 const QString kMail = QStringLiteral("Mail");
 const QString kBackup = QStringLiteral("Backup");
+const QString kAlerts = QStringLiteral("Alerts");
 const QString kForms = QStringLiteral("Forms");
 
 QString g_settingsPath;
@@ -264,6 +265,10 @@ void LoadSettings()
     OwnerPassword = st.text(sec(kVersionOwner), QStringLiteral("OwnerPassword"), QStringLiteral("murfel"));
     BackupMailbox = st.text(sec(kBackup), QStringLiteral("Mailbox"), defaultSupportAddress());
     BackupMailboxName = st.text(sec(kBackup), QStringLiteral("MailboxName"), QStringLiteral("TivraManager Support"));
+    AlertSenderName = st.text(sec(kAlerts), QStringLiteral("SenderName"), QString());
+    AlertLogoSource = st.text(sec(kAlerts), QStringLiteral("LogoSource"), QString());
+    AlertTileImage = st.text(sec(kAlerts), QStringLiteral("TileImage"), QString());
+    AlertSenderDomain = st.text(sec(kAlerts), QStringLiteral("SenderDomain"), defaultMailDomain());
 
     if (EventPanelWidth == 0)
         EventPanelWidth = 300;
@@ -323,6 +328,10 @@ void SaveSettings()
     st.writeText(sec(kVersionOwner), QStringLiteral("OwnerPassword"), OwnerPassword);
     st.writeText(sec(kBackup), QStringLiteral("Mailbox"), BackupMailbox);
     st.writeText(sec(kBackup), QStringLiteral("MailboxName"), BackupMailboxName);
+    st.writeText(sec(kAlerts), QStringLiteral("SenderName"), AlertSenderName);
+    st.writeText(sec(kAlerts), QStringLiteral("LogoSource"), AlertLogoSource);
+    st.writeText(sec(kAlerts), QStringLiteral("TileImage"), AlertTileImage);
+    st.writeText(sec(kAlerts), QStringLiteral("SenderDomain"), AlertSenderDomain);
     st.commit();
 }
 

@@ -68,6 +68,14 @@ inline QString OwnerPassword;
 inline QString BackupMailbox;
 inline QString BackupMailboxName;
 
+// User alerts: the sender's name (display name and local part of the From
+// address), the logo and header tile images of the message, and the domain
+// an empty EmailFromAddress takes at the first alert. Installation values.
+inline QString AlertSenderName;
+inline QString AlertLogoSource;
+inline QString AlertTileImage;
+inline QString AlertSenderDomain;
+
 // --- Values of the run, never stored ---------------------------------------
 // The mail account values of the start-up switches "/es=", "/us=", "/ps=":
 // they replace SMTPHost, SMTPLogin, SMTPPWord and the crash-report account

@@ -119,6 +119,11 @@ void ServiceConnection::activate()
         spb->insertString(&st, isc_spb_password, password.constData());
         checkBuilder(st);
     }
+    const QByteArray role = textBytes(m_role);
+    if (!role.isEmpty()) {
+        spb->insertString(&st, isc_spb_sql_role_name, role.constData());
+        checkBuilder(st);
+    }
     // All strings of this attachment and its actions go as UTF-8, so that
     // names and paths do not depend on the process locale.
     spb->insertTag(&st, isc_spb_utf8_filename);

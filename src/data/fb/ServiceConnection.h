@@ -32,6 +32,11 @@ public:
     void setUserName(const QString &user) { m_user = user; }
     const QString &userName() const { return m_user; }
     void setPassword(const QString &password) { m_password = password; }
+    // SQL role asked for at the attach. Firebird 3 lets a user other than
+    // SYSDBA manage users only when he asks for "RDB$ADMIN" and holds the
+    // security database's admin role.
+    void setRole(const QString &role) { m_role = role; }
+    const QString &role() const { return m_role; }
     // Seconds to wait for the server to answer the attach; 0 leaves the
     // client library's default (firebird.conf ConnectTimeout, 180 s).
     void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
@@ -84,6 +89,7 @@ private:
     ServiceProtocol m_protocol = ServiceProtocol::TcpIp;
     QString m_user;
     QString m_password;
+    QString m_role;
     int m_connectTimeout = 0;
     Firebird::IService *m_service = nullptr;
     bool m_atEnd = true;

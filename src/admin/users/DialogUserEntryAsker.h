@@ -1,0 +1,21 @@
+#pragma once
+// Asks for logon details with the user dialog.
+#include "admin/users/AdminHost.h"
+
+class QWidget;
+
+namespace tivra::admin {
+
+class DialogUserEntryAsker : public UserEntryAsker
+{
+public:
+    explicit DialogUserEntryAsker(QWidget *owner = nullptr) : m_owner(owner) {}
+    // The dialog opens over this window.
+    void setOwner(QWidget *owner) { m_owner = owner; }
+    std::optional<UserEntry> askUser(const QString &caption, const UserEntry &initial, bool existing) override;
+
+private:
+    QWidget *m_owner;
+};
+
+} // namespace tivra::admin

@@ -1,0 +1,143 @@
+// The user dialog offscreen: what Execute returns for each way the operator
+// fills and closes the form, the boxes it shows, and how entries read back.
+#include "admin/users/TIB_UserDialog.h"
+#include "admin/users/UserEntryRules.h"
+#include "settings/vexoConst.h"
+#include "support/ScriptedPresenter.h"
+
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace tivra::admin;
+
+namespace {
+
+// One showing of the form: what the operator types (null: leave as is) and
+// whether he presses OK.
+struct Round
+{
+    const char *password = nullptr;
+    const char *confirm = nullptr;
+    const char *email = nullptr;
+    bool ok = true;
+};
+
+struct ExecuteCase
+{
+    const char *name;
+    bool alerts;
+    std::vector<Round> rounds;
+    bool result;
+    std::vector<const char *> messages;
+};
+
+class AlertsSwitch
+{
+public:
+    explicit AlertsSwitch(bool on) : m_old(tivra::settings::EmailAlerts) { tivra::settings::EmailAlerts = on; }
+    ~AlertsSwitch() { tivra::settings::EmailAlerts = m_old; }
+
+private:
+    bool m_old;
+};
+
+} // namespace
+
+TEST(UserDialog, ExecuteOutcomes)
+{
+    const std::vector<ExecuteCase> cases = {
+        {"valid entries with OK are accepted", true, {{"abc12345", "abc12345", "jo@club.test"}}, true, {}},
+        {"an empty password is accepted (no change)", true, {{"", "", "jo@club.test"}}, true, {}},
+        {"a blank inside the password ends as cancelled", false, {{"ab cd", "ab cd", ""}}, false,
+         {"User password can't contain spaces!"}},
+        {"a trailing blank ends as cancelled", false, {{"abcd ", "abcd ", ""}}, false,
+         {"User password can't contain spaces!"}},
+        {"a differing confirmation asks again, corrected it passes", false,
+         {{"abcdefgh", "abcdefgX", ""}, {nullptr, "abcdefgh", nullptr}}, true, {"Error password confirmation!"}},
+        {"no e-mail while alerts are on asks until one is given", true,
+         {{"", "", ""}, {nullptr, nullptr, "not an address"}, {nullptr, nullptr, "mail me at jo@club.test please"}},
+         true, {"Users must have a valid email address!", "Users must have a valid email address!"}},
+        {"a domain without a dot part is refused", true, {{"", "", "jo@club"}, {.ok = false}}, false,
+         {"Users must have a valid email address!"}},
+        {"alerts off accept any e-mail text", false, {{"", "", ""}}, true, {}},
+        {"cancel after a failed check returns false", false, {{"a", "b", ""}, {.ok = false}}, false,
+         {"Error password confirmation!"}},
+        {"cancel at once returns false whatever was entered", true, {{"a b", "c", "", false}}, false, {}},
+    };
+    for (const ExecuteCase &c : cases) {
+        AlertsSwitch alerts(c.alerts);
+        tivra::test::ScriptedPresenter presenter;
+        TIB_UserDialog dlg;
+        dlg.setUserName(QStringLiteral("JSMITH"));
+        std::size_t shown = 0;
+        dlg.setShower([&](TIBUserForm &f) {
+            EXPECT_EQ(f.Edit1->text(), "JSMITH") << c.name << ": entries survive a repeated showing";
+            const Round &r = c.rounds.at(shown++);
+            if (r.password)
+                f.Edit2->setText(QString::fromLatin1(r.password));
+            if (r.confirm)
+                f.Edit3->setText(QString::fromLatin1(r.confirm));
+            if (r.email)
+                f.Edit6->setText(QString::fromLatin1(r.email));
+            return r.ok ? QDialog::Accepted : QDialog::Rejected;
+        });
+        EXPECT_EQ(dlg.Execute(), c.result) << c.name;
+        EXPECT_EQ(shown, c.rounds.size()) << c.name;
+        ASSERT_EQ(presenter.shown.size(), c.messages.size()) << c.name;
+        for (std::size_t i = 0; i < c.messages.size(); ++i) {
+            EXPECT_EQ(presenter.shown[i].text(), c.messages[i]) << c.name;
+            EXPECT_EQ(presenter.shown[i].type, tivra::ui::mtError) << c.name;
+        }
+    }
+}
+
+TEST(UserDialog, ReadingRule)
+{
+    const struct { const char *typed; const char *read; } cases[] = {
+        {"", " "}, {"  John ", "John "}, {"   ", ""}, {"Smith", "Smith"},
+    };
+    for (const auto &c : cases) {
+        TIB_UserDialog dlg;
+        dlg.setFirstName(QString::fromLatin1(c.typed));
+        dlg.setLastName(QString::fromLatin1(c.typed));
+        dlg.setEmail(QString::fromLatin1(c.typed));
+        EXPECT_EQ(dlg.FirstName(), c.read) << '"' << c.typed << '"';
+        EXPECT_EQ(dlg.LastName(), c.read) << '"' << c.typed << '"';
+        EXPECT_EQ(dlg.Email(), c.read) << '"' << c.typed << '"';
+    }
+}
+
+TEST(UserDialog, FieldLimitsAndLocks)
+{
+    TIB_UserDialog dlg;
+    dlg.form()->show();
+    QTest::keyClicks(dlg.form()->Edit1, QStringLiteral("jsmith"));
+    EXPECT_EQ(dlg.UserName(), "JSMITH");
+    QTest::keyClicks(dlg.form()->Edit4, QString(40, QLatin1Char('x')));
+    EXPECT_EQ(dlg.form()->Edit4->text().size(), 32);
+    dlg.setGroup(1500);
+    EXPECT_EQ(dlg.Group(), 999);
+    dlg.setPassword(QStringLiteral("secret"));
+    EXPECT_EQ(dlg.form()->Edit3->text(), "secret");
+    EXPECT_EQ(dlg.form()->Edit2->echoMode(), QLineEdit::Password);
+    dlg.form()->Edit3->setText(QStringLiteral("other"));
+    EXPECT_EQ(dlg.Password(), "secret");
+    EXPECT_FALSE(dlg.PswCheckFlag);
+    dlg.SetUNameEdit(true);
+    EXPECT_TRUE(dlg.form()->Edit1->isReadOnly());
+    EXPECT_FALSE(dlg.form()->Edit1->isEnabled());
+    dlg.SetUNameEdit(false);
+    EXPECT_TRUE(dlg.form()->Edit1->isEnabled());
+}
+
+TEST(UserDialog, ExtractEmailTakesTheLastMatch)
+{
+    EXPECT_EQ(ExtractEmail(QStringLiteral("a@b.c and x.y@club.test.au")), "x.y@club.test.au");
+    EXPECT_EQ(ExtractEmail(QStringLiteral("nobody@home")), "");
+    EXPECT_EQ(ExtractEmail(QString()), "");
+}
