@@ -2,6 +2,7 @@
 
 #include "app/backup/BackupBinding.h"
 #include "app/charts/ChartsBinding.h"
+#include "app/letters/LetterEditBinding.h"
 #include "app/main/MainStatusBar.h"
 #include "app/main/TMain.h"
 #include "app/processing/ProcessingBinding.h"
@@ -39,6 +40,7 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     ProcessingCommands *processing = installProcessing(*window);
     installCharts(*window, store, processing, review);
     installBackup(*window, &store);
+    installLetterEdit(*window, store);
     return window;
 }
 
