@@ -11,9 +11,16 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QProcess>
+#include <QThread>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace tivra;
 using followup::BroadcastService;
@@ -62,6 +69,69 @@ const MimeEntity* findPart(const MimeEntity& e, const QByteArray& type)
             return f;
     return nullptr;
 }
+
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+bool accepts(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// An SMTP peer of the test's own (scripts/mail_test_server.py), with its own
+// port and inbox, that the test may kill.
+class PrivatePeer {
+public:
+    explicit PrivatePeer(const QString& inbox) : m_inbox(inbox)
+    {
+        const auto p = test::mailPeers();
+        const QString certs = QFileInfo(p.caFile).absolutePath();
+        m_port = freePort();
+        m_process.setProgram(QStringLiteral("/usr/bin/python3"));
+        m_process.setArguments({QStringLiteral(TIVRA_SOURCE_DIR "/scripts/mail_test_server.py"),
+                                QStringLiteral("--starttls-port"), QString::number(m_port),
+                                QStringLiteral("--tls-port"), QString::number(freePort()),
+                                QStringLiteral("--plain-port"), QString::number(freePort()),
+                                QStringLiteral("--cert"), certs + QStringLiteral("/server.crt"),
+                                QStringLiteral("--key"), certs + QStringLiteral("/server.key"),
+                                QStringLiteral("--inbox"), inbox, QStringLiteral("--user"), p.user,
+                                QStringLiteral("--password"), p.password});
+        m_process.start();
+        for (int i = 0; i < 200 && !accepts(m_port); ++i)
+            QThread::msleep(50);
+    }
+    ~PrivatePeer() { kill(); }
+    int port() const { return m_port; }
+    void kill()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+private:
+    QString m_inbox;
+    QProcess m_process;
+    int m_port = 0;
+};
 
 class Broadcast : public ::testing::Test {
 protected:
@@ -182,7 +252,7 @@ protected:
             .toString();
     }
 
-    void broadcast()
+    void broadcast(const std::function<void(int)>& onProgress = {})
     {
         data::Connection c;
         db.configure(c);
@@ -190,7 +260,11 @@ protected:
         followup::BroadcastHooks hooks;
         hooks.save = [this] { ++saves; };
         hooks.busy = [this](bool b) { busy.append(b); };
-        hooks.progress = [this](int p) { progress.append(p); };
+        hooks.progress = [this, onProgress](int p) {
+            progress.append(p);
+            if (onProgress)
+                onProgress(progress.size());
+        };
         BroadcastService service(c, settings, graphs, hooks);
         try {
             service.run();
@@ -305,6 +379,52 @@ TEST_F(Broadcast, ThreeCompetitionsMailTheRightLettersAndMarkEachOnce)
     EXPECT_EQ(saves, 2);
     EXPECT_EQ(busy, (QList<bool>{true, false, true, false}));
     EXPECT_EQ(progress.back(), 100);
+}
+
+TEST_F(Broadcast, APeerKilledMidRunLeavesExactlyTheMailedLettersMarked)
+{
+    competition(100, "2026-12-05", 8);
+    for (int i = 1; i <= 6; ++i) {
+        const QByteArray link = "G" + QByteArray::number(i);
+        member(i, link.constData(), QStringLiteral("M%1").arg(i), address(QByteArray("m" + QByteArray::number(i)).constData()));
+        letter(i, 100, link.constData(), 0);
+    }
+    QTemporaryDir inboxes;
+    const QString firstInbox = QDir(inboxes.path()).filePath(QStringLiteral("first"));
+    {
+        PrivatePeer peer(firstInbox);
+        ASSERT_TRUE(accepts(peer.port()));
+        settings.smtpPort = peer.port();
+        presenter.answer(ui::mrOk);
+        // The progress hook runs once at the start and once after each letter.
+        broadcast([&](int calls) {
+            if (calls == 4) {
+                peer.kill();
+                // Seen at once by another attachment: committed, not pending.
+                EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM POPMEMBERLETTERS WHERE PROCESSED='Y'")).toInt(), 3);
+            }
+        });
+    }
+    EXPECT_EQ(messagesWith("RUN-" + run, firstInbox).size(), 3);
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(processed(i), i <= 3 ? QStringLiteral("Y") : QStringLiteral("N")) << i;
+    int failures = 0;
+    for (const auto& r : presenter.shown)
+        failures += r.caption == QStringLiteral("SMTP Email Failure");
+    EXPECT_EQ(failures, 3);
+
+    const QString secondInbox = QDir(inboxes.path()).filePath(QStringLiteral("second"));
+    PrivatePeer fresh(secondInbox);
+    settings.smtpPort = fresh.port();
+    presenter.shown.clear();
+    presenter.answer(ui::mrOk);
+    broadcast();
+    const QList<QByteArray> rest = messagesWith("RUN-" + run, secondInbox);
+    ASSERT_EQ(rest.size(), 3);
+    for (int i = 4; i <= 6; ++i) {
+        EXPECT_EQ(messagesWith(address(QByteArray("m" + QByteArray::number(i)).constData()).toLatin1(), secondInbox).size(), 1) << i;
+        EXPECT_EQ(processed(i), QStringLiteral("Y")) << i;
+    }
 }
 
 TEST_F(Broadcast, TestModeSendsAllToTheTestAddressAndWritesNothing)
