@@ -16,6 +16,7 @@
 #include "ui/Utils.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cmath>
@@ -71,6 +72,44 @@ QString exportedTemplate(const QString& html)
 {
     return html.isEmpty() ? QString() : LetterTemplates::exportBody(html);
 }
+
+// The marks of one phase: one read-committed transaction, committed after
+// each letter and each competition, its two statements prepared once.
+class LetterMarks {
+public:
+    explicit LetterMarks(data::Connection& connection)
+        : m_tx(connection, Transaction::Isolation::ReadCommitted), m_check(m_tx, sql::letterMarked),
+          m_letter(m_tx, sql::markLetter), m_competition(m_tx, sql::markCompetition)
+    {
+    }
+
+    // Another broadcast may have mailed the letter since the cursor opened.
+    bool alreadyMarked(qint64 letterId)
+    {
+        m_check.setParam(QStringLiteral("ID"), letterId);
+        const auto row = m_check.selectOne();
+        return !row || row->value(0).toString() == QLatin1String("Y");
+    }
+    void markLetter(qint64 id) { write(m_letter, id); }
+    void markCompetition(qint64 id) { write(m_competition, id); }
+    void end() { m_tx.commit(); }
+
+private:
+    void write(Statement& statement, qint64 id)
+    {
+        try {
+            statement.setParam(QStringLiteral("ID"), id);
+            statement.execute();
+            m_tx.commit();
+        } catch (const data::FbError& e) {
+            m_tx.rollback();
+            throw m_tx.describeConflict(e);
+        }
+    }
+
+    Transaction m_tx;
+    Statement m_check, m_letter, m_competition;
+};
 
 } // namespace
 
@@ -182,30 +221,6 @@ void BroadcastService::failure(const QString& message)
                            QStringLiteral("Email process has failed with message:"), message});
 }
 
-bool BroadcastService::alreadyMarked(qint64 letterId)
-{
-    Transaction tx(m_connection, Transaction::Isolation::ReadCommitted, true);
-    Statement q(tx, sql::letterMarked);
-    q.setParam(QStringLiteral("ID"), letterId);
-    const auto row = q.selectOne();
-    tx.commit();
-    return !row || row->value(0).toString() == QLatin1String("Y");
-}
-
-void BroadcastService::mark(const QString& statement, qint64 id)
-{
-    Transaction tx(m_connection, Transaction::Isolation::ReadCommitted);
-    try {
-        Statement u(tx, statement);
-        u.setParam(QStringLiteral("ID"), id);
-        u.execute();
-        tx.commit();
-    } catch (const data::FbError& e) {
-        tx.rollback();
-        throw tx.describeConflict(e);
-    }
-}
-
 MailMessage BroadcastService::message(LetterKind kind, const LetterValues& v, const QString& email,
                                       const QString& html, const QString& graphPath) const
 {
@@ -274,6 +289,8 @@ void BroadcastService::runPhase(LetterKind kind, int count, bool pop3First)
     }
 
     const QString& templ = kind == LetterKind::Gap ? m_gapText : m_lateSwipeText;
+    BroadcastTimings* const timings = m_hooks.timings;
+    LetterMarks marks(m_connection);
     Transaction cursorTx(m_connection, Transaction::Isolation::ReadCommitted, true);
     Statement cursor(cursorTx, sql::letterCursor);
     cursor.setParam(QStringLiteral("LETTERTYPE"), int(kind));
@@ -309,30 +326,44 @@ void BroadcastService::runPhase(LetterKind kind, int count, bool pop3First)
         }
         v.graphExists = QFileInfo::exists(graphPath);
 
+        QElapsedTimer clock;
+        clock.start();
+        qint64* const spent[] = {timings ? &timings->merge : nullptr, timings ? &timings->marks : nullptr,
+                                 timings ? &timings->sending : nullptr};
+        const auto lap = [&](int what) {
+            if (spent[what])
+                *spent[what] += clock.nsecsElapsed();
+            clock.restart();
+        };
         // Another broadcast may have mailed it since the cursor opened.
-        if (!alreadyMarked(letterId)) {
+        const bool marked = marks.alreadyMarked(letterId);
+        lap(1);
+        if (!marked) {
             bool sent = false;
             try {
                 const QString html = mailHtml(mergeLetter(kind, templ, m_caption, v), m_settings.aName,
                                               m_settings.aTitle, m_settings.aContact);
                 const MailMessage mail = message(kind, v, row.value(QStringLiteral("EMAIL")).toString().trimmed(),
                                                  html, v.graphExists ? graphPath : QString());
+                lap(0);
                 smtp.send(mail);
                 sent = true;
             } catch (const std::exception& e) {
                 failure(QString::fromUtf8(e.what()));
             }
+            lap(2);
             // A mailed letter that cannot be marked would be mailed again by
             // every later run: that ends the broadcast.
             if (sent && !m_settings.testSend)
-                mark(sql::markLetter, letterId);
+                marks.markLetter(letterId);
+            lap(1);
         }
 
         cursor.next();
         const qint64 next = cursor.eof() ? -1 : cursor.value(QStringLiteral("BATCHID")).toLongLong();
         if (next != competition) {
             if (!m_settings.testSend)
-                mark(sql::markCompetition, competition);
+                marks.markCompetition(competition);
             competition = next;
         }
         ++handled;
@@ -341,6 +372,7 @@ void BroadcastService::runPhase(LetterKind kind, int count, bool pop3First)
     }
     cursor.close();
     cursorTx.commit();
+    marks.end();
     smtp.disconnect();
 }
 

@@ -27,6 +27,13 @@ class LetterGraphMaker;
 class MailMessage;
 class MailTrafficLog;
 
+// Where a run spends its time (for the benchmark); nanoseconds.
+struct BroadcastTimings {
+    qint64 merge = 0;    // merge, HTML and message
+    qint64 marks = 0;    // marks and the check before each letter
+    qint64 sending = 0;  // SMTP send
+};
+
 struct BroadcastHooks {
     // The caller's Save, run first (so no edit of the register holds a row
     // the marks need) and again at every end after the first confirmation.
@@ -35,6 +42,7 @@ struct BroadcastHooks {
     std::function<void(bool busy)> busy;
     // 0..100.
     std::function<void(int percent)> progress;
+    BroadcastTimings* timings = nullptr;
 };
 
 class BroadcastService {
@@ -59,8 +67,6 @@ private:
     int count(LetterKind kind);
     bool confirm(LetterKind kind, int count);
     void runPhase(LetterKind kind, int count, bool pop3First);
-    bool alreadyMarked(qint64 letterId);
-    void mark(const QString& sql, qint64 id);
     void failure(const QString& message);
 
     data::Connection& m_connection;
