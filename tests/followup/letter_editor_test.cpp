@@ -6,6 +6,9 @@
 #include "support/ScriptedPresenter.h"
 
 #include <QLabel>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -178,6 +181,19 @@ TEST_F(LetterEditor, AStoredLetterThatIsNoHtmlOpensEmptyWithANoteAndStaysUntouch
         w.BtnCancel->click();
     });
     EXPECT_EQ(stored(db).gap, binary);
+}
+
+TEST_F(LetterEditor, PastedRichTextKeepsItsFormattingButNotItsPictures)
+{
+    TfrmLetterEdit w(connection, false);
+    auto* pasted = new QMimeData;
+    pasted->setHtml(QStringLiteral("<p><b>Dear #FirstName#</b><img src=\"file:///tmp/logo.png\"></p>"));
+    QGuiApplication::clipboard()->setMimeData(pasted);
+    w.RichViewEditGap->paste();
+    const QString html = w.texts().gapLetter;
+    EXPECT_TRUE(html.contains(QStringLiteral("#FirstName#")));
+    EXPECT_TRUE(html.contains(QStringLiteral("font-weight")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<img"), Qt::CaseInsensitive));
 }
 
 TEST_F(LetterEditor, WindowAsTheMainWindowOpensIt)

@@ -2,6 +2,7 @@
 
 #include "data/fb/FbError.h"
 #include "followup/letters/LetterStyles.h"
+#include "followup/letters/LetterTextEdit.h"
 #include "ui/MessageDialog.h"
 
 #include <QCloseEvent>
@@ -123,7 +124,7 @@ QWidget* TfrmLetterEdit::letterPage(const QString& header, QTextEdit*& editor, Q
     note->setWordWrap(true);
     note->hide();
     column->addWidget(note);
-    editor = new QTextEdit(page);
+    editor = new LetterTextEdit(page);
     editor->setAcceptRichText(true);
     editor->setLineWrapMode(QTextEdit::WidgetWidth);
     editor->document()->setDocumentMargin(TextMargin);
