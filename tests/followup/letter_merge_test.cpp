@@ -82,6 +82,11 @@ TEST(LetterMerge, MailHtmlHasItsFourteenLines)
     EXPECT_EQ(lines[11], QStringLiteral("Club House<br>Phone 1"));
     EXPECT_EQ(lines[12], QStringLiteral("</font></body>"));
     EXPECT_EQ(lines[13], QStringLiteral("</html>"));
+
+    // A contact typed here with bare line feeds still keeps its 14 lines.
+    const QStringList bare = mailHtml({}, {}, {}, QStringLiteral("A\nB")).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(bare.size(), 14);
+    EXPECT_EQ(bare[11], QStringLiteral("A<br>B"));
 }
 
 } // namespace

@@ -70,7 +70,8 @@ QString mailHtml(const QString& mergedLetter, const QString& senderName, const Q
 {
     QString contact = senderContact;
     contact.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
-    // The preferences on this system keep bare line feeds.
+    // Preferences typed on this system keep bare line ends.
+    contact.replace(QLatin1Char('\r'), QLatin1String("<br>"));
     contact.replace(QLatin1Char('\n'), QLatin1String("<br>"));
     const QStringList lines = {
         QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 3.2//EN\">"),
