@@ -167,7 +167,9 @@ protected:
         settings.caFile = p.caFile;
         settings.smtpLogin = p.user;
         settings.smtpPassword = p.password;
-        settings.timeouts = {5000, 10, 10};
+        // Dovecot slows the log-ins that follow a failed one (as the
+        // wrong-password case makes): room for its penalty.
+        settings.timeouts = {20000, 30, 30};
         settings.testEmail = address("tester");
         settings.aName = QStringLiteral("Pat Captain");
         settings.aEmail = address("captain");
