@@ -3,6 +3,7 @@
 #include "app/admin/SystemAdminBinding.h"
 #include "app/backup/BackupBinding.h"
 #include "app/charts/ChartsBinding.h"
+#include "app/letters/LetterEditBinding.h"
 #include "app/main/MainStatusBar.h"
 #include "app/main/TMain.h"
 #include "app/processing/ProcessingBinding.h"
@@ -43,6 +44,7 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     installBackup(*window, &store);
     installSystemAdmin(*window, &store.IB_Cursor1);
     installUserList(*window, store);
+    installLetterEdit(*window, store);
     return window;
 }
 

@@ -1,0 +1,30 @@
+#include "followup/broadcast/BroadcastSettings.h"
+
+#include "settings/vexoConst.h"
+
+namespace tivra::followup {
+
+BroadcastSettings BroadcastSettings::fromWorkstation()
+{
+    namespace s = tivra::settings;
+    BroadcastSettings b;
+    b.detailedLog = s::DetailedSMTPLog;
+    b.dataFolder = s::DataFolder;
+    b.exportFolder = s::ExportFolder;
+    b.smtpHost = s::SMTPHost;
+    b.smtpLogin = s::SMTPLogin;
+    b.smtpPassword = s::SMTPPWord;
+    b.testSend = s::TestSend;
+    b.testEmail = s::TestEmail;
+    b.aName = s::AName;
+    b.aEmail = s::AEmail;
+    b.aTitle = s::ATitle;
+    b.aContact = s::AContact;
+    b.ccName = s::CCName;
+    b.ccEmail = s::CCEmail;
+    b.cc2Name = s::CC2Name;
+    b.cc2Email = s::CC2Email;
+    return b;
+}
+
+} // namespace tivra::followup

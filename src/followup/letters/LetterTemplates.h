@@ -1,0 +1,49 @@
+#pragma once
+// The club's letter templates in CUSTID row 1: the gap letter, the late-swipe
+// letter (HTML documents, stored as UTF-8 bytes in the RVFCONTENT blobs) and
+// the caption under the letter graph. Reads and writes are read-committed and
+// short, so a long-open editor never holds the club row against others.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace tivra::data { class Connection; }
+
+namespace tivra::followup {
+
+struct LetterTemplateSet {
+    QString gapLetter;        // whole HTML document, as the editor keeps it
+    QString lateSwipeLetter;
+    QString graphCaption;     // up to 254 characters, HTML allowed
+};
+
+struct LoadedTemplates {
+    LetterTemplateSet texts;
+    // Columns whose stored bytes were not an HTML document ("GAPLETTER",
+    // "LSLETTER"); their text is empty and the stored bytes stay as they are
+    // until the next save.
+    QStringList unreadable;
+};
+
+class LetterTemplates {
+public:
+    explicit LetterTemplates(data::Connection& connection) : m_connection(connection) {}
+
+    LoadedTemplates load();
+    // One update of the row; raises FbError when it fails (nothing written).
+    void save(const LetterTemplateSet& texts);
+
+    // The stored bytes as a document; empty for NULL, and empty with ok
+    // false when the bytes are no HTML document.
+    static QString decode(const QByteArray& stored, bool* ok = nullptr);
+    static QByteArray encode(const QString& html);
+    // What the broadcast merges: the body's content only, wrapped in a div
+    // that carries the default font the editor put on the body element, so
+    // the letter keeps the look it had in the editor.
+    static QString exportBody(const QString& html);
+
+private:
+    data::Connection& m_connection;
+};
+
+} // namespace tivra::followup

@@ -1,0 +1,595 @@
+// The broadcast end to end: a real club database, the real SMTP and POP3
+// peers on loopback, the mails read back from the peer's inbox.
+#include "app/StoreTestSupport.h"
+#include "followup/broadcast/BroadcastService.h"
+#include "followup/broadcast/LetterGraphMaker.h"
+#include "followup/letters/LetterTemplates.h"
+#include "support/MailPeers.h"
+#include "support/MimeParse.h"
+#include "support/ScriptedPresenter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QThread>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+using namespace tivra;
+using followup::BroadcastService;
+using followup::BroadcastSettings;
+using test::MimeEntity;
+using test::store::ClubDatabase;
+
+namespace {
+
+// Draws a plain letter graph of the broadcast's size and counts the calls.
+class FakeGraphs : public followup::LetterGraphMaker {
+public:
+    void makeLetterGraph(const followup::LetterGraphRequest& r) override
+    {
+        requests.append(r);
+        QImage image(688, 320, QImage::Format_RGB32);
+        image.fill(Qt::darkGreen);
+        if (!image.save(r.filePath, "JPG"))
+            throw std::runtime_error("graph not written");
+    }
+    QList<followup::LetterGraphRequest> requests;
+};
+
+// Every message in the peer's inbox that contains token.
+QList<QByteArray> messagesWith(const QByteArray& token, const QString& inbox = test::mailPeers().inbox)
+{
+    QList<QByteArray> found;
+    const QDir dir(inbox);
+    for (const QString& name : dir.entryList({QStringLiteral("*.eml")}, QDir::Files)) {
+        QFile f(dir.filePath(name));
+        if (f.open(QIODevice::ReadOnly)) {
+            const QByteArray data = f.readAll();
+            if (data.contains(token))
+                found.append(data);
+        }
+    }
+    return found;
+}
+
+const MimeEntity* findPart(const MimeEntity& e, const QByteArray& type)
+{
+    if (e.mediaType == type)
+        return &e;
+    for (const MimeEntity& c : e.children)
+        if (const MimeEntity* f = findPart(c, type))
+            return f;
+    return nullptr;
+}
+
+int freePort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t len = sizeof a;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &len);
+    ::close(fd);
+    return ntohs(a.sin_port);
+}
+
+bool accepts(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons(port);
+    const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+    ::close(fd);
+    return ok;
+}
+
+// An SMTP peer of the test's own (scripts/mail_test_server.py), with its own
+// port and inbox, that the test may kill.
+class PrivatePeer {
+public:
+    explicit PrivatePeer(const QString& inbox) : m_inbox(inbox)
+    {
+        const auto p = test::mailPeers();
+        const QString certs = QFileInfo(p.caFile).absolutePath();
+        m_port = freePort();
+        m_process.setProgram(QStringLiteral("/usr/bin/python3"));
+        m_process.setArguments({QStringLiteral(TIVRA_SOURCE_DIR "/scripts/mail_test_server.py"),
+                                QStringLiteral("--starttls-port"), QString::number(m_port),
+                                QStringLiteral("--tls-port"), QString::number(freePort()),
+                                QStringLiteral("--plain-port"), QString::number(freePort()),
+                                QStringLiteral("--cert"), certs + QStringLiteral("/server.crt"),
+                                QStringLiteral("--key"), certs + QStringLiteral("/server.key"),
+                                QStringLiteral("--inbox"), inbox, QStringLiteral("--user"), p.user,
+                                QStringLiteral("--password"), p.password});
+        m_process.start();
+        for (int i = 0; i < 200 && !accepts(m_port); ++i)
+            QThread::msleep(50);
+    }
+    ~PrivatePeer() { kill(); }
+    int port() const { return m_port; }
+    void kill()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+private:
+    QString m_inbox;
+    QProcess m_process;
+    int m_port = 0;
+};
+
+class Broadcast : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { shared = new ClubDatabase; }
+    static void TearDownTestSuite() { delete shared; }
+
+    void SetUp() override
+    {
+        TIVRA_REQUIRE_MAIL();
+        run = QUuid::createUuid().toByteArray(QUuid::Id128).left(12);
+        for (const char* table : {"POPMEMBERLETTERS", "POPPROCESSED", "MEMBERSIMPORT", "POPIMPORTBATCH"})
+            db.exec(QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+        const QString gap = QStringLiteral(
+            "<!DOCTYPE HTML><html><body style=\" font-family:'Tahoma'; font-size:10pt;\"><p>RUN-%1 Dear #FirstName# "
+            "#LastName#, on #FieldDate# at #GroupStart# the gap was #GapMinutes# (#AllowMinutes# over).</p>"
+            "<p>#Graphic#</p><p>#GraphCaption#</p><p>#AddNotes#</p></body></html>")
+                                .arg(QString::fromLatin1(run));
+        const QString ls = QStringLiteral(
+            "<html><body><p>RUN-%1 Dear #firstname#, please swipe (#GapMinutes#). #Graphic# #GraphCaption# "
+            "#AddNotes#</p></body></html>")
+                               .arg(QString::fromLatin1(run));
+        db.exec(QStringLiteral("UPDATE CUSTID SET GAPLETTER=:G, LSLETTER=:L, GRAPHCAPTION=:C WHERE ID=1"),
+                {{QStringLiteral("G"), followup::LetterTemplates::encode(gap)},
+                 {QStringLiteral("L"), followup::LetterTemplates::encode(ls)},
+                 {QStringLiteral("C"), QStringLiteral("Your group <i>#GroupStart#</i>")}});
+
+        const auto p = test::mailPeers();
+        settings.exportFolder = exportDir.path();
+        settings.dataFolder = dataDir.path();
+        settings.smtpHost = p.host;
+        settings.smtpPort = p.smtpStartTlsPort;
+        settings.pop3Port = p.pop3Port;
+        settings.caFile = p.caFile;
+        settings.smtpLogin = p.user;
+        settings.smtpPassword = p.password;
+        // Dovecot slows the log-ins that follow a failed one (as the
+        // wrong-password case makes): room for its penalty.
+        settings.timeouts = {20000, 30, 30};
+        settings.testEmail = address("tester");
+        settings.aName = QStringLiteral("Pat Captain");
+        settings.aEmail = address("captain");
+        settings.aTitle = QStringLiteral("Captain");
+        settings.aContact = QStringLiteral("Club House\r\nPhone 1");
+        settings.ccName = QStringLiteral("Office");
+        settings.ccEmail = address("office");
+    }
+
+    QString address(const char* who) const
+    {
+        return QStringLiteral("%1-%2@club.test").arg(QLatin1String(who), QString::fromLatin1(run));
+    }
+
+    void competition(int id, const char* date, const QVariant& teeGap)
+    {
+        db.exec(QStringLiteral("INSERT INTO POPIMPORTBATCH (ID, DESCRIPTION, FIELDDATE, TEEGAP, STROKE) "
+                               "VALUES (:ID, 'Saturday Stableford', :D, :T, 'N')"),
+                {{QStringLiteral("ID"), id},
+                 {QStringLiteral("D"), QDateTime(QDate::fromString(QLatin1String(date), Qt::ISODate), QTime(0, 0))},
+                 {QStringLiteral("T"), teeGap}});
+        db.exec(QStringLiteral("INSERT INTO POPPROCESSED (ID, BATCHID, GROUPTEE, GROUPSTART, TEEBLOCK, ADDNOTES) "
+                               "VALUES (:ID, :B, '1st', '09:10', 2, :N)"),
+                {{QStringLiteral("ID"), id * 10}, {QStringLiteral("B"), id},
+                 {QStringLiteral("N"), QStringLiteral("slow <on> 7")}});
+    }
+
+    void member(int id, const char* golflink, const QString& first, const QVariant& email,
+                const QVariant& block = QStringLiteral("N"), const char* deleted = "N")
+    {
+        db.exec(QStringLiteral("INSERT INTO MEMBERSIMPORT (ID, FIRSTNAME, LASTNAME, EMAIL, GOLFLINK, EMAILBLOCK, "
+                               "DELETED) VALUES (:ID, :F, 'PLAYER', :E, :G, :B, :DEL)"),
+                {{QStringLiteral("ID"), id}, {QStringLiteral("F"), first}, {QStringLiteral("E"), email},
+                 {QStringLiteral("G"), QLatin1String(golflink)}, {QStringLiteral("B"), block},
+                 {QStringLiteral("DEL"), QLatin1String(deleted)}});
+    }
+
+    void letter(int id, int batch, const char* golflink, int type, const QVariant& gap = 18)
+    {
+        db.exec(QStringLiteral("INSERT INTO POPMEMBERLETTERS (ID, BATCHID, EVENTID, TEEBLOCK, GAP, GOLFLINK, PLAYER, "
+                               "LETTERTYPE, PROCESSED) VALUES (:ID, :B, :E, 2, :GAP, :G, 'x', :T, 'N')"),
+                {{QStringLiteral("ID"), id}, {QStringLiteral("B"), batch}, {QStringLiteral("E"), batch * 10},
+                 {QStringLiteral("GAP"), gap}, {QStringLiteral("G"), QLatin1String(golflink)},
+                 {QStringLiteral("T"), type}});
+    }
+
+    // Three competitions: the first with a mailable gap letter and one letter
+    // of each kind that must not be mailed, the second with a name full of
+    // markup, the third with a gap and a late-swipe letter.
+    void threeCompetitions()
+    {
+        competition(100, "2026-12-05", 8);
+        competition(200, "2026-12-06", QVariant());
+        competition(300, "2026-12-12", 8);
+        member(1, "G1", QStringLiteral("JO"), address("jo"));
+        member(2, "G2", QStringLiteral("BLOCKED"), address("blocked"), QStringLiteral("Y"));
+        member(3, "G3", QStringLiteral("NULLBLOCK"), address("nullblock"), QVariant());
+        member(4, "G4", QStringLiteral("NOMAIL"), QStringLiteral(""));
+        member(5, "G5", QStringLiteral("<B>&"), address("markup"));
+        member(6, "G6", QStringLiteral("OLD ROW"), address("oldrow"), QStringLiteral("N"), "Y");
+        member(7, "G6", QStringLiteral("SAM"), address("sam"));
+        letter(1, 100, "G1", 0);
+        letter(2, 100, "G2", 0);
+        letter(3, 100, "G3", 0);
+        letter(4, 100, "G4", 0);
+        letter(5, 100, "G-NONE", 0);
+        letter(6, 200, "G5", 0, QVariant());
+        letter(7, 300, "G6", 0);
+        letter(8, 300, "G1", 1);
+    }
+
+    QString processed(int letterId) const
+    {
+        return db.scalar(QStringLiteral("SELECT PROCESSED FROM POPMEMBERLETTERS WHERE ID=:ID"),
+                         {{QStringLiteral("ID"), letterId}})
+            .toString();
+    }
+    QString emailed(int batch) const
+    {
+        return db.scalar(QStringLiteral("SELECT EMAILPROCESSED FROM POPIMPORTBATCH WHERE ID=:ID"),
+                         {{QStringLiteral("ID"), batch}})
+            .toString();
+    }
+
+    void broadcast(const std::function<void(int)>& onProgress = {})
+    {
+        data::Connection c;
+        db.configure(c);
+        c.connect();
+        followup::BroadcastHooks hooks;
+        hooks.save = [this] { ++saves; };
+        hooks.busy = [this](bool b) { busy.append(b); };
+        hooks.progress = [this, onProgress](int p) {
+            progress.append(p);
+            if (onProgress)
+                onProgress(progress.size());
+        };
+        BroadcastService service(c, settings, graphs, hooks);
+        try {
+            service.run();
+        } catch (...) {
+            c.disconnect();
+            throw;
+        }
+        c.disconnect();
+    }
+
+    static ClubDatabase* shared;
+    ClubDatabase& db = *shared;
+    QByteArray run;
+    QTemporaryDir exportDir, dataDir;
+    BroadcastSettings settings;
+    FakeGraphs graphs;
+    test::ScriptedPresenter presenter;
+    int saves = 0;
+    QList<bool> busy;
+    QList<int> progress;
+};
+
+ClubDatabase* Broadcast::shared = nullptr;
+
+TEST_F(Broadcast, ThreeCompetitionsMailTheRightLettersAndMarkEachOnce)
+{
+    threeCompetitions();
+    // A stale graph of the third competition is sent as it is.
+    QImage stale(10, 10, QImage::Format_RGB32);
+    stale.fill(Qt::red);
+    ASSERT_TRUE(stale.save(QDir(exportDir.path()).filePath(QStringLiteral("Event-300-2.jpg")), "JPG"));
+    presenter.answer(ui::mrOk);
+    presenter.answer(ui::mrOk);
+    broadcast();
+
+    ASSERT_EQ(presenter.shown.size(), 2u) << presenter.shown.back().text().toStdString();
+    EXPECT_EQ(presenter.shown[0].caption, QStringLiteral("Emails ready to Send"));
+    EXPECT_EQ(presenter.shown[0].lines.value(0), QStringLiteral("There are 3 GAP emails to broadcast."));
+    EXPECT_EQ(presenter.shown[1].lines.value(0), QStringLiteral("There are 1 Late Swipe emails to broadcast."));
+
+    const QList<QByteArray> all = messagesWith("RUN-" + run);
+    EXPECT_EQ(all.size(), 4) << "jo twice, markup, sam";
+    for (const char* absent : {"blocked", "nullblock", "oldrow"})
+        EXPECT_TRUE(messagesWith(address(absent).toLatin1()).isEmpty()) << absent;
+
+    // The gap letter of the first competition.
+    QByteArray envelope;
+    QList<QByteArray> jo = messagesWith(address("jo").toLatin1());
+    ASSERT_EQ(jo.size(), 2);
+    const QByteArray gapRaw = jo[0].contains("Pace of Play") ? jo[0] : jo[1];
+    const MimeEntity mail = test::parseMime(gapRaw);
+    EXPECT_EQ(mail.mediaType, "multipart/related");
+    EXPECT_EQ(mail.param("type"), QStringLiteral("multipart/alternative"));
+    EXPECT_TRUE(mail.preamble.contains("If all you see is this text, then your email client is not capable of HTML email."));
+    EXPECT_EQ(test::decodeWords(mail.header("subject")), QStringLiteral("Pace of Play - Saturday, December 5, 2026"));
+    EXPECT_TRUE(mail.header("to").contains(address("jo").toLatin1()));
+    EXPECT_TRUE(mail.header("to").contains("Jo Player"));
+    EXPECT_TRUE(mail.header("cc").contains(address("office").toLatin1()));
+    EXPECT_TRUE(mail.header("cc").contains(address("captain").toLatin1()));
+    EXPECT_TRUE(mail.header("from").contains(address("captain").toLatin1()));
+    EXPECT_EQ(mail.headerCount("bcc"), 0);
+    EXPECT_EQ(mail.headerCount("organization"), 0);
+    ASSERT_EQ(mail.children.size(), 2);
+    const MimeEntity& alt = mail.children[0];
+    ASSERT_EQ(alt.mediaType, "multipart/alternative");
+    ASSERT_EQ(alt.children.size(), 2);
+    EXPECT_EQ(alt.children[0].mediaType, "text/plain");
+    EXPECT_EQ(alt.children[1].mediaType, "text/html");
+    const QString html = QString::fromLatin1(alt.children[1].body);
+    EXPECT_TRUE(html.contains(QStringLiteral("Dear Jo Player, on Saturday, December 5, 2026 at 09:10 AM the gap was 18 (10 over)")))
+        << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("<img src=\"cid:Event-100-2.jpg\" border=\"0\">")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Your group <i>09:10 AM</i>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<font color=blue>slow &lt;on&gt; 7</font>")));
+    const MimeEntity& image = mail.children[1];
+    EXPECT_EQ(image.mediaType, "image/jpeg");
+    EXPECT_EQ(image.header("content-id"), "<Event-100-2.jpg>");
+    QFile graph(QDir(exportDir.path()).filePath(QStringLiteral("Event-100-2.jpg")));
+    ASSERT_TRUE(graph.open(QIODevice::ReadOnly));
+    EXPECT_EQ(image.body, graph.readAll());
+    EXPECT_EQ(QImage::fromData(image.body).size(), QSize(688, 320));
+
+    // The envelope carries the three addresses.
+    test::receivedMessage(address("jo").toLatin1(), 1000, &envelope);
+    EXPECT_TRUE(envelope.contains(address("office").toLatin1())) << envelope.constData();
+
+    // Markup in a name is shown, not obeyed; a NULL gap is empty and allows
+    // minus the tee gap (the new competition takes the club's).
+    const QList<QByteArray> markup = messagesWith(address("markup").toLatin1());
+    ASSERT_EQ(markup.size(), 1);
+    const MimeEntity markupMail = test::parseMime(markup[0]);
+    const MimeEntity* markupHtml = findPart(markupMail, "text/html");
+    ASSERT_TRUE(markupHtml);
+    EXPECT_TRUE(markupHtml->body.contains("Dear &lt;B&gt;&amp; Player")) << markupHtml->body.constData();
+    EXPECT_TRUE(markupHtml->body.contains("the gap was  (-8 over)"));
+
+    // The renumbered member's live row gets the letter, once.
+    EXPECT_EQ(messagesWith(address("sam").toLatin1()).size(), 1);
+
+    // Graphs: drawn where missing, the stale one left alone.
+    QStringList drawn;
+    for (const auto& r : graphs.requests)
+        drawn << r.graphic;
+    EXPECT_EQ(drawn, (QStringList{QStringLiteral("Event-100-2.jpg"), QStringLiteral("Event-200-2.jpg")}));
+
+    for (int id : {1, 6, 7, 8})
+        EXPECT_EQ(processed(id), QStringLiteral("Y")) << id;
+    for (int id : {2, 3, 4, 5})
+        EXPECT_EQ(processed(id), QStringLiteral("N")) << id;
+    for (int batch : {100, 200, 300})
+        EXPECT_EQ(emailed(batch), QStringLiteral("Y")) << batch;
+    EXPECT_EQ(saves, 2);
+    EXPECT_EQ(busy, (QList<bool>{true, false, true, false}));
+    EXPECT_EQ(progress.back(), 100);
+}
+
+TEST_F(Broadcast, APeerKilledMidRunLeavesExactlyTheMailedLettersMarked)
+{
+    competition(100, "2026-12-05", 8);
+    for (int i = 1; i <= 6; ++i) {
+        const QByteArray link = "G" + QByteArray::number(i);
+        member(i, link.constData(), QStringLiteral("M%1").arg(i), address(QByteArray("m" + QByteArray::number(i)).constData()));
+        letter(i, 100, link.constData(), 0);
+    }
+    QTemporaryDir inboxes;
+    const QString firstInbox = QDir(inboxes.path()).filePath(QStringLiteral("first"));
+    {
+        PrivatePeer peer(firstInbox);
+        ASSERT_TRUE(accepts(peer.port()));
+        settings.smtpPort = peer.port();
+        presenter.answer(ui::mrOk);
+        // The progress hook runs once at the start and once after each letter.
+        broadcast([&](int calls) {
+            if (calls == 4) {
+                peer.kill();
+                // Seen at once by another attachment: committed, not pending.
+                EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM POPMEMBERLETTERS WHERE PROCESSED='Y'")).toInt(), 3);
+            }
+        });
+    }
+    EXPECT_EQ(messagesWith("RUN-" + run, firstInbox).size(), 3);
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(processed(i), i <= 3 ? QStringLiteral("Y") : QStringLiteral("N")) << i;
+    int failures = 0;
+    for (const auto& r : presenter.shown)
+        failures += r.caption == QStringLiteral("SMTP Email Failure");
+    EXPECT_EQ(failures, 3);
+
+    const QString secondInbox = QDir(inboxes.path()).filePath(QStringLiteral("second"));
+    PrivatePeer fresh(secondInbox);
+    settings.smtpPort = fresh.port();
+    presenter.shown.clear();
+    presenter.answer(ui::mrOk);
+    broadcast();
+    const QList<QByteArray> rest = messagesWith("RUN-" + run, secondInbox);
+    ASSERT_EQ(rest.size(), 3);
+    for (int i = 4; i <= 6; ++i) {
+        EXPECT_EQ(messagesWith(address(QByteArray("m" + QByteArray::number(i)).constData()).toLatin1(), secondInbox).size(), 1) << i;
+        EXPECT_EQ(processed(i), QStringLiteral("Y")) << i;
+    }
+}
+
+TEST_F(Broadcast, TestModeSendsAllToTheTestAddressAndWritesNothing)
+{
+    threeCompetitions();
+    settings.testSend = true;
+    presenter.answer(ui::mrOk);
+    presenter.answer(ui::mrOk);
+    broadcast();
+    ASSERT_EQ(presenter.shown.size(), 2u);
+    EXPECT_EQ(presenter.shown[0].lines.value(3), QStringLiteral("Testing is ON - emails will not be sent to recipient."));
+    const QList<QByteArray> all = messagesWith("RUN-" + run);
+    EXPECT_EQ(all.size(), 4);
+    for (const QByteArray& raw : all) {
+        const MimeEntity m = test::parseMime(raw);
+        EXPECT_TRUE(m.header("to").contains("Test Recipient"));
+        EXPECT_TRUE(m.header("to").contains(address("tester").toLatin1()));
+        EXPECT_FALSE(m.header("cc").contains(address("office").toLatin1()));
+        EXPECT_TRUE(m.header("cc").contains("Office"));
+    }
+    for (int id : {1, 6, 7, 8})
+        EXPECT_EQ(processed(id), QStringLiteral("N")) << id;
+    EXPECT_EQ(emailed(100), QStringLiteral("N"));
+}
+
+TEST_F(Broadcast, ARefusedAddressFailsItsLetterOnlyAndTheNextMailCarriesItsOwnParts)
+{
+    competition(100, "2026-12-05", 8);
+    member(1, "G1", QStringLiteral("REFUSED"), QStringLiteral("refused-%1@club.test").arg(QString::fromLatin1(run)));
+    member(2, "G2", QStringLiteral("NEXT"), address("next"));
+    letter(1, 100, "G1", 0);
+    letter(2, 100, "G2", 0);
+    presenter.answer(ui::mrOk);  // confirmation
+    presenter.answer(ui::mrOk);  // failure box
+    broadcast();
+    ASSERT_GE(presenter.shown.size(), 3u);
+    EXPECT_EQ(presenter.shown[1].caption, QStringLiteral("SMTP Email Failure"));
+    EXPECT_EQ(presenter.shown[1].lines.value(0), QStringLiteral("Server settings appear incorrect..."));
+    EXPECT_EQ(presenter.shown[2].caption, QStringLiteral("No Late Swipe Emails"));
+    EXPECT_EQ(processed(1), QStringLiteral("N"));
+    EXPECT_EQ(processed(2), QStringLiteral("Y"));
+    EXPECT_EQ(emailed(100), QStringLiteral("Y")) << "gone through, failures included";
+    const QList<QByteArray> next = messagesWith(address("next").toLatin1());
+    ASSERT_EQ(next.size(), 1);
+    const MimeEntity m = test::parseMime(next[0]);
+    ASSERT_EQ(m.children.size(), 2);
+    EXPECT_EQ(m.children[0].children.size(), 2);
+}
+
+TEST_F(Broadcast, AnAddressThatIsNotOnePlainAddressFailsItsLetter)
+{
+    competition(100, "2026-12-05", 8);
+    member(1, "G1", QStringLiteral("EVIL"), QStringLiteral("a@b.test>\r\nBcc: x@y.test"));
+    letter(1, 100, "G1", 0);
+    presenter.answer(ui::mrOk);
+    presenter.answer(ui::mrOk);
+    broadcast();
+    ASSERT_GE(presenter.shown.size(), 2u);
+    EXPECT_EQ(presenter.shown[1].caption, QStringLiteral("SMTP Email Failure"));
+    EXPECT_EQ(processed(1), QStringLiteral("N"));
+    EXPECT_TRUE(messagesWith("RUN-" + run).isEmpty());
+}
+
+TEST_F(Broadcast, WrongPop3PasswordSendsNothingMarksNothingAndHidesTheBar)
+{
+    threeCompetitions();
+    settings.smtpPassword = QStringLiteral("wrong");
+    settings.detailedLog = true;
+    presenter.answer(ui::mrOk);
+    EXPECT_ANY_THROW(broadcast());
+    EXPECT_TRUE(messagesWith("RUN-" + run).isEmpty());
+    EXPECT_EQ(processed(1), QStringLiteral("N"));
+    EXPECT_EQ(emailed(100), QStringLiteral("N"));
+    EXPECT_EQ(busy, (QList<bool>{true, false}));
+    EXPECT_EQ(saves, 2);
+    QFile log(QDir(dataDir.path()).filePath(QStringLiteral("TivraSMTPLogBroadcast.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(log.readAll().contains("wrong"));
+}
+
+TEST_F(Broadcast, NoPasswordInTheLog)
+{
+    threeCompetitions();
+    settings.detailedLog = true;
+    presenter.answer(ui::mrOk);
+    presenter.answer(ui::mrCancel);
+    broadcast();
+    QFile log(QDir(dataDir.path()).filePath(QStringLiteral("TivraSMTPLogBroadcast.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_FALSE(text.isEmpty());
+    EXPECT_FALSE(text.contains(test::mailPeers().password.toLatin1()));
+}
+
+TEST_F(Broadcast, ConfirmationsAndEmptyRuns)
+{
+    struct Case {
+        const char* what;
+        bool lateSwipeOnly;
+        QList<int> answers;
+        QStringList captions;
+        int mails;
+    };
+    const QList<Case> cases = {
+        {"cancel at the first confirmation asks nothing more", false, {ui::mrCancel},
+         {QStringLiteral("Emails ready to Send")}, 0},
+        {"cancel at the second keeps the first phase", false, {ui::mrOk, ui::mrCancel},
+         {QStringLiteral("Emails ready to Send"), QStringLiteral("Emails ready to Send")}, 3},
+        {"only late-swipe letters: the gap count is 0", true, {ui::mrOk, ui::mrOk},
+         {QStringLiteral("Emails ready to Send"), QStringLiteral("Emails ready to Send")}, 1},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        presenter.shown.clear();
+        threeCompetitions();
+        if (c.lateSwipeOnly)
+            db.exec(QStringLiteral("DELETE FROM POPMEMBERLETTERS WHERE LETTERTYPE=0"));
+        for (int a : c.answers)
+            presenter.answer(a);
+        broadcast();
+        QStringList captions;
+        for (const auto& r : presenter.shown)
+            captions << r.caption;
+        EXPECT_EQ(captions, c.captions) << c.what;
+        EXPECT_EQ(messagesWith("RUN-" + run).size(), c.mails) << c.what;
+        if (c.lateSwipeOnly)
+            EXPECT_EQ(presenter.shown[0].lines.value(0), QStringLiteral("There are 0 GAP emails to broadcast."));
+    }
+
+    SetUp();
+    presenter.shown.clear();
+    broadcast();
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.shown[0].caption, QStringLiteral("No Gap Emails"));
+    EXPECT_EQ(presenter.shown[0].lines, QStringList{QStringLiteral("No GAP emails to send.")});
+    EXPECT_TRUE(busy.isEmpty() || busy.back() == false);
+
+    // No sender address: one box naming the setting, nothing else.
+    SetUp();
+    presenter.shown.clear();
+    threeCompetitions();
+    settings.aEmail.clear();
+    broadcast();
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_TRUE(presenter.shown[0].text().contains(QStringLiteral("AEmail")));
+    EXPECT_EQ(processed(1), QStringLiteral("N"));
+}
+
+TEST_F(Broadcast, SecondCopyComesAndGoesWithCC2Email)
+{
+    for (bool set : {true, false}) {
+        SetUp();
+        competition(100, "2026-12-05", 8);
+        member(1, "G1", QStringLiteral("JO"), address("jo"));
+        letter(1, 100, "G1", 0);
+        settings.cc2Name = QStringLiteral("Second");
+        settings.cc2Email = set ? address("second") : QString();
+        presenter.answer(ui::mrOk);
+        broadcast();
+        const QList<QByteArray> jo = messagesWith(address("jo").toLatin1());
+        ASSERT_EQ(jo.size(), 1);
+        EXPECT_EQ(test::parseMime(jo[0]).header("cc").contains(address("second").toLatin1()), set);
+    }
+}
+
+} // namespace

@@ -1,0 +1,216 @@
+// The letter template editor on a real club database: what each way of
+// closing leaves in the club row, and what the broadcast gets back out.
+#include "app/StoreTestSupport.h"
+#include "followup/letters/LetterTemplates.h"
+#include "followup/letters/TfrmLetterEdit.h"
+#include "support/ScriptedPresenter.h"
+
+#include <QLabel>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+
+using namespace tivra;
+using followup::LetterTemplates;
+using followup::TfrmLetterEdit;
+using test::store::ClubDatabase;
+
+namespace {
+
+struct Stored {
+    QByteArray gap, ls;
+    QString caption;
+};
+
+Stored stored(const ClubDatabase& db)
+{
+    return {db.scalar(QStringLiteral("SELECT GAPLETTER FROM CUSTID WHERE ID=1")).toByteArray(),
+            db.scalar(QStringLiteral("SELECT LSLETTER FROM CUSTID WHERE ID=1")).toByteArray(),
+            db.scalar(QStringLiteral("SELECT GRAPHCAPTION FROM CUSTID WHERE ID=1")).toString()};
+}
+
+class LetterEditor : public ::testing::Test {
+protected:
+    // Making a club database takes seconds: one for the suite, its letter
+    // columns emptied before each test.
+    static void SetUpTestSuite() { shared = new ClubDatabase; }
+    static void TearDownTestSuite() { delete shared; }
+
+    void SetUp() override
+    {
+        db.exec(QStringLiteral("UPDATE CUSTID SET GAPLETTER=NULL, LSLETTER=NULL, GRAPHCAPTION=NULL WHERE ID=1"));
+        db.configure(connection);
+        connection.connect();
+    }
+    void TearDown() override { connection.disconnect(); }
+
+    // Opens the window, types into all three texts, closes it as asked.
+    QPointer<TfrmLetterEdit> typeAndClose(bool readOnly, const std::function<void(TfrmLetterEdit&)>& closeHow)
+    {
+        auto* w = new TfrmLetterEdit(connection, readOnly);
+        w->show();
+        QPointer<TfrmLetterEdit> guard(w);
+        w->RichViewEditGap->setPlainText(QStringLiteral("Dear #FirstName#, you took #GapMinutes# minutes."));
+        w->RichViewEditLS->setPlainText(QStringLiteral("Dear #firstname#, please swipe."));
+        w->EditCaption->setText(QStringLiteral("Your group at <b>#GroupStart#</b>"));
+        closeHow(*w);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return guard;
+    }
+
+    static ClubDatabase* shared;
+    ClubDatabase& db = *shared;
+    data::Connection connection;
+    test::ScriptedPresenter presenter;
+};
+
+ClubDatabase* LetterEditor::shared = nullptr;
+
+TEST_F(LetterEditor, SaveStoresAllThreeAndTheBroadcastGetsTheFieldsBack)
+{
+    auto w = typeAndClose(false, [](TfrmLetterEdit& w) { w.BtnSave->click(); });
+    EXPECT_TRUE(w.isNull()) << "the window closes";
+    const Stored s = stored(db);
+    EXPECT_TRUE(s.gap.startsWith("<!DOCTYPE")) << s.gap.left(40).constData();
+    EXPECT_TRUE(s.ls.contains("#firstname#"));
+    EXPECT_EQ(s.caption, QStringLiteral("Your group at <b>#GroupStart#</b>"));
+
+    // Reopened, the letter reads as typed; exported, the fields are plain text
+    // in the body, under the editor's default font.
+    TfrmLetterEdit again(connection, false);
+    EXPECT_EQ(again.RichViewEditGap->toPlainText(), QStringLiteral("Dear #FirstName#, you took #GapMinutes# minutes."));
+    const QString body = LetterTemplates::exportBody(LetterTemplates::decode(s.gap));
+    EXPECT_TRUE(body.contains(QStringLiteral("#FirstName#"))) << body.toStdString();
+    EXPECT_FALSE(body.contains(QStringLiteral("<body"), Qt::CaseInsensitive));
+    EXPECT_FALSE(body.contains(QStringLiteral("<head"), Qt::CaseInsensitive));
+    EXPECT_TRUE(body.contains(QStringLiteral("font-family:'Tahoma'"))) << body.toStdString();
+    EXPECT_TRUE(presenter.shown.empty());
+}
+
+TEST_F(LetterEditor, CancelEscapeAndCloseBoxStoreNothing)
+{
+    db.exec(QStringLiteral("UPDATE CUSTID SET GRAPHCAPTION='kept' WHERE ID=1"));
+    const Stored before = stored(db);
+    const std::vector<std::pair<const char*, std::function<void(TfrmLetterEdit&)>>> ways = {
+        {"Cancel", [](TfrmLetterEdit& w) { w.BtnCancel->click(); }},
+        {"Escape", [](TfrmLetterEdit& w) { QTest::keyClick(w.RichViewEditGap, Qt::Key_Escape); }},
+        {"close box", [](TfrmLetterEdit& w) { w.close(); }},
+    };
+    for (const auto& [name, how] : ways) {
+        auto w = typeAndClose(false, how);
+        EXPECT_TRUE(w.isNull()) << name;
+        const Stored after = stored(db);
+        EXPECT_EQ(after.gap, before.gap) << name;
+        EXPECT_EQ(after.ls, before.ls) << name;
+        EXPECT_EQ(after.caption, QStringLiteral("kept")) << name;
+    }
+}
+
+TEST_F(LetterEditor, SaveSucceedsAfterAnotherConnectionChangedTheClubRow)
+{
+    auto* w = new TfrmLetterEdit(connection, false);
+    QPointer<TfrmLetterEdit> guard(w);
+    w->RichViewEditGap->setPlainText(QStringLiteral("typed while the preferences saved"));
+    db.exec(QStringLiteral("UPDATE CUSTID SET TEEGAP=9 WHERE ID=1"));
+    w->BtnSave->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(stored(db).gap.contains("typed while the preferences saved"));
+    EXPECT_EQ(db.scalar(QStringLiteral("SELECT TEEGAP FROM CUSTID WHERE ID=1")).toInt(), 9);
+}
+
+TEST_F(LetterEditor, AFailedSaveKeepsTheWindowAndItsEdits)
+{
+    // Another attachment holds the row: the save meets a lock conflict.
+    data::Connection other;
+    db.configure(other);
+    other.connect();
+    {
+        data::Transaction holder(other);
+        data::Statement(holder, QStringLiteral("UPDATE CUSTID SET TEEGAP=3 WHERE ID=1")).execute();
+
+        auto* w = new TfrmLetterEdit(connection, false);
+        QPointer<TfrmLetterEdit> guard(w);
+        w->RichViewEditGap->setPlainText(QStringLiteral("not lost"));
+        presenter.answer(ui::mrOk);
+        w->BtnSave->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(guard.isNull());
+        EXPECT_EQ(w->RichViewEditGap->toPlainText(), QStringLiteral("not lost"));
+        ASSERT_EQ(presenter.shown.size(), 1u);
+        EXPECT_EQ(presenter.shown[0].type, ui::mtError);
+        holder.rollback();
+
+        w->BtnSave->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull());
+    }
+    other.disconnect();
+    EXPECT_TRUE(stored(db).gap.contains("not lost"));
+}
+
+TEST_F(LetterEditor, ManagerSeesTheLettersAndWritesNothing)
+{
+    db.exec(QStringLiteral("UPDATE CUSTID SET GRAPHCAPTION='kept' WHERE ID=1"));
+    auto w = typeAndClose(true, [](TfrmLetterEdit& w) {
+        EXPECT_FALSE(w.BtnSave->isEnabled());
+        EXPECT_TRUE(w.RichViewEditGap->isReadOnly());
+        EXPECT_TRUE(w.EditCaption->isReadOnly());
+        w.bSave = true;  // even asked to save
+        w.close();
+    });
+    EXPECT_TRUE(w.isNull());
+    EXPECT_EQ(stored(db).caption, QStringLiteral("kept"));
+    EXPECT_TRUE(stored(db).gap.isEmpty());
+}
+
+TEST_F(LetterEditor, AStoredLetterThatIsNoHtmlOpensEmptyWithANoteAndStaysUntouched)
+{
+    const QByteArray binary("-8 1 3\x01\x02\x00rvf", 12);
+    db.exec(QStringLiteral("UPDATE CUSTID SET GAPLETTER=:B WHERE ID=1"), {{QStringLiteral("B"), binary}});
+    auto w = typeAndClose(false, [](TfrmLetterEdit& w) {
+        EXPECT_FALSE(w.NoteGap->isHidden());
+        EXPECT_TRUE(w.NoteLS->isHidden());
+        w.BtnCancel->click();
+    });
+    EXPECT_EQ(stored(db).gap, binary);
+}
+
+TEST_F(LetterEditor, PastedRichTextKeepsItsFormattingButNotItsPictures)
+{
+    TfrmLetterEdit w(connection, false);
+    auto* pasted = new QMimeData;
+    pasted->setHtml(QStringLiteral("<p><b>Dear #FirstName#</b><img src=\"file:///tmp/logo.png\"></p>"));
+    QGuiApplication::clipboard()->setMimeData(pasted);
+    w.RichViewEditGap->paste();
+    const QString html = w.texts().gapLetter;
+    EXPECT_TRUE(html.contains(QStringLiteral("#FirstName#")));
+    EXPECT_TRUE(html.contains(QStringLiteral("font-weight")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<img"), Qt::CaseInsensitive));
+}
+
+TEST_F(LetterEditor, WindowAsTheMainWindowOpensIt)
+{
+    TfrmLetterEdit w(connection, false);
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Broadcast Letters"));
+    EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(w.size(), QSize(583, 479));
+    EXPECT_FALSE(w.BtnHelp->isEnabled());
+    EXPECT_EQ(w.BtnSave->text(), QStringLiteral("Save && Close"));
+    ASSERT_EQ(w.PageControl1->count(), 3);
+    EXPECT_EQ(w.PageControl1->tabText(0), QStringLiteral("Gap Letter"));
+    EXPECT_EQ(w.PageControl1->tabText(1), QStringLiteral("Late Swipe Letter"));
+    EXPECT_EQ(w.PageControl1->tabText(2), QStringLiteral("Graph Caption"));
+    EXPECT_EQ(w.EditCaption->maxLength(), 254);
+    EXPECT_EQ(w.RichViewEditGap->lineWrapMode(), QTextEdit::WidgetWidth);
+    EXPECT_EQ(w.RichViewEditGap->document()->documentMargin(), 19);
+}
+
+} // namespace
