@@ -3,6 +3,8 @@
 #include "reports/LaunchReport.h"
 #include "reports/forms/TrptExpansionRates.h"
 #include "reports/forms/TrptGapLetter.h"
+#include "reports/forms/TrptPartners.h"
+#include "reports/forms/TrptPlayHistory.h"
 #include "reports/forms/TrptTopNonConformance.h"
 #include "settings/vexoConst.h"
 
@@ -80,6 +82,32 @@ QString ReportLaunchers::draftLettersStatement()
     });
 }
 
+QString ReportLaunchers::fileSafeName(QString name)
+{
+    return name.replace(QLatin1Char('/'), QLatin1Char('_'));
+}
+
+void ReportLaunchers::PlayHistory(const QString &golfLink, const QString &firstName, const QString &lastName)
+{
+    TrptPlayHistory form;
+    LaunchValues v;
+    v.reportName = fileSafeName(S("Playing History-") + firstName + S(" ") + lastName);
+    v.reportSubject = S("Playing History");
+    v.params.insert(S("GOLFLINK"), golfLink);
+    LaunchReport(form, v, m_transaction, m_parent);
+}
+
+void ReportLaunchers::Partners(const QString &golfLink, const QString &firstName, const QString &lastName)
+{
+    TrptPartners form;
+    LaunchValues v;
+    v.reportName = fileSafeName(S("Player Partners-") + firstName + S(" ") + lastName);
+    v.reportSubject = S("Player Partners");
+    v.heading = S("Player Partners");
+    v.params.insert(S("GOLFLINK"), golfLink);
+    LaunchReport(form, v, m_transaction, m_parent);
+}
+
 void ReportLaunchers::GapReport()
 {
     TrptGapLetter form(settings::ExportFolder);
@@ -94,7 +122,7 @@ void ReportLaunchers::LettersThisEvent(const ReportEvent &event)
 {
     TrptGapLetter form(settings::ExportFolder);
     LaunchValues v;
-    v.reportName = S("Letters for - ") + event.description;
+    v.reportName = fileSafeName(S("Letters for - ") + event.description);
     v.reportSubject = S("Slow Play Listing for selected event");
     v.statement = lettersForEventStatement();
     v.params.insert(S("ID"), event.id);
@@ -105,7 +133,7 @@ void ReportLaunchers::DraftLettersThisEvent(const ReportEvent &event)
 {
     TrptGapLetter form(settings::ExportFolder);
     LaunchValues v;
-    v.reportName = S("Draft Letters for - ") + event.description;
+    v.reportName = fileSafeName(S("Draft Letters for - ") + event.description);
     v.reportSubject = S("Slow Play Listing for selected event");
     v.heading = S("Provisional Letters");
     v.statement = draftLettersStatement();

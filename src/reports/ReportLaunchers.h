@@ -33,6 +33,13 @@ public:
     bool ShowExpansionRatesReport(bool toPdf, const QString &pdfFile);
     bool ShowTopNonConformersReport(bool toPdf, const QString &pdfFile);
 
+    // The player history's prints of one member.
+    void PlayHistory(const QString &golfLink, const QString &firstName, const QString &lastName);
+    void Partners(const QString &golfLink, const QString &firstName, const QString &lastName);
+
+    // A report name as the preview proposes it for a file: a "/" becomes "_".
+    static QString fileSafeName(QString name);
+
     static QString lettersForEventStatement();
     static QString draftLettersStatement();
 

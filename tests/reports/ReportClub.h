@@ -135,7 +135,8 @@ public:
     {
         for (const char *n : names)
             db.exec(S("INSERT INTO POPIMPORT (ID, CUSTID, BATCHID, EVENTDATE, EVENT, PLAYER, TEE, TEETIME, TEEBLOCK) "
-                      "VALUES (GEN_ID(GEN_POPIMPORT_ID, 1), 7, :B, CURRENT_DATE, 'x', :P, :T, :S, 1)"),
+                      "VALUES (GEN_ID(GEN_POPIMPORT_ID, 1), 7, :B, (SELECT CAST(FIELDDATE AS DATE) FROM POPIMPORTBATCH WHERE "
+                      "ID=:B), (SELECT DESCRIPTION FROM POPIMPORTBATCH WHERE ID=:B), :P, :T, :S, 1)"),
                     {{S("B"), batch}, {S("P"), S(n)}, {S("T"), S(tee)}, {S("S"), t(start)}});
     }
     void letter(qint64 id, qint64 batch, qint64 group, const char *link, const char *player, int gap, int type,

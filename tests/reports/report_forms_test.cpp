@@ -133,6 +133,8 @@ TEST_F(ReportForms, LettersForAnEventIncludeSentOnesAndNameTheReportAfterTheEven
 
     launchers.LettersThisEvent({ReportClub::par, QString()});
     EXPECT_EQ(viewer.names.last(), S("Letters for - "));
+    launchers.LettersThisEvent({ReportClub::par, S("Mixed 4BBB 12/3")});
+    EXPECT_EQ(viewer.names.last(), S("Letters for - Mixed 4BBB 12_3")) << "a file name holds no folder";
 }
 
 struct DraftCase {
@@ -291,4 +293,68 @@ TEST_F(ReportForms, APdfThatCannotBeWrittenSaysSoAndTheNextLaunchWorks)
     EXPECT_TRUE(launchers.ShowTopNonConformersReport(true, good));
     EXPECT_EQ(pdfPages(good), 1);
     EXPECT_EQ(presenter.shown.size(), 1u);
+}
+
+TEST_F(ReportForms, PlayingHistoryMarksIssuesStrokeRoundsLettersAndIgnoredEvents)
+{
+    club.db.exec(S("UPDATE POPIMPORTBATCH SET IGNORE='Y' WHERE ID=2"));
+    launchers.PlayHistory(S("1001"), S("Jane"), S("Smith"));
+    ASSERT_EQ(viewer.shown.size(), 1u);
+    EXPECT_EQ(viewer.names.last(), S("Playing History-Jane Smith"));
+    EXPECT_EQ(viewer.subjects.last(), S("Playing History"));
+    const QString pdf = club.dataPath("history.pdf");
+    ASSERT_TRUE(exportReport(viewer.shown[0], ExportFormat::Pdf, pdf, {}).ok());
+    const QStringList lines = pdfLines(pdf);
+    expectLines(lines, {S("Playing History"), S("Player: Jane Smith Golf Link: 1001"),
+                        S("Date Time Group Tee Event Adj Round GAP"),
+                        date(5, "dd.MM.yy") + S(" 07:08 1st Tee Par Stableford 04:25 15"),
+                        date(12, "dd.MM.yy") + S(" 07:08 10th Tee Stroke Monthly Medal X 04:50 12"),
+                        S("Notes: Bold - Stroke Round")});
+    // Newest round first.
+    EXPECT_LT(lines.indexOf(date(5, "dd.MM.yy") + S(" 07:08 1st Tee Par Stableford 04:25 15")),
+              lines.indexOf(date(12, "dd.MM.yy") + S(" 07:08 10th Tee Stroke Monthly Medal X 04:50 12")));
+
+    struct Rule {
+        const char *item, *text;
+        bool bold;
+        QColor color;
+    } rules[] = {
+        {"QRDBText11", "Stroke Monthly Medal", true, Qt::black},
+        {"QRDBText11", "Par Stableford", false, Qt::black},
+        {"QRDBText8", "10th Tee", true, Qt::black},
+        {"QRDBText5", "15", true, QColor(255, 0, 0)}, // a letter was written
+        {"QRDBText6", "X", false, Qt::black},
+    };
+    for (const Rule &r : rules) {
+        const PageItem *item = itemWith(viewer.shown[0], S(r.item), S(r.text));
+        ASSERT_TRUE(item) << r.item << " " << r.text;
+        EXPECT_EQ(item->font.bold(), r.bold) << r.item << " " << r.text;
+        EXPECT_EQ(item->color, r.color) << r.item << " " << r.text;
+    }
+
+    // Bob's rounds have no letter of type 0 on the par competition and no issue there.
+    launchers.PlayHistory(S("1002"), S("Bob"), S("Brown"));
+    const PageItem *gap = itemWith(viewer.shown.back(), S("QRDBText5"), S("N/A"));
+    ASSERT_TRUE(gap);
+    EXPECT_FALSE(gap->font.bold());
+
+    // A member without rounds still prints the frame.
+    launchers.PlayHistory(S("4242"), S("No"), S("Body"));
+    EXPECT_EQ(viewer.shown.back().pageCount(), 1);
+    EXPECT_TRUE(viewer.lines().contains(S("Date")));
+}
+
+TEST_F(ReportForms, PartnersListWhomTheMemberPlayedWithMostFirst)
+{
+    club.db.exec(S("UPDATE MEMBERSIMPORT SET UNIQUES=5, TOUCH=2.5 WHERE GOLFLINK='1002'"));
+    club.db.exec(S("UPDATE MEMBERSIMPORT SET UNIQUES=2, TOUCH=1 WHERE GOLFLINK='1001'"));
+    launchers.Partners(S("1001"), S("Jane"), S("Smith"));
+    EXPECT_EQ(viewer.names.last(), S("Player Partners-Jane Smith"));
+    const QString pdf = club.dataPath("partners.pdf");
+    ASSERT_TRUE(exportReport(viewer.shown.back(), ExportFormat::Pdf, pdf, {}).ok());
+    const QStringList lines = pdfLines(pdf);
+    expectLines(lines, {S("Player Partners"), S("Player: Jane Smith"), S("Rounds Unique Partners Rating Golf Link"),
+                        S("2 2 1 1001"), S("Play Count Rounds Uniques Rating"), S("Bob Brown 1 2 5 2.50"),
+                        S("Guest Player 1 1"), S("Touch Rating:"),
+                        S("A touch rating is only calculated after a player has played 25 rounds")});
 }
