@@ -6,6 +6,7 @@
 #include "reports/ReportLaunchers.h"
 #include "reports/forms/TrptExpansionRates.h"
 #include "reports/forms/TrptGapLetter.h"
+#include "reports/forms/TrptUserList.h"
 #include "support/ScriptedPresenter.h"
 
 #include <QLocale>
@@ -357,4 +358,39 @@ TEST_F(ReportForms, PartnersListWhomTheMemberPlayedWithMostFirst)
                         S("2 2 1 1001"), S("Play Count Rounds Uniques Rating"), S("Bob Brown 1 2 5 2.50"),
                         S("Guest Player 1 1"), S("Touch Rating:"),
                         S("A touch rating is only calculated after a player has played 25 rounds")});
+}
+
+TEST_F(ReportForms, UsersReportListsEachUsersRolesAndAnEmptyLineForNone)
+{
+    club.db.exec(S("CREATE ROLE OPERATOR_A"));
+    club.db.exec(S("CREATE ROLE MANAGER_B"));
+    club.db.exec(S("GRANT OPERATOR_A TO \"0P0ALICE\""));
+    club.db.exec(S("GRANT MANAGER_B TO \"0P0ALICE\""));
+    club.db.exec(S("INSERT INTO USERAUDIT (ID, USER_NAME, RCDCREATE) VALUES (1, '0P0ALICE', CURRENT_TIMESTAMP-3)"));
+    club.db.exec(S("INSERT INTO USERAUDIT (ID, USER_NAME, RCDCREATE) VALUES (2, '0P0ALICE', CURRENT_TIMESTAMP-9)"));
+
+    TrptUserList form;
+    form.setUsers({{S("0P0ZED"), S("ZED"), S("Zed"), S("zulu"), S("zed@club.test")},
+                   {S("0P0ALICE"), S("ALICE"), S("Alice"), S("Able"), S("alice@club.test")}});
+    form.setRoleFilter(S("MANAGER_B"));
+    LaunchValues v;
+    v.reportName = S("Users and Roles");
+    const QString pdf = club.dataPath("users.pdf");
+    v.pdfFile = pdf;
+    ASSERT_TRUE(LaunchReport(form, v, club.transaction));
+    const QStringList lines = pdfLines(pdf);
+    expectLines(lines, {S("Tivra Manager Users and DB Roles Source: ") + computerName(),
+                        S("Users / Roles Granted Days since last update"),
+                        S("ALICE Alice Able alice@club.test 3"), S("MANAGER_B"), S("OPERATOR_A"),
+                        S("ZED Zed zulu zed@club.test"), S("49 Filtered on Role: MANAGER_B")});
+    // Sorted on last name without regard to case; a user without roles is followed by one empty role line.
+    EXPECT_LT(lines.indexOf(S("OPERATOR_A")), lines.indexOf(S("ZED Zed zulu zed@club.test")));
+    EXPECT_FALSE(lines.join('\n').contains(S("RDB$ADMIN")));
+    EXPECT_FALSE(lines.join('\n').contains(S("Test Golf Club"))) << "no club titles on this form";
+    const RenderedReport rendered = form.report.prepareOnce(1);
+    QStringList roleTexts;
+    for (const PageItem &item : rendered.pages[0].items)
+        if (item.name == S("QRDBTextRole"))
+            roleTexts << item.text;
+    EXPECT_EQ(roleTexts, (QStringList{S("MANAGER_B"), S("OPERATOR_A"), QString()}));
 }
