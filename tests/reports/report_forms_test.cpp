@@ -339,10 +339,13 @@ TEST_F(ReportForms, PlayingHistoryMarksIssuesStrokeRoundsLettersAndIgnoredEvents
     ASSERT_TRUE(gap);
     EXPECT_FALSE(gap->font.bold());
 
-    // A member without rounds still prints the frame.
-    launchers.PlayHistory(S("4242"), S("No"), S("Body"));
-    EXPECT_EQ(viewer.shown.back().pageCount(), 1);
-    EXPECT_TRUE(viewer.lines().contains(S("Date")));
+    // A member without rounds, or no golf link at all, still prints the frame.
+    for (const QString &link : {S("4242"), QString()}) {
+        launchers.PlayHistory(link, S("No"), S("Body"));
+        EXPECT_EQ(viewer.shown.back().pageCount(), 1);
+        EXPECT_TRUE(viewer.lines().contains(S("Date")));
+        EXPECT_FALSE(viewer.lines().contains(S("Player:")));
+    }
 }
 
 TEST_F(ReportForms, PartnersListWhomTheMemberPlayedWithMostFirst)
