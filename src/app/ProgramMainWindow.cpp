@@ -7,6 +7,7 @@
 #include "app/main/MainStatusBar.h"
 #include "app/main/TMain.h"
 #include "app/processing/ProcessingBinding.h"
+#include "app/reports/ReportsBinding.h"
 #include "app/review/ReviewBinding.h"
 #include "app/users/UserListBinding.h"
 #include "ui/AppException.h"
@@ -40,7 +41,8 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     // The window's command modules; each enables its own commands.
     ReviewService *review = installReview(*window);
     ProcessingCommands *processing = installProcessing(*window);
-    installCharts(*window, store, processing, review);
+    ChartCommands *charts = installCharts(*window, store, processing, review);
+    installReports(*window, store, charts);
     installBackup(*window, &store);
     installSystemAdmin(*window, &store.IB_Cursor1);
     installUserList(*window, store);

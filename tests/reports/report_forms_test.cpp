@@ -1,0 +1,399 @@
+// The report forms and their launchers on a real club database: what each
+// prints (text lines, images, the print rules on the page items), and what a
+// launch does with the logo, the names, empty data and a PDF it cannot write.
+#include "ReportClub.h"
+#include "data/fb/Statement.h"
+#include "reports/ReportLaunchers.h"
+#include "reports/forms/TrptExpansionRates.h"
+#include "reports/forms/TrptGapLetter.h"
+#include "reports/forms/TrptUserList.h"
+#include "support/ScriptedPresenter.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+using namespace tivra::reports;
+using namespace tivra::reports::test;
+
+namespace {
+
+QString day(int daysAgo)
+{
+    return QLocale(QLocale::English).toString(QDate::currentDate().addDays(-daysAgo), QStringLiteral("ddd"));
+}
+QString date(int daysAgo, const char *format = "dd.MM.yyyy")
+{
+    return QDate::currentDate().addDays(-daysAgo).toString(S(format));
+}
+
+void expectLines(const QStringList &printed, const QStringList &expected)
+{
+    for (const QString &line : expected)
+        EXPECT_TRUE(printed.contains(line)) << "missing line: " << line.toStdString() << "\nprinted:\n"
+                                            << printed.join(QLatin1Char('\n')).toStdString();
+}
+
+const PageItem *itemWith(const RenderedReport &report, const QString &name, const QString &text)
+{
+    for (const RenderedPage &page : report.pages)
+        for (const PageItem &item : page.items)
+            if (item.name == name && item.text == text)
+                return &item;
+    return nullptr;
+}
+
+struct FormatCase {
+    QVariant value;
+    const char *mask;
+    const char *printed;
+};
+
+} // namespace
+
+TEST(ReportFieldFormat, MasksPrintAsTheFormsShowThem)
+{
+    const FormatCase cases[] = {
+        {0, "##", ""},
+        {3, "##", "3"},
+        {49.6, "##", "50"},
+        {QVariant(), "##", ""},
+        {17.333, "##0.#0", "17.33"},
+        {-1.6667, "##0.#0", "-1.67"},
+        {0.0, "##0.#0", "0.00"},
+        {QDate(2018, 3, 4), "DD.MM.YY", "04.03.18"},
+        {QDateTime(QDate(2018, 3, 4), QTime(9, 5)), "DD.MM.YY", "04.03.18"},
+        {QDate(2018, 3, 4), "DD.MM.YYYY", "04.03.2018"},
+        {QTime(4, 10, 40), "HH:MM", "04:10"},
+        {QTime(7, 5), "HH:MM ampm", "07:05 am"},
+        {QTime(13, 30), "HH:MM ampm", "01:30 pm"},
+        {QTime(0, 15), "HH:MM ampm", "12:15 am"},
+        {QTime(12, 0), "HH:MM ampm", "12:00 pm"},
+        {QString("text"), "", "text"},
+    };
+    for (const FormatCase &c : cases)
+        EXPECT_EQ(formatField(c.value, S(c.mask)), S(c.printed)) << c.mask << " of " << c.value.toString().toStdString();
+}
+
+class ReportForms : public ::testing::Test {
+protected:
+    ReportClub club;
+    CapturingViewer viewer;
+    tivra::test::ScriptedPresenter presenter;
+    ReportLaunchers launchers{club.transaction};
+};
+
+TEST_F(ReportForms, OutstandingLettersListUnsentLettersUnderTheirChartOrItsPlaceholder)
+{
+    launchers.GapReport();
+    ASSERT_EQ(viewer.shown.size(), 1u);
+    EXPECT_EQ(viewer.names.last(), S("Slow Play Listing"));
+    EXPECT_EQ(viewer.subjects.last(), S("Slow Play Listing - Gap/Late Swipe Outstanding Letters"));
+    EXPECT_EQ(tivra::settings::ReportName, S("Slow Play Listing"));
+
+    const QString pdf = club.dataPath("outstanding.pdf");
+    ASSERT_TRUE(exportReport(viewer.shown[0], ExportFormat::Pdf, pdf, {}).ok());
+    expectLines(pdfLines(pdf), {
+                                   S("Slow Play Listing - Gap/Late Swipe Outstanding Letters"),
+                                   S("Name Tee Time Gap Email Letter Type"),
+                                   S("Jane Smith* 07:08 15 Mins jane@club.test Gap"),
+                                   S("Visitor 07:08 15 Mins Guest Player Gap"),
+                                   S("No image available for:"),
+                                   day(12) + S(" ") + date(12),
+                                   S("10th Tee"),
+                                   S("Stroke Monthly Medal"),
+                                   S("Jane Smith* 07:08 12 Mins jane@club.test Gap"),
+                                   S("Test Golf Club Printed: ") + QDate::currentDate().toString(S("dd.MM.yyyy")) + S(" ")
+                                       + QTime::currentTime().toString(S("hh:mm")),
+                                   S("Pace of Play Page 1 of 1"),
+                                   S("Notes: Blue horizontal line denotes par/stableford round"),
+                               });
+    const QString all = viewer.lines().join(QLatin1Char('\n'));
+    EXPECT_FALSE(all.contains(S("Bob Brown"))) << "a sent letter is not outstanding";
+    EXPECT_TRUE(viewer.lines().contains(S("Visitor "))) << "a visitor's name is \"Visitor \"";
+    EXPECT_FALSE(all.contains(S("Source:"))) << "only the users report prints its source";
+    EXPECT_EQ(all.count(S("No image available for:")), 1) << "the par block has its chart";
+
+    // The par block's chart at 320 design pixels, the stroke block's none.
+    const QString images = runTool(S("pdfimages"), {S("-list"), pdf});
+    EXPECT_EQ(images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2 + 1) << images.toStdString();
+    EXPECT_TRUE(images.contains(QRegularExpression(S("image\\s+688\\s+320")))) << images.toStdString();
+}
+
+TEST_F(ReportForms, LettersForAnEventIncludeSentOnesAndNameTheReportAfterTheEvent)
+{
+    launchers.LettersThisEvent({ReportClub::par, S("Par Stableford")});
+    ASSERT_EQ(viewer.shown.size(), 1u);
+    EXPECT_EQ(viewer.names.last(), S("Letters for - Par Stableford"));
+    EXPECT_EQ(viewer.subjects.last(), S("Slow Play Listing for selected event"));
+    const QStringList lines = viewer.lines();
+    EXPECT_TRUE(lines.contains(S("Slow Play Listing - Gap/Late Swipe Non-Conformance Letters"))) << "own heading stays";
+    EXPECT_TRUE(lines.contains(S("Bob Brown"))) << lines.join('|').toStdString();
+    EXPECT_TRUE(lines.contains(S("Late Swipe")));
+    EXPECT_EQ(lines.count(S("Jane Smith*")), 2);
+    EXPECT_FALSE(lines.contains(S("Stroke Monthly Medal")));
+
+    launchers.LettersThisEvent({ReportClub::par, QString()});
+    EXPECT_EQ(viewer.names.last(), S("Letters for - "));
+    launchers.LettersThisEvent({ReportClub::par, S("Mixed 4BBB 12/3")});
+    EXPECT_EQ(viewer.names.last(), S("Letters for - Mixed 4BBB 12_3")) << "a file name holds no folder";
+}
+
+struct DraftCase {
+    const char *name;
+    qint64 batch;
+    QVariant strokeFlag;
+    int handSetIssue; // ISSUE of the stroke competition's second group
+    int rows;
+};
+
+TEST_F(ReportForms, DraftLettersCompareWithTheClubsLimitForTheEventsStrokeFlag)
+{
+    const DraftCase cases[] = {
+        {"par event: the issue and the late swipe", ReportClub::par, S("N"), -1, 3},
+        {"stroke event: computed issue", ReportClub::stroke, S("Y"), 0, 2},
+        {"no flag: no computed issue", ReportClub::stroke, QVariant(), 0, 0},
+        {"no flag: hand-set issue", ReportClub::stroke, QVariant(), -1, 2},
+    };
+    for (const DraftCase &c : cases) {
+        club.db.exec(S("UPDATE POPIMPORTBATCH SET STROKE=:S WHERE ID=:ID"), {{S("S"), c.strokeFlag}, {S("ID"), c.batch}});
+        club.db.exec(S("UPDATE POPPROCESSED SET ISSUE=:I WHERE ID=22"), {{S("I"), c.handSetIssue}});
+        launchers.DraftLettersThisEvent({c.batch, S("Event")});
+        const QStringList lines = viewer.lines();
+        EXPECT_EQ(viewer.names.last(), S("Draft Letters for - Event")) << c.name;
+        EXPECT_TRUE(lines.contains(S("Provisional Letters"))) << c.name;
+        EXPECT_EQ(lines.count(S("Mins")), c.rows) << c.name;
+    }
+    club.db.exec(S("UPDATE POPIMPORTBATCH SET STROKE='N' WHERE ID=1"));
+    launchers.DraftLettersThisEvent({ReportClub::par, S("Par")});
+    const QString pdf = club.dataPath("draft.pdf");
+    ASSERT_TRUE(exportReport(viewer.shown.back(), ExportFormat::Pdf, pdf, {}).ok());
+    expectLines(pdfLines(pdf), {S("Visitor 07:08 15 Mins Guest Player Gap"),
+                                S("Bob Brown 07:16 0 Mins bob@club.test Late Swipe")});
+}
+
+TEST_F(ReportForms, ExpansionRatesPrintSignedFiguresAndEachCompetitionsPolicy)
+{
+    const QString trend = QLocale(QLocale::English).toString(QDate::currentDate().addDays(-5), S("dddd"));
+    writePicture(club.exportPath(qPrintable(S("Trend for ") + trend + S(".jpg"))), QSize(689, 334));
+    // The expansion chart of that day is missing: its band is left out.
+    ASSERT_TRUE(launchers.ShowExpansionRatesReport(false, {}));
+    EXPECT_EQ(viewer.names.last(), S("Monthly Expansion Rates"));
+    EXPECT_EQ(viewer.subjects.last(), S("Expansion Rates"));
+
+    const QString pdf = club.dataPath("rates.pdf");
+    ASSERT_TRUE(exportReport(viewer.shown.back(), ExportFormat::Pdf, pdf, {}).ok());
+    expectLines(pdfLines(pdf), {
+                                   S("Monthly Round Expansion Rates"),
+                                   S("Tee Time Adj Round Tee Time Adj Round Expansion Tee Count Rate Field Gap Swipe"),
+                                   day(5) + S(" ") + date(5) + S(" Par Stableford"),
+                                   S("Comments of Par Stableford"),
+                                   S("07:00 am 04:10 07:16 am 04:05 -5 3 -1.66 6 3 1"),
+                                   S("Rounds: 2 Policy: 0 % Min Round: 04:10 Max Round: 04:25 Field: 6"),
+                                   day(12) + S(" ") + date(12) + S(" Stroke Monthly Medal"),
+                                   S("07:00 am 04:20 07:08 am 04:50 20 2 10.00 4 1"),
+                                   S("Rounds: 2 Policy: 1 50 % Min Round: 04:20 Max Round: 04:50 Field: 4"),
+                               });
+    const QString images = runTool(S("pdfimages"), {S("-list"), pdf});
+    EXPECT_EQ(images.split(QLatin1Char('\n'), Qt::SkipEmptyParts).size(), 2 + 1) << images.toStdString();
+    EXPECT_TRUE(images.contains(QRegularExpression(S("image\\s+689\\s+334")))) << images.toStdString();
+
+    // The print rules, on the page items.
+    struct Rule {
+        const char *item, *text;
+        bool bold;
+    } rules[] = {
+        {"QRDBText3", "04:10", false}, // 04:10:40 against 04:10 prints 04:10: not later
+        {"QRDBText10", "04:05", false},
+        {"QRDBText5", "-1.66", true}, // came in under the limit (the rate keeps two decimals, cut)
+        {"QRDBText3", "04:20", false},
+        {"QRDBText10", "04:50", true}, // later than 04:30 plus two groups
+        {"QRDBText5", "10.00", false},
+        {"QRDBText12", "6", false},
+    };
+    for (const Rule &r : rules) {
+        const PageItem *item = itemWith(viewer.shown.back(), S(r.item), S(r.text));
+        ASSERT_TRUE(item) << r.item << " " << r.text;
+        EXPECT_EQ(item->font.bold(), r.bold) << r.item << " " << r.text;
+    }
+}
+
+TEST_F(ReportForms, ExpansionRatesWithoutActivityOnlySayHowFarTheyLooked)
+{
+    club.db.exec(S("UPDATE POPIMPORTBATCH SET FIELDDATE=FIELDDATE-60"));
+    EXPECT_FALSE(launchers.ShowExpansionRatesReport(true, club.dataPath("none.pdf")));
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.shown[0].text(), S("No Activity in last 30 days"));
+    EXPECT_TRUE(viewer.shown.empty());
+    EXPECT_FALSE(QFile::exists(club.dataPath("none.pdf")));
+}
+
+TEST_F(ReportForms, TopNonConformersListOnlyMembersWhoKeepBreaching)
+{
+    launchers.ShowTopNonConformersReport(false, {});
+    EXPECT_EQ(viewer.names.last(), S("Top Non-Conformers"));
+    EXPECT_EQ(viewer.subjects.last(), S("Summary of rounds and breaches per player"));
+    const QString pdf = club.dataPath("top.pdf");
+    ASSERT_TRUE(exportReport(viewer.shown.back(), ExportFormat::Pdf, pdf, {}).ok());
+    const QStringList lines = pdfLines(pdf);
+    expectLines(lines, {S("Top Performers - Non-Conformance"),
+                        S("Name Rounds Breaches Min / Max / Avg First Letter Last Letter GAP/Swipe"), S("Gender: F"),
+                        S("Jane Smith 4 4 12 20 15 ") + date(12) + S(" ") + date(5) + S(" 3 0")});
+    EXPECT_FALSE(lines.join('\n').contains(S("Bob Brown"))) << "one letter is not enough";
+}
+
+TEST_F(ReportForms, LaunchPutsTheLogoTitlesAndPageCountOnEveryPage)
+{
+    // Without a logo file the picture stays empty.
+    launchers.GapReport();
+    const PageItem *logo = viewer.shown.back().pages[0].find(S("QRImage1"));
+    EXPECT_TRUE(!logo || logo->image.isNull());
+
+    writePicture(QDir(tivra::settings::AppFolder).filePath(S("rptLogo.png")), QSize(50, 50));
+    // Enough letters for three pages.
+    {
+        tivra::data::Transaction tx(club.connection);
+        tivra::data::Statement insert(tx, S("INSERT INTO POPMEMBERLETTERS (ID, CUSTID, BATCHID, EVENTID, TEEBLOCK, GAP, "
+                                            "GOLFLINK, PLAYER, LETTERTYPE, PROCESSED) VALUES (:ID, 7, 1, 11, 1, 11, "
+                                            "'1002', 'Bob Brown', 0, 'N')"));
+        for (int i = 0; i < 100; ++i) {
+            insert.setParam(S("ID"), 1000 + i);
+            insert.execute();
+        }
+        tx.commit();
+    }
+    const QString pdf = club.dataPath("many.pdf");
+    TrptGapLetter form(tivra::settings::ExportFolder);
+    LaunchValues v;
+    v.reportName = S("Slow Play Listing");
+    v.pdfFile = pdf;
+    ASSERT_TRUE(LaunchReport(form, v, club.transaction));
+    const int pages = pdfPages(pdf);
+    EXPECT_EQ(pages, 3);
+    for (int p = 1; p <= pages; ++p) {
+        const QString text = runTool(S("pdftotext"), {S("-f"), QString::number(p), S("-l"), QString::number(p),
+                                                      S("-layout"), pdf, S("-")});
+        EXPECT_TRUE(text.contains(S("of 3"))) << "page " << p;
+    }
+    const RenderedReport rendered = form.report.prepareOnce(3);
+    const PageItem *withLogo = rendered.pages[0].find(S("QRImage1"));
+    ASSERT_TRUE(withLogo);
+    EXPECT_FALSE(withLogo->image.isNull());
+    EXPECT_NEAR(withLogo->rect.width(), px(40), 0.01);
+    EXPECT_NEAR(withLogo->rect.height(), px(40), 0.01);
+}
+
+TEST_F(ReportForms, APdfThatCannotBeWrittenSaysSoAndTheNextLaunchWorks)
+{
+    const QString missing = club.dataPath("no such folder/rates.pdf");
+    EXPECT_FALSE(launchers.ShowTopNonConformersReport(true, missing));
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.shown[0].text(), S("File must be open"));
+    EXPECT_FALSE(QFile::exists(missing));
+
+    const QString good = club.dataPath("rates.pdf");
+    EXPECT_TRUE(launchers.ShowTopNonConformersReport(true, good));
+    EXPECT_EQ(pdfPages(good), 1);
+    EXPECT_EQ(presenter.shown.size(), 1u);
+}
+
+TEST_F(ReportForms, PlayingHistoryMarksIssuesStrokeRoundsLettersAndIgnoredEvents)
+{
+    club.db.exec(S("UPDATE POPIMPORTBATCH SET IGNORE='Y' WHERE ID=2"));
+    launchers.PlayHistory(S("1001"), S("Jane"), S("Smith"));
+    ASSERT_EQ(viewer.shown.size(), 1u);
+    EXPECT_EQ(viewer.names.last(), S("Playing History-Jane Smith"));
+    EXPECT_EQ(viewer.subjects.last(), S("Playing History"));
+    const QString pdf = club.dataPath("history.pdf");
+    ASSERT_TRUE(exportReport(viewer.shown[0], ExportFormat::Pdf, pdf, {}).ok());
+    const QStringList lines = pdfLines(pdf);
+    expectLines(lines, {S("Playing History"), S("Player: Jane Smith Golf Link: 1001"),
+                        S("Date Time Group Tee Event Adj Round GAP"),
+                        date(5, "dd.MM.yy") + S(" 07:08 1st Tee Par Stableford 04:25 15"),
+                        date(12, "dd.MM.yy") + S(" 07:08 10th Tee Stroke Monthly Medal X 04:50 12"),
+                        S("Notes: Bold - Stroke Round")});
+    // Newest round first.
+    EXPECT_LT(lines.indexOf(date(5, "dd.MM.yy") + S(" 07:08 1st Tee Par Stableford 04:25 15")),
+              lines.indexOf(date(12, "dd.MM.yy") + S(" 07:08 10th Tee Stroke Monthly Medal X 04:50 12")));
+
+    struct Rule {
+        const char *item, *text;
+        bool bold;
+        QColor color;
+    } rules[] = {
+        {"QRDBText11", "Stroke Monthly Medal", true, Qt::black},
+        {"QRDBText11", "Par Stableford", false, Qt::black},
+        {"QRDBText8", "10th Tee", true, Qt::black},
+        {"QRDBText5", "15", true, QColor(255, 0, 0)}, // a letter was written
+        {"QRDBText6", "X", false, Qt::black},
+    };
+    for (const Rule &r : rules) {
+        const PageItem *item = itemWith(viewer.shown[0], S(r.item), S(r.text));
+        ASSERT_TRUE(item) << r.item << " " << r.text;
+        EXPECT_EQ(item->font.bold(), r.bold) << r.item << " " << r.text;
+        EXPECT_EQ(item->color, r.color) << r.item << " " << r.text;
+    }
+
+    // Bob's rounds have no letter of type 0 on the par competition and no issue there.
+    launchers.PlayHistory(S("1002"), S("Bob"), S("Brown"));
+    const PageItem *gap = itemWith(viewer.shown.back(), S("QRDBText5"), S("N/A"));
+    ASSERT_TRUE(gap);
+    EXPECT_FALSE(gap->font.bold());
+
+    // A member without rounds, or no golf link at all, still prints the frame.
+    for (const QString &link : {S("4242"), QString()}) {
+        launchers.PlayHistory(link, S("No"), S("Body"));
+        EXPECT_EQ(viewer.shown.back().pageCount(), 1);
+        EXPECT_TRUE(viewer.lines().contains(S("Date")));
+        EXPECT_FALSE(viewer.lines().contains(S("Player:")));
+    }
+}
+
+TEST_F(ReportForms, PartnersListWhomTheMemberPlayedWithMostFirst)
+{
+    club.db.exec(S("UPDATE MEMBERSIMPORT SET UNIQUES=5, TOUCH=2.5 WHERE GOLFLINK='1002'"));
+    club.db.exec(S("UPDATE MEMBERSIMPORT SET UNIQUES=2, TOUCH=1 WHERE GOLFLINK='1001'"));
+    launchers.Partners(S("1001"), S("Jane"), S("Smith"));
+    EXPECT_EQ(viewer.names.last(), S("Player Partners-Jane Smith"));
+    const QString pdf = club.dataPath("partners.pdf");
+    ASSERT_TRUE(exportReport(viewer.shown.back(), ExportFormat::Pdf, pdf, {}).ok());
+    const QStringList lines = pdfLines(pdf);
+    expectLines(lines, {S("Player Partners"), S("Player: Jane Smith"), S("Rounds Unique Partners Rating Golf Link"),
+                        S("2 2 1 1001"), S("Play Count Rounds Uniques Rating"), S("Bob Brown 1 2 5 2.50"),
+                        S("Guest Player 1 1"), S("Touch Rating:"),
+                        S("A touch rating is only calculated after a player has played 25 rounds")});
+}
+
+TEST_F(ReportForms, UsersReportListsEachUsersRolesAndAnEmptyLineForNone)
+{
+    club.db.exec(S("CREATE ROLE OPERATOR_A"));
+    club.db.exec(S("CREATE ROLE MANAGER_B"));
+    club.db.exec(S("GRANT OPERATOR_A TO \"0P0ALICE\""));
+    club.db.exec(S("GRANT MANAGER_B TO \"0P0ALICE\""));
+    club.db.exec(S("INSERT INTO USERAUDIT (ID, USER_NAME, RCDCREATE) VALUES (1, '0P0ALICE', CURRENT_TIMESTAMP-3)"));
+    club.db.exec(S("INSERT INTO USERAUDIT (ID, USER_NAME, RCDCREATE) VALUES (2, '0P0ALICE', CURRENT_TIMESTAMP-9)"));
+
+    TrptUserList form;
+    form.setUsers({{S("0P0ZED"), S("ZED"), S("Zed"), S("zulu"), S("zed@club.test")},
+                   {S("0P0ALICE"), S("ALICE"), S("Alice"), S("Able"), S("alice@club.test")}});
+    form.setRoleFilter(S("MANAGER_B"));
+    LaunchValues v;
+    v.reportName = S("Users and Roles");
+    const QString pdf = club.dataPath("users.pdf");
+    v.pdfFile = pdf;
+    ASSERT_TRUE(LaunchReport(form, v, club.transaction));
+    const QStringList lines = pdfLines(pdf);
+    expectLines(lines, {S("Tivra Manager Users and DB Roles Source: ") + computerName(),
+                        S("Users / Roles Granted Days since last update"),
+                        S("ALICE Alice Able alice@club.test 3"), S("MANAGER_B"), S("OPERATOR_A"),
+                        S("ZED Zed zulu zed@club.test"), S("49 Filtered on Role: MANAGER_B")});
+    // Sorted on last name without regard to case; a user without roles is followed by one empty role line.
+    EXPECT_LT(lines.indexOf(S("OPERATOR_A")), lines.indexOf(S("ZED Zed zulu zed@club.test")));
+    EXPECT_FALSE(lines.join('\n').contains(S("RDB$ADMIN")));
+    EXPECT_FALSE(lines.join('\n').contains(S("Test Golf Club"))) << "no club titles on this form";
+    const RenderedReport rendered = form.report.prepareOnce(1);
+    QStringList roleTexts;
+    for (const PageItem &item : rendered.pages[0].items)
+        if (item.name == S("QRDBTextRole"))
+            roleTexts << item.text;
+    EXPECT_EQ(roleTexts, (QStringList{S("MANAGER_B"), S("OPERATOR_A"), QString()}));
+}
