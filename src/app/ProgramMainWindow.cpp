@@ -4,6 +4,7 @@
 #include "app/charts/ChartsBinding.h"
 #include "app/main/MainStatusBar.h"
 #include "app/main/TMain.h"
+#include "app/preferences/PreferencesBinding.h"
 #include "app/processing/ProcessingBinding.h"
 #include "app/review/ReviewBinding.h"
 #include "ui/AppException.h"
@@ -39,6 +40,7 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     ProcessingCommands *processing = installProcessing(*window);
     installCharts(*window, store, processing, review);
     installBackup(*window, &store);
+    installPreferences(*window, &store);
     return window;
 }
 
