@@ -40,16 +40,19 @@ void applyCommandLineSwitches(const QStringList &parameters, SwitchTarget &t)
             t.DBPath = v;
         if (matches(p, "/es=", v) && !v.isEmpty()) {
             t.SMTPHost = v;
+            t.mailHost = v;
             t.Eureka = 2;
             t.crashReport.sender = ui::CrashReportSender::Smtp;
             t.crashReport.smtpHost = v;
         }
         if (matches(p, "/us=", v)) {
             t.SMTPLogin = v;
+            t.mailLogin = v;
             t.crashReport.smtpLogin = v;
         }
         if (matches(p, "/ps=", v)) {
             t.SMTPPWord = v;
+            t.mailPassword = v;
             t.crashReport.smtpPassword = v;
         }
         if (matches(p, "/em=", v)) {

@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 #include <stdexcept>
 
 namespace tivra::app {
@@ -28,6 +29,11 @@ struct SwitchTarget
     QString SMTPPWord;
     int Eureka = 2;
     int EmbeddedSwitch = 0;
+    // The mail account values given by "/es=", "/us=", "/ps=" (they hold for
+    // the run only; the saved account stays as it is).
+    std::optional<QString> mailHost;
+    std::optional<QString> mailLogin;
+    std::optional<QString> mailPassword;
     // Crash reporter.
     ui::CrashReportOptions crashReport;
 };

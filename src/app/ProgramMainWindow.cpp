@@ -1,5 +1,6 @@
 #include "app/ProgramMainWindow.h"
 
+#include "app/admin/SystemAdminBinding.h"
 #include "app/backup/BackupBinding.h"
 #include "app/charts/ChartsBinding.h"
 #include "app/main/MainStatusBar.h"
@@ -40,6 +41,7 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     ProcessingCommands *processing = installProcessing(*window);
     installCharts(*window, store, processing, review);
     installBackup(*window, &store);
+    installSystemAdmin(*window, &store.IB_Cursor1);
     installPreferences(*window, &store);
     return window;
 }

@@ -1,5 +1,7 @@
 #include "app/Splash.h"
 
+#include "app/Version.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -78,7 +80,7 @@ QString TSplash::GetVersionInformation(const QString &key)
     if (key == QLatin1String("ProductName"))
         return QCoreApplication::applicationName();
     if (key == QLatin1String("FileVersion"))
-        return QCoreApplication::applicationVersion();
+        return programVersion();
     return {};
 }
 

@@ -17,7 +17,7 @@ public:
 
     QLabel *Image1 = nullptr;
     QLabel *Label1 = nullptr;        // 'Version'
-    QLabel *VersionNumber = nullptr; // the program's file version
+    QLabel *VersionNumber = nullptr; // the program's version (programVersion)
     QTimer *Timer1 = nullptr;
 
     // Picture shown when the program folder has one.

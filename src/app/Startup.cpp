@@ -4,6 +4,7 @@
 #include "app/ProgramEnvironment.h"
 #include "app/ProgramMainWindow.h"
 #include "app/Splash.h"
+#include "app/Version.h"
 #include "data/store/DatabaseFileLock.h"
 #include "followup/mail/MailConnection.h"
 #include "settings/vexoConst.h"
@@ -76,9 +77,18 @@ bool StartupSequence::DataModuleCreate(const QStringList &parameters)
 
 void StartupSequence::run(const QStringList &parameters)
 {
+    struct ReleaseHold
+    {
+        StartupSequence *sequence;
+        ~ReleaseHold() { sequence->releaseDatabaseHold(); }
+    } releaseHold{this};
+
     st::LoadSettings();
     followup::MailConnection::setDefaultCaFile(st::MailCAFile);
-    st::UseCrashReportAccount();
+    // The club's saved mail account stays; crash reports take their own
+    // account when the settings name one (crashReportAccount).
+    st::DetailedSMTPLog = false;
+    st::RunMailSwitches = {};
     ui::ConfigureCrashReporter();
 
     st::StartupAborted = false;
@@ -149,10 +159,13 @@ bool StartupSequence::readSwitches(const QStringList &parameters)
     st::SMTPLogin = t.SMTPLogin;
     st::SMTPPWord = t.SMTPPWord;
     st::UseSMTPAuthentication = !st::SMTPLogin.isEmpty();
+    st::RunMailSwitches = {t.mailHost, t.mailLogin, t.mailPassword};
     st::Eureka = t.Eureka;
     st::EmbeddedSwitch = t.EmbeddedSwitch;
+    // The switches' sender, with the crash-report account as the switches
+    // leave it (they override the "CrashReport" section's as well).
     if (reporter)
-        reporter->configure(t.crashReport);
+        reporter->configure(ui::crashReportOptionsFromSettings(t.crashReport));
     if (!ok) {
         // No login: the main window opens without data and says why.
         st::ServerSettingsOK = false;
@@ -197,6 +210,7 @@ bool StartupSequence::loginProbe()
         } else {
             c.connect();
         }
+        holdDatabaseOpen();
         m_store.DisconnectMain();
         st::DBUser = c.userName();
         st::DBRole = c.role();
@@ -223,6 +237,38 @@ bool StartupSequence::loginProbe()
     return true;
 }
 
+// The engine opens a database at its first attachment and closes it at its
+// last: a tenth of a second or more each time, and start-up attaches three
+// times in a row (login, version check, main connection). One more
+// attachment, made while the login's is still there and ended once the main
+// connection stands, keeps the database open in between.
+void StartupSequence::holdDatabaseOpen()
+{
+    const Connection &c = m_store.IB_Connection1;
+    auto hold = std::make_unique<Connection>();
+    hold->setProtocol(c.protocol());
+    hold->setServer(c.server());
+    hold->setDatabasePath(c.databasePath());
+    hold->setUserName(c.userName());
+    hold->setPassword(c.password());
+    try {
+        hold->connect();
+    } catch (const data::FbError &e) {
+        // Only start-up's speed depends on it.
+        ui::writeAppLog(QStringLiteral("start-up: the database is not kept open: ") + e.message());
+        return;
+    }
+    if (c.protocol() == Connection::Protocol::Local)
+        m_heldFile = std::make_unique<data::HeldDatabaseFile>(c.databasePath());
+    m_hold = std::move(hold);
+}
+
+void StartupSequence::releaseDatabaseHold()
+{
+    m_heldFile.reset();
+    m_hold.reset();
+}
+
 // ---------------------------------------------------------------- reconnection
 
 void ReadClubSettingsIntoSettings(data::TdmLocalStore &store)
@@ -244,16 +290,6 @@ bool ReopenStoreData(data::TdmLocalStore &store, VersionChecker &versions)
     ReadClubSettingsIntoSettings(store);
     store.OpenDatasets();
     return true;
-}
-
-// ---------------------------------------------------------------- shutdown
-
-void ProgramShutdown(data::TdmLocalStore &store)
-{
-    st::SaveSettings();
-    for (data::Transaction *t : {&store.IB_TransactionDefault, &store.IB_TransactionEquipment})
-        if (t->isActive())
-            t->commit();
 }
 
 // ---------------------------------------------------------------- program
@@ -284,6 +320,7 @@ QWidget *Program::start(const QStringList &parameters, bool allowSplash)
     }
     QApplication::setApplicationName(QStringLiteral("TivraManager"));
     QApplication::setApplicationDisplayName(QStringLiteral("TivraManager"));
+    QApplication::setApplicationVersion(programVersion());
 
     m_env = std::make_unique<ProgramStoreEnvironment>();
     m_store = std::make_unique<data::TdmLocalStore>(*m_env);

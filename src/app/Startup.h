@@ -1,11 +1,14 @@
 #pragma once
-// Start-up and shutdown of the program: the data store's start-up sequence
-// (settings, crash reporter, switches, login, schema version, read-only
-// mode, club settings, first datasets) and the program entry around it.
+// Start-up of the program: the data store's start-up sequence (settings,
+// crash reporter, switches, login, schema version, read-only mode, club
+// settings, first datasets) and the program entry around it. Closing is the
+// main window's own (it saves the settings and the pending work); the store
+// goes last and ends the connection.
 // Everything that asks the user goes through an interface, so tests drive
 // the whole start-up without windows.
 #include "data/fb/LoginPrompt.h"
 #include "data/schema/VersionCheck.h"
+#include "data/store/DatabaseFileLock.h"
 #include "data/store/LocalStore.h"
 #include "ui/AppException.h"
 
@@ -74,6 +77,8 @@ private:
     bool readSwitches(const QStringList &parameters);
     void setConnectionParameters();
     bool loginProbe();
+    void holdDatabaseOpen();
+    void releaseDatabaseHold();
 
     data::TdmLocalStore &m_store;
     data::LoginPrompt &m_login;
@@ -84,6 +89,9 @@ private:
     bool m_loginPrompt = true;
     QString m_userPrefix;
     int m_loginAttempts = 3;
+    // An attachment that keeps the database open while start-up reconnects.
+    std::unique_ptr<data::Connection> m_hold;
+    std::unique_ptr<data::HeldDatabaseFile> m_heldFile;
 };
 
 // After the preferences' connection test or a restore: the version check,
@@ -95,10 +103,6 @@ bool ReopenStoreData(data::TdmLocalStore &store, VersionChecker &versions);
 // Club id, tee starts, tee-block simulation and report title of the club's
 // settings row into the settings variables.
 void ReadClubSettingsIntoSettings(data::TdmLocalStore &store);
-
-// What closing the main window does to the data: saves the workstation
-// settings, commits the default and the shared read-committed transaction.
-void ProgramShutdown(data::TdmLocalStore &store);
 
 // The program entry up to the message loop: the splash (only without
 // parameters), the title, the data store with its start-up sequence, and

@@ -27,6 +27,9 @@
 #ifndef TIVRA_MAKER_TEST_ADDRESS
 #define TIVRA_MAKER_TEST_ADDRESS ""
 #endif
+#ifndef TIVRA_HANDICAP_SITE
+#define TIVRA_HANDICAP_SITE ""
+#endif
 
 namespace tivra::settings {
 
@@ -34,6 +37,7 @@ QString defaultMailDomain() { return QStringLiteral(TIVRA_MAKER_MAIL_DOMAIN); }
 QString defaultMailHost() { return QStringLiteral(TIVRA_MAKER_MAIL_HOST); }
 QString defaultSupportAddress() { return QStringLiteral(TIVRA_MAKER_SUPPORT_ADDRESS); }
 QString defaultTestAddress() { return QStringLiteral(TIVRA_MAKER_TEST_ADDRESS); }
+QString defaultHandicapSite() { return QStringLiteral(TIVRA_HANDICAP_SITE); }
 QString defaultCrashReportPassword() { return QStringLiteral("qRtp.X#Z_mdH"); }
 
 QString formatShortDate(const QDate &date) { return date.toString(ShortDateFormat); }
@@ -273,9 +277,14 @@ void SaveSettings()
     Store st;
     st.writeBool(sec(kServer), QStringLiteral("EmailAlerts"), EmailAlerts);
     st.writeText(sec(kServer), QStringLiteral("EmailFromAddress"), EmailFromAddress);
-    st.writeText(sec(kServer), QStringLiteral("SMTPHost"), SMTPHost);
-    st.writeText(sec(kServer), QStringLiteral("SMTPLogin"), SMTPLogin);
-    st.writeText(sec(kServer), QStringLiteral("SMTPPWord"), SMTPPWord);
+    // A switch's value is for the run: the club's saved account stays.
+    const auto writeMail = [&st](const QString &key, const QString &value, const std::optional<QString> &runValue) {
+        if (!runValue || *runValue != value)
+            st.writeText(sec(kServer), key, value);
+    };
+    writeMail(QStringLiteral("SMTPHost"), SMTPHost, RunMailSwitches.host);
+    writeMail(QStringLiteral("SMTPLogin"), SMTPLogin, RunMailSwitches.login);
+    writeMail(QStringLiteral("SMTPPWord"), SMTPPWord, RunMailSwitches.password);
     st.writeBool(sec(kServer), QStringLiteral("UseSMTPAuthentication"), UseSMTPAuthentication);
     st.writeBool(sec(kServer), QStringLiteral("DetailedSMTPLog"), DetailedSMTPLog);
     st.writeBool(sec(kServerSmall), QStringLiteral("PromptForTBSimulation"), PromptForTBSimulation);
@@ -317,12 +326,18 @@ void SaveSettings()
     st.commit();
 }
 
-void UseCrashReportAccount()
+MailAccount crashReportAccount()
 {
-    SMTPHost = CrashReportSMTPHost;
-    SMTPLogin = CrashReportSMTPLogin;
-    SMTPPWord = CrashReportSMTPPWord;
-    DetailedSMTPLog = false;
+    MailAccount a = CrashReportSMTPHost.isEmpty() ? MailAccount{SMTPHost, SMTPLogin, SMTPPWord}
+                                                  : MailAccount{CrashReportSMTPHost, CrashReportSMTPLogin,
+                                                                CrashReportSMTPPWord};
+    if (RunMailSwitches.host)
+        a.host = *RunMailSwitches.host;
+    if (RunMailSwitches.login)
+        a.login = *RunMailSwitches.login;
+    if (RunMailSwitches.password)
+        a.password = *RunMailSwitches.password;
+    return a;
 }
 
 QRect clampFormPosition(const QRect &bounds, const QSize &screen)

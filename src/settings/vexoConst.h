@@ -7,6 +7,7 @@
 #include <QRect>
 #include <QSize>
 #include <QString>
+#include <optional>
 
 class QWidget;
 
@@ -48,8 +49,8 @@ inline int EventPanelWidth = 300;
 inline int EPort = 25;
 inline QString TestEmail;
 
-// The account crash reports are mailed with; start-up puts it in place of the
-// mail account above (UseCrashReportAccount).
+// The account crash reports are mailed with ("CrashReport" section); without
+// a host the club's account above serves (crashReportAccount).
 inline QString CrashReportSMTPHost;
 inline QString CrashReportSMTPLogin;
 inline QString CrashReportSMTPPWord;
@@ -68,6 +69,17 @@ inline QString BackupMailbox;
 inline QString BackupMailboxName;
 
 // --- Values of the run, never stored ---------------------------------------
+// The mail account values of the start-up switches "/es=", "/us=", "/ps=":
+// they replace SMTPHost, SMTPLogin, SMTPPWord and the crash-report account
+// for this run, and SaveSettings leaves the club's saved account as it is
+// while a value is still the switch's.
+struct MailSwitches
+{
+    std::optional<QString> host;
+    std::optional<QString> login;
+    std::optional<QString> password;
+};
+inline MailSwitches RunMailSwitches;
 inline QString AppFolder;          // program folder, with a trailing '/'
 inline QString UserProfileFolder;  // the user's home; set before LoadSettings
 inline bool StartupAborted = false;
@@ -102,6 +114,9 @@ QString defaultMailDomain();
 QString defaultMailHost();
 QString defaultSupportAddress();
 QString defaultTestAddress();
+// The national handicap service's site address (no trailing '/'), which
+// the member pages are opened under; empty unless set at build time.
+QString defaultHandicapSite();
 // Password of the crash-report mail account.
 QString defaultCrashReportPassword();
 
@@ -114,9 +129,16 @@ QString settingsFilePath();
 void LoadSettings();
 void SaveSettings();
 
-// Puts the crash-report account in place of the mail account and turns the
-// detailed mail log off (start-up does this right after LoadSettings).
-void UseCrashReportAccount();
+struct MailAccount
+{
+    QString host;
+    QString login;
+    QString password;
+};
+// The account crash reports go out with: the "CrashReport" section's when it
+// names a host, else the club's (SMTPHost, SMTPLogin, SMTPPWord); the run's
+// mail switches override either.
+MailAccount crashReportAccount();
 
 // --- Window positions --------------------------------------------------------
 // Keeps a window reachable: a left edge below 0 becomes 0, one beyond the

@@ -53,11 +53,12 @@ void ProcessCrashReport(const QString &message)
 CrashReportOptions crashReportOptionsFromSettings(CrashReportOptions options)
 {
     using namespace tivra::settings;
-    options.smtpHost = SMTPHost;
+    const MailAccount account = crashReportAccount();
+    options.smtpHost = account.host;
     options.smtpPort = 465;
     options.ssl = true;
-    options.smtpLogin = SMTPLogin;
-    options.smtpPassword = SMTPPWord;
+    options.smtpLogin = account.login;
+    options.smtpPassword = account.password;
     switch (Eureka) {
     case 0: options.sender = CrashReportSender::None; break;
     case 1: options.sender = CrashReportSender::MailClient; break;

@@ -49,8 +49,8 @@ bool crashReportWanted(const QString &message);
 // reporter is installed.
 void ProcessCrashReport(const QString &message);
 
-// Sets the options from the settings: the mail account (SMTPHost,
-// SMTPLogin, SMTPPWord, port 465 with SSL), the sender by Eureka (any value
+// Sets the options from the settings: the crash-report mail account
+// (settings::crashReportAccount, port 465 with SSL), the sender by Eureka (any value
 // other than 0, 1, 2 keeps the sender of options) and the dialogs by
 // EurekaReports. Used at start-up and when the preferences are saved.
 CrashReportOptions crashReportOptionsFromSettings(CrashReportOptions options = {});

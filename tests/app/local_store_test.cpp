@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <QDate>
 #include <memory>
 
@@ -298,10 +300,14 @@ TEST_F(LocalStoreTest, ClubSettingsRow)
     EXPECT_EQ(club.reportTitle, "Royal Test Golf Club");
 }
 
-TEST_F(LocalStoreTest, ComputerNameNeverFails)
+TEST_F(LocalStoreTest, ComputerNameIsTheMachinesHostName)
 {
-    EXPECT_NO_THROW(TdmLocalStore::GetComputerNetName());
-    EXPECT_LE(TdmLocalStore::GetComputerNetName().size(), 256);
+    // What the system calls this machine (as `hostname` prints it), at most 256 characters.
+    char host[512] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    const QString expected = QString::fromLocal8Bit(host).left(256);
+    ASSERT_FALSE(expected.isEmpty());
+    EXPECT_EQ(TdmLocalStore::GetComputerNetName(), expected);
 }
 
 

@@ -528,6 +528,9 @@ TEST_F(MainWindowTest, BroadcastFirstLetterOpensAdministrationThenBroadcasts)
     EXPECT_FALSE(w.commands().action("acnBroadcastFirstLetter")->isEnabled());
     QPointer<FakeChild> child;
     w.setSystemAdminFactory([&](QWidget *owner) { return child = new FakeChild(log, owner); });
+    // The window alone does not broadcast: the broadcast enables the command.
+    EXPECT_FALSE(w.commands().action("acnBroadcastFirstLetter")->isEnabled());
+    w.enableBroadcast(true);
     w.commands().trigger("acnBroadcastFirstLetter");
     ASSERT_TRUE(child);
     EXPECT_EQ(log, (Log{"child broadcast"}));

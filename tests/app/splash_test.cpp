@@ -1,5 +1,7 @@
-// The splash window hides itself about three seconds after it was made.
+// The splash window shows the build's version and hides itself about three
+// seconds after it was made.
 #include "app/Splash.h"
+#include "app/Version.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,9 @@ TEST(Splash, ShowsVersionAndHidesAfterThreeSeconds)
     tivra::app::TSplash splash;
     splash.show();
     EXPECT_EQ(splash.size(), QSize(312, 196));
-    EXPECT_EQ(splash.VersionNumber->text(), "2.0.0") << "no version information set";
+    // The project's VERSION, as CMake hands it to this test.
+    EXPECT_EQ(tivra::app::programVersion(), QStringLiteral(TIVRA_PROJECT_VERSION));
+    EXPECT_EQ(splash.VersionNumber->text(), QStringLiteral(TIVRA_PROJECT_VERSION));
     EXPECT_TRUE(splash.windowFlags() & Qt::WindowStaysOnTopHint);
     QTest::qWait(2500);
     EXPECT_TRUE(splash.isVisible());

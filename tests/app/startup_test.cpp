@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <deque>
 #include <memory>
@@ -161,9 +162,12 @@ TEST_F(StartupTest, LoginIsSavedWithThePrefixAndShownWithout)
         EXPECT_TRUE(run.store().IB_QEquipment.isOpen());
         EXPECT_TRUE(run.store().IB_QExpansionRate.isOpen());
         EXPECT_TRUE(presenter.shown.empty()) << captions().join(" | ").toStdString();
-        tivra::app::ProgramShutdown(run.store());
+        // Saved with the prefix as soon as the login is accepted, before any close.
+        st::DBUser.clear();
+        st::LoadSettings();
+        EXPECT_EQ(st::DBUser, "0P0SMITH");
     }
-    // Saved with the prefix; the next start shows the name without it.
+    // The next start shows the name without the prefix.
     st::DBUser.clear();
     st::LoadSettings();
     EXPECT_EQ(st::DBUser, "0P0SMITH");
@@ -369,6 +373,75 @@ TEST_F(StartupTest, DataReopensAfterTheSettingsAreRepaired)
     EXPECT_TRUE(s.IB_QEquipment.isOpen());
     EXPECT_TRUE(s.IB_QExpansionRate.isOpen());
     EXPECT_EQ(s.currentRole(), "OPERATOR");
+}
+
+class RecordingReporter : public tivra::ui::CrashReporter
+{
+public:
+    void configure(const tivra::ui::CrashReportOptions &o) override { options_ = o; }
+    tivra::ui::CrashReportOptions options() const override { return options_; }
+    void processError(const QString &) override {}
+    tivra::ui::CrashReportOptions options_;
+};
+
+TEST_F(StartupTest, ClubMailAccountKeptAndMailSwitchesHoldForTheRun)
+{
+    ClubDatabase db;
+    db.exec("GRANT OPERATOR TO \"0P0SMITH\"");
+    RecordingReporter reporter;
+    tivra::ui::setCrashReporter(&reporter);
+    struct Account { QString host, login, password; };
+    struct Case
+    {
+        const char *name;
+        QByteArray crashSection;
+        QStringList switches;
+        Account mail;  // every mail of the run
+        Account crash; // crash reports
+    };
+    const Account club{"smtp.club.example", "office@club.example", "club-secret"};
+    const QByteArray ownCrashAccount = "[CrashReport]\nSMTPHost=reports.example\nSMTPLogin=support@example\n"
+                                       "SMTPPWord=report-secret\n";
+    const Case cases[] = {
+        {"the club's account stays; crash reports use their own", ownCrashAccount, {},
+         club, {"reports.example", "support@example", "report-secret"}},
+        {"without a crash-report host crash reports use the club's account", "[CrashReport]\nSMTPHost=\n", {},
+         club, club},
+        {"switches override both for the run", ownCrashAccount,
+         {"/es=relay.example", "/us=runner", "/ps=run-secret"},
+         {"relay.example", "runner", "run-secret"}, {"relay.example", "runner", "run-secret"}},
+        {"a mail host switch alone keeps the logins", ownCrashAccount, {"/es=relay.example"},
+         {"relay.example", "office@club.example", "club-secret"},
+         {"relay.example", "support@example", "report-secret"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            QFile f(st::settingsFilePath());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("[vexoServer]\nSMTPHost=smtp.club.example\nSMTPLogin=office@club.example\n"
+                    "SMTPPWord=club-secret\nDetailedSMTPLog=1\n" + c.crashSection);
+        }
+        Run run;
+        run.login.answer("smith", "pw", "OPERATOR");
+        run.start(QStringList{"/em=1", "/db=" + db.path()} + c.switches);
+        ASSERT_NE(run.mainWindow, nullptr) << captions().join(" | ").toStdString();
+        EXPECT_EQ(st::SMTPHost, c.mail.host);
+        EXPECT_EQ(st::SMTPLogin, c.mail.login);
+        EXPECT_EQ(st::SMTPPWord, c.mail.password);
+        EXPECT_FALSE(st::DetailedSMTPLog);
+        EXPECT_EQ(reporter.options_.smtpHost, c.crash.host);
+        EXPECT_EQ(reporter.options_.smtpLogin, c.crash.login);
+        EXPECT_EQ(reporter.options_.smtpPassword, c.crash.password);
+
+        // The login was saved; the club's account with it, whatever the switches said.
+        QSettings saved(st::settingsFilePath(), QSettings::IniFormat);
+        EXPECT_EQ(saved.value("vexoServer/DBUser").toString(), "0P0SMITH");
+        EXPECT_EQ(saved.value("vexoServer/SMTPHost").toString(), club.host);
+        EXPECT_EQ(saved.value("vexoServer/SMTPLogin").toString(), club.login);
+        EXPECT_EQ(saved.value("vexoServer/SMTPPWord").toString(), club.password);
+    }
+    tivra::ui::setCrashReporter(nullptr);
 }
 
 TEST_F(StartupTest, SplashOnlyWithoutParameters)

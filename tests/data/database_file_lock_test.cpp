@@ -39,3 +39,28 @@ TEST(DatabaseFileLock, FreeMissingReadOnlyAndLocked)
         EXPECT_FALSE(databaseFileFree(path)) << "not writable";
     }
 }
+
+TEST(DatabaseFileLock, AFileTheProgramHoldsOpenItselfCountsAsFree)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("club.fdb");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("x");
+    f.close();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(databaseFileFree(path));
+    {
+        // Named another way: the same file.
+        tivra::data::HeldDatabaseFile held(dir.path() + "/./club.fdb");
+        EXPECT_TRUE(databaseFileFree(path));
+        {
+            tivra::data::HeldDatabaseFile twice(path);
+        }
+        EXPECT_TRUE(databaseFileFree(path)) << "still held once";
+    }
+    EXPECT_FALSE(databaseFileFree(path)) << "held no more";
+    ::close(fd);
+}

@@ -163,18 +163,65 @@ TEST_F(SettingsTest, SectionNamesIgnoreCase)
     EXPECT_EQ(s.childKeys().filter("dbrole", Qt::CaseInsensitive).size(), 1);
 }
 
-TEST_F(SettingsTest, CrashReportAccountReplacesMailAccount)
+TEST_F(SettingsTest, ClubMailAccountKeptAndCrashReportsUseTheirOwnWhenSet)
 {
-    writeRaw("[vexoServer]\nSMTPHost=mine\nSMTPLogin=me\nSMTPPWord=secret\nDetailedSMTPLog=1\n"
-             "[CrashReport]\nSMTPHost=reports.example\nSMTPLogin=support@example\n");
+    struct Case
+    {
+        const char *name;
+        QByteArray crashSection; // the "CrashReport" section as saved
+        MailSwitches run;        // the start-up switches
+        MailAccount crash;       // the crash reporter's account
+        MailAccount mail;        // the program's mail account for the run
+    };
+    const QByteArray ownAccount = "[CrashReport]\nSMTPHost=reports.example\nSMTPLogin=support@example\n";
+    const Case cases[] = {
+        {"crash reports on their own account", ownAccount, {},
+         {"reports.example", "support@example", "qRtp.X#Z_mdH"}, {"smtp.club", "club@club", "secret"}},
+        {"no crash-report host: the club's account", "[CrashReport]\nSMTPHost=\n", {},
+         {"smtp.club", "club@club", "secret"}, {"smtp.club", "club@club", "secret"}},
+        {"switches override both for the run", ownAccount, {QString("relay.test"), QString("u"), QString("p")},
+         {"relay.test", "u", "p"}, {"relay.test", "u", "p"}},
+        {"an empty login switch empties both logins", ownAccount, {std::nullopt, QString(""), std::nullopt},
+         {"reports.example", "", "qRtp.X#Z_mdH"}, {"smtp.club", "", "secret"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeRaw("[vexoServer]\nSMTPHost=smtp.club\nSMTPLogin=club@club\nSMTPPWord=secret\nDetailedSMTPLog=1\n"
+                 + c.crashSection);
+        RunMailSwitches = {};
+        LoadSettings();
+        // What start-up does with the switches.
+        RunMailSwitches = c.run;
+        if (c.run.host)
+            SMTPHost = *c.run.host;
+        if (c.run.login)
+            SMTPLogin = *c.run.login;
+        if (c.run.password)
+            SMTPPWord = *c.run.password;
+        const MailAccount crash = crashReportAccount();
+        EXPECT_EQ(crash.host, c.crash.host);
+        EXPECT_EQ(crash.login, c.crash.login);
+        EXPECT_EQ(crash.password, c.crash.password);
+        EXPECT_EQ(SMTPHost, c.mail.host);
+        EXPECT_EQ(SMTPLogin, c.mail.login);
+        EXPECT_EQ(SMTPPWord, c.mail.password);
+
+        // Saving (after the login, at close) keeps the club's account.
+        SaveSettings();
+        RunMailSwitches = {};
+        LoadSettings();
+        EXPECT_EQ(SMTPHost, "smtp.club");
+        EXPECT_EQ(SMTPLogin, "club@club");
+        EXPECT_EQ(SMTPPWord, "secret");
+    }
+
+    // An account changed during the run (the preferences) is saved.
+    RunMailSwitches = {QString("relay.test"), std::nullopt, std::nullopt};
+    SMTPHost = "smtp.newclub";
+    SaveSettings();
+    RunMailSwitches = {};
     LoadSettings();
-    EXPECT_EQ(SMTPHost, "mine");
-    EXPECT_TRUE(UseSMTPAuthentication);
-    UseCrashReportAccount();
-    EXPECT_EQ(SMTPHost, "reports.example");
-    EXPECT_EQ(SMTPLogin, "support@example");
-    EXPECT_EQ(SMTPPWord, "qRtp.X#Z_mdH");
-    EXPECT_FALSE(DetailedSMTPLog);
+    EXPECT_EQ(SMTPHost, "smtp.newclub");
 }
 
 TEST(FormPosition, ClampKeepsWindowsReachable)

@@ -1,26 +1,24 @@
 #include "app/main/MailtoLink.h"
 
+#include "ui/MailtoLink.h"
+
 namespace tivra::app {
 
 namespace {
-QString encoded(const QString &value, const QByteArray &keep = {})
+QString subject(const QString &description, const QString &date)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(value, keep));
+    return QStringLiteral("Pace of Play - ") + description + QStringLiteral(", ") + date;
 }
 } // namespace
 
 QString playerMailtoText(const QStringList &addresses, const QString &description, const QString &date)
 {
-    QStringList to;
-    for (const QString &a : addresses)
-        to << encoded(a, "@");
-    return QStringLiteral("mailto:") + to.join(QLatin1Char(';')) + QStringLiteral("?subject=")
-           + encoded(QStringLiteral("Pace of Play - ") + description + QStringLiteral(", ") + date);
+    return ui::mailtoText(addresses, subject(description, date));
 }
 
 QUrl playerMailtoUrl(const QStringList &addresses, const QString &description, const QString &date)
 {
-    return QUrl::fromEncoded(playerMailtoText(addresses, description, date).toLatin1(), QUrl::StrictMode);
+    return ui::mailtoUrl(addresses, subject(description, date));
 }
 
 } // namespace tivra::app

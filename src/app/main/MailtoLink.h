@@ -1,7 +1,6 @@
 #pragma once
-// The mailto: links of "Email Member" and "Email Group". Every value is
-// percent-encoded, so a name or address read from an imported file can never
-// end the address list or add header fields to the mail.
+// The mailto: links of "Email Member" and "Email Group": the program's one
+// encoder (ui/MailtoLink.h) with the register's subject.
 #include <QString>
 #include <QStringList>
 #include <QUrl>

@@ -292,9 +292,13 @@ void TMain::setSystemAdminFactory(ChildWindows::ChildFactory factory)
     m_children.setSystemAdminFactory(std::move(factory));
     m_actions->setHandler(QStringLiteral("acnAdmin"), set ? std::function<void()>([this] { acnAdminExecute(); })
                                                           : std::function<void()>());
+}
+
+void TMain::enableBroadcast(bool enabled)
+{
     m_actions->setHandler(QStringLiteral("acnBroadcastFirstLetter"),
-                          set ? std::function<void()>([this] { acnBroadcastFirstLetterExecute(); })
-                              : std::function<void()>());
+                          enabled ? std::function<void()>([this] { acnBroadcastFirstLetterExecute(); })
+                                  : std::function<void()>());
 }
 
 void TMain::setHistoryFactory(ChildWindows::WindowFactory factory)

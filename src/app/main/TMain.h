@@ -67,6 +67,9 @@ public:
 
     // The factories of the child windows; each enables its commands.
     void setSystemAdminFactory(ChildWindows::ChildFactory factory);
+    // "Broadcast First Letter": enabled by the module that does the broadcast
+    // in the administration window.
+    void enableBroadcast(bool enabled);
     void setHistoryFactory(ChildWindows::WindowFactory factory);
     void setLetterEditFactory(ChildWindows::WindowFactory factory);
 
@@ -104,6 +107,7 @@ public:
     void EmailGroup();
     // How links are opened (the desktop's handler by default).
     void setUrlOpener(std::function<bool(const QUrl &)> opener) { m_urlOpener = std::move(opener); }
+    bool openUrl(const QUrl &url) { return m_urlOpener && m_urlOpener(url); }
 
     // ---- components ----
     RegisterPanel *PanelEquipReg = nullptr;

@@ -9,8 +9,6 @@ namespace tivra::app {
 
 namespace {
 
-constexpr int ColumnNameRole = Qt::UserRole + 1;
-
 bool is(const QString &column, const char *name)
 {
     return column.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
@@ -61,14 +59,6 @@ void teeBlockBar(CellStyle &s, const RowValue &row, int fromRight, int toRight)
         if (const auto c = teeBlockColour(int(block)))
             s.bars.append({fromRight, toRight, *c});
     }
-}
-
-int columnByName(const QAbstractItemModel *model, const QString &name)
-{
-    for (int c = 0; c < model->columnCount(); ++c)
-        if (model->headerData(c, Qt::Horizontal, ColumnNameRole).toString().compare(name, Qt::CaseInsensitive) == 0)
-            return c;
-    return -1;
 }
 
 } // namespace
@@ -185,38 +175,7 @@ CellStyle registerCell(RegisterList grid, const QModelIndex &index)
     const QAbstractItemModel *model = index.model();
     if (!model)
         return {};
-    const QString column = model->headerData(index.column(), Qt::Horizontal, ColumnNameRole).toString();
-    const int row = index.row();
-    const RowValue value = [model, row](const QString &name) -> QVariant {
-        const int c = columnByName(model, name);
-        return c < 0 ? QVariant() : model->index(row, c).data(Qt::EditRole);
-    };
-    return registerCell(grid, column, value, model->rowCount());
-}
-
-void applyCellStyle(QStyleOptionViewItem &option, const CellStyle &style)
-{
-    if (style.bold)
-        option.font.setBold(true);
-    if (option.state & QStyle::State_Selected)
-        return;
-    if (style.text) {
-        option.palette.setColor(QPalette::Text, *style.text);
-        option.palette.setColor(QPalette::WindowText, *style.text);
-    }
-    if (style.background)
-        option.backgroundBrush = QBrush(*style.background);
-}
-
-void paintCellBars(QPainter *painter, const QRect &cellRect, const CellStyle &style)
-{
-    for (const CellBar &bar : style.bars) {
-        if (!bar.colour.isValid())
-            continue;
-        const int left = cellRect.right() + 1 - bar.toRight;
-        const int width = bar.toRight - bar.fromRight;
-        painter->fillRect(QRect(left, cellRect.top(), width, cellRect.height()), bar.colour);
-    }
+    return registerCell(grid, ui::columnNameAt(index), ui::rowValueAt(index), model->rowCount());
 }
 
 void registerCellProps(RegisterList grid, QStyleOptionViewItem &option, const QModelIndex &index)

@@ -1,5 +1,5 @@
-// tivra-processing-bench: how import and processing of one competition
-// scale with the club's history.
+// tivra-processing-bench: how import and processing of one competition,
+// and the program's start-up, scale with the club's history.
 //
 //   tivra-processing-bench [--years N] [--per-week N] [--players N] [--runs N] [--folder DIR] [--async-writes]
 //
@@ -11,24 +11,34 @@
 // prepared INSERT in one transaction. --async-writes turns the databases'
 // forced writes off (with gfix), which shows the work apart from the disk's
 // synchronous page writes at each commit.
+//
+// Start-up is timed on both databases as the program runs it: from the
+// moment the login dialog is answered (by a script here) through the
+// schema version check and the data store's datasets to the main window
+// shown with its register filled.
+#include "app/ProgramMainWindow.h"
+#include "app/Startup.h"
 #include "app/processing/CompetitionImportService.h"
 #include "app/processing/CompetitionProcessingService.h"
 #include "app/processing/Workspace.h"
 #include "data/fb/Connection.h"
 #include "data/fb/Statement.h"
+#include "data/fb/StatementLog.h"
 #include "data/fb/Transaction.h"
 #include "data/schema/SchemaSetup.h"
 #include "settings/vexoConst.h"
 #include "ui/MessageDialog.h"
 
+#include <QApplication>
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTime>
 #include <algorithm>
@@ -290,11 +300,129 @@ std::vector<Club::Timing> timeRuns(Club &club, const QString &folder, int runs, 
     return out;
 }
 
+// ---- start-up --------------------------------------------------------------
+
+// The login dialog, answered at once; the clock starts with the answer.
+class AnsweringLogin : public data::LoginPrompt
+{
+public:
+    QElapsedTimer answered;
+    std::optional<data::LoginAnswer> ask(const data::LoginRequest &) override
+    {
+        answered.start();
+        return data::LoginAnswer{QStringLiteral("SYSDBA"), QString(), QStringLiteral("OPERATOR")};
+    }
+};
+
+class TimedVersionCheck : public app::VersionChecker
+{
+public:
+    app::ProgramVersionChecker real;
+    double ms = 0;
+    bool DoVersionCheck(data::TdmLocalStore &store) override
+    {
+        QElapsedTimer t;
+        t.start();
+        const bool ok = real.DoVersionCheck(store);
+        ms = t.nsecsElapsed() / 1e6;
+        return ok;
+    }
+};
+
+class TimedWindows : public app::MainWindowFactory
+{
+public:
+    app::TMainWindowFactory real;
+    double ms = 0;
+    QWidget *createMainWindow(data::TdmLocalStore &store) override
+    {
+        QElapsedTimer t;
+        t.start();
+        QWidget *w = real.createMainWindow(store);
+        ms = t.nsecsElapsed() / 1e6;
+        return w;
+    }
+};
+
+struct StartupTiming
+{
+    double totalMs = 0, versionMs = 0, windowMs = 0, showMs = 0;
+    int competitions = 0;
+};
+
+// One start of the program on the database, up to its register on screen.
+StartupTiming timeStartup(const QString &path)
+{
+    AnsweringLogin login;
+    TimedVersionCheck versions;
+    TimedWindows windows;
+    StartupTiming t;
+    {
+        app::Program program(login, versions, windows);
+        QWidget *window = program.start({QStringLiteral("/em=1"), QStringLiteral("/db=") + path}, false);
+        if (!window)
+            throw std::runtime_error("the program did not start");
+        QElapsedTimer shown;
+        shown.start();
+        window->show();
+        QCoreApplication::processEvents();
+        t.showMs = shown.nsecsElapsed() / 1e6;
+        t.totalMs = login.answered.nsecsElapsed() / 1e6;
+        t.competitions = program.store().IB_QEquipment.rowCount();
+        if (!program.store().IB_QMaintEvents.isOpen())
+            throw std::runtime_error("the register is not filled");
+    }
+    t.versionMs = versions.ms;
+    t.windowMs = windows.ms;
+    return t;
+}
+
+// One start with what the database layer did, in order: when each step
+// ended (ms after the first) and how long its own call took.
+void traceStartup(const QString &path)
+{
+    data::StatementLog::instance().clear();
+    timeStartup(path);
+    QDateTime first;
+    std::printf("\nStart-up on %s, step by step:\n", qPrintable(QFileInfo(path).fileName()));
+    for (const data::StatementLogEntry &e : data::StatementLog::instance().entries()) {
+        if (!first.isValid())
+            first = e.when;
+        std::printf("%6lld ms %8.1f ms  %-10s %s\n", static_cast<long long>(first.msecsTo(e.when)),
+                    e.durationMicros / 1000.0, qPrintable(e.operation), qPrintable(e.sql.simplified().left(80)));
+    }
+}
+
+StartupTiming medianStartup(const QString &path, int runs)
+{
+    timeStartup(path); // the files in the system's cache, as on a working day
+    std::vector<StartupTiming> all;
+    for (int i = 0; i < runs; ++i)
+        all.push_back(timeStartup(path));
+    auto pick = [&](double StartupTiming::*m) {
+        std::vector<double> v;
+        for (const auto &r : all)
+            v.push_back(r.*m);
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    StartupTiming m;
+    m.totalMs = pick(&StartupTiming::totalMs);
+    m.versionMs = pick(&StartupTiming::versionMs);
+    m.windowMs = pick(&StartupTiming::windowMs);
+    m.showMs = pick(&StartupTiming::showMs);
+    m.competitions = all.front().competitions;
+    return m;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // The main window is made as in the program; no screen is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("Times import and processing of a competition against history."));
     parser.addHelpOption();
@@ -311,7 +439,12 @@ int main(int argc, char *argv[])
                                           QStringLiteral("DIR"));
     const QCommandLineOption asyncOption(QStringLiteral("async-writes"),
                                          QStringLiteral("Forced writes off on both databases (needs gfix)."));
-    parser.addOptions({yearsOption, perWeekOption, playersOption, runsOption, folderOption, asyncOption});
+    const QCommandLineOption startupOption(QStringLiteral("startup-only"),
+                                           QStringLiteral("Time only the start-up (reuses full.fdb in --folder)."));
+    const QCommandLineOption traceOption(QStringLiteral("trace-startup"),
+                                         QStringLiteral("Print one start-up on each database step by step."));
+    parser.addOptions(
+        {yearsOption, perWeekOption, playersOption, runsOption, folderOption, asyncOption, startupOption, traceOption});
     parser.process(app);
     const int years = parser.value(yearsOption).toInt();
     const int perWeek = std::clamp(parser.value(perWeekOption).toInt(), 1, 7);
@@ -323,6 +456,13 @@ int main(int argc, char *argv[])
     QDir().mkpath(folder);
     PrintingPresenter presenter;
     ui::setMessagePresenter(&presenter);
+    // The bench's own settings file: the user's stays untouched. Its
+    // databases belong to SYSDBA, who also runs the version check.
+    settings::setSettingsFilePath(QDir(folder).filePath(QStringLiteral("bench-settings.ini")));
+    {
+        QSettings ini(settings::settingsFilePath(), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("VersionOwner/OwnerUser"), QStringLiteral("SYSDBA"));
+    }
     settings::DataFolder = folder;
     settings::ImportFolder = folder;
     settings::SimulatedTeeBlocks = QStringLiteral("N");
@@ -330,38 +470,64 @@ int main(int argc, char *argv[])
     QRandomGenerator rng(20180224);
 
     try {
+        const bool startupOnly = parser.isSet(startupOption);
+        const QString emptyPath = QDir(folder).filePath(QStringLiteral("empty.fdb"));
+        const QString fullPath = QDir(folder).filePath(QStringLiteral("full.fdb"));
         std::printf("Empty database ...\n");
-        QFile::remove(QDir(folder).filePath(QStringLiteral("empty.fdb")));
-        std::vector<Club::Timing> emptyRuns;
+        QFile::remove(emptyPath);
+        std::vector<Club::Timing> emptyRuns, fullRuns;
         {
-            Club empty(QDir(folder).filePath(QStringLiteral("empty.fdb")), parser.isSet(asyncOption));
-            emptyRuns = timeRuns(empty, folder, runs, players, rng);
+            Club empty(emptyPath, parser.isSet(asyncOption));
+            if (!startupOnly)
+                emptyRuns = timeRuns(empty, folder, runs, players, rng);
         }
-        std::printf("Full database: %d years, %d competitions a week, %d players each%s ...\n", years, perWeek,
-                    players, parser.isSet(asyncOption) ? ", forced writes off" : "");
-        QFile::remove(QDir(folder).filePath(QStringLiteral("full.fdb")));
-        Club full(QDir(folder).filePath(QStringLiteral("full.fdb")), parser.isSet(asyncOption));
-        full.buildHistory(years, perWeek, players, rng);
-        const std::vector<Club::Timing> fullRuns = timeRuns(full, folder, runs, players, rng);
+        if (!startupOnly || !QFile::exists(fullPath)) {
+            std::printf("Full database: %d years, %d competitions a week, %d players each%s ...\n", years, perWeek,
+                        players, parser.isSet(asyncOption) ? ", forced writes off" : "");
+            QFile::remove(fullPath);
+            Club full(fullPath, parser.isSet(asyncOption));
+            full.buildHistory(years, perWeek, players, rng);
+            if (!startupOnly)
+                fullRuns = timeRuns(full, folder, runs, players, rng);
+        }
+        // Each start finds the database closed, as a new program run does.
+        std::printf("Start-up ...\n");
+        const StartupTiming se = medianStartup(emptyPath, runs);
+        const StartupTiming sf = medianStartup(fullPath, runs);
+        if (parser.isSet(traceOption)) {
+            traceStartup(emptyPath);
+            traceStartup(fullPath);
+        }
 
-        const Club::Timing e = median(emptyRuns);
-        const Club::Timing f = median(fullRuns);
-        std::printf("\nOne competition of %d players, median of %d runs (ms):\n", players, runs);
-        std::printf("%-34s %10s %10s %8s\n", "", "empty", "full", "full/empty");
         auto line = [](const char *what, double a, double b) {
             std::printf("%-34s %10.1f %10.1f %8.2f\n", what, a, b, a > 0 ? b / a : 0.0);
         };
-        line("prepared INSERT, one transaction", e.baselineMs, f.baselineMs);
-        line("import (file, groups, gaps)", e.importMs, f.importMs);
-        line("processing (letters, gaps, rates)", e.processMs, f.processMs);
-        line("import plus processing", e.importMs + e.processMs, f.importMs + f.processMs);
-        line("import and processing less INSERT", e.importMs + e.processMs - e.baselineMs,
-             f.importMs + f.processMs - f.baselineMs);
-        const double ratio = (f.importMs + f.processMs) / (e.importMs + e.processMs);
-        std::printf("\nimport plus processing against the bare INSERT: %.1fx (full database)\n",
-                    (f.importMs + f.processMs) / f.baselineMs);
-        std::printf("goal: full within 1.5x of empty (%.2fx: %s), under 1000 ms on the full database (%s)\n", ratio,
-                    ratio <= 1.5 ? "met" : "NOT met", f.importMs + f.processMs < 1000 ? "met" : "NOT met");
+        if (!startupOnly) {
+            const Club::Timing e = median(emptyRuns);
+            const Club::Timing f = median(fullRuns);
+            std::printf("\nOne competition of %d players, median of %d runs (ms):\n", players, runs);
+            std::printf("%-34s %10s %10s %8s\n", "", "empty", "full", "full/empty");
+            line("prepared INSERT, one transaction", e.baselineMs, f.baselineMs);
+            line("import (file, groups, gaps)", e.importMs, f.importMs);
+            line("processing (letters, gaps, rates)", e.processMs, f.processMs);
+            line("import plus processing", e.importMs + e.processMs, f.importMs + f.processMs);
+            line("import and processing less INSERT", e.importMs + e.processMs - e.baselineMs,
+                 f.importMs + f.processMs - f.baselineMs);
+            const double ratio = (f.importMs + f.processMs) / (e.importMs + e.processMs);
+            std::printf("\nimport plus processing against the bare INSERT: %.1fx (full database)\n",
+                        (f.importMs + f.processMs) / f.baselineMs);
+            std::printf("goal: full within 1.5x of empty (%.2fx: %s), under 1000 ms on the full database (%s)\n",
+                        ratio, ratio <= 1.5 ? "met" : "NOT met", f.importMs + f.processMs < 1000 ? "met" : "NOT met");
+        }
+
+        std::printf("\nStart-up from the login's OK to the register on screen, median of %d runs (ms):\n", runs);
+        std::printf("%-34s %10s %10s %8s\n", "", "empty", "full", "full/empty");
+        line("schema version check", se.versionMs, sf.versionMs);
+        line("main window made on the store", se.windowMs, sf.windowMs);
+        line("window shown", se.showMs, sf.showMs);
+        line("login's OK to register shown", se.totalMs, sf.totalMs);
+        std::printf("competitions in the register: %d and %d\n", se.competitions, sf.competitions);
+        std::printf("goal: under 200 ms on the full database (%s)\n", sf.totalMs < 200 ? "met" : "NOT met");
     } catch (const std::exception &e) {
         std::fprintf(stderr, "tivra-processing-bench: %s\n", e.what());
         return 1;

@@ -2,7 +2,6 @@
 
 #include "data/fb/FbApi.h"
 #include "data/fb/LayerErrors.h"
-#include "data/fb/Latin1.h"
 #include "data/fb/Statement.h"
 #include "data/fb/StatementLog.h"
 #include "data/fb/Transaction.h"
@@ -13,9 +12,12 @@ namespace tivra::data {
 
 namespace {
 
+// With isc_dpb_utf8_filename the engine reads the file name, the user name,
+// the password and the role as UTF-8, whatever the locale: a home folder
+// named "josé" or "Łódź" and a password with accents reach it as typed.
 void insertText(fbapi::Status &st, Firebird::IXpbBuilder *dpb, unsigned char tag, const QString &value)
 {
-    const QByteArray bytes = toLatin1Checked(value);
+    const QByteArray bytes = value.toUtf8();
     dpb->insertBytes(&st, tag, bytes.constData(), unsigned(bytes.size()));
 }
 
@@ -72,6 +74,7 @@ void Connection::attach(bool create, int pageSize)
             fbapi::Status st;
             Firebird::IXpbBuilder *dpb = fbapi::util()->getXpbBuilder(&st, Firebird::IXpbBuilder::DPB, nullptr, 0);
             try {
+                dpb->insertTag(&st, isc_dpb_utf8_filename);
                 if (!m_userName.isEmpty())
                     insertText(st, dpb, isc_dpb_user_name, m_userName);
                 if (!m_password.isEmpty())
@@ -88,7 +91,7 @@ void Connection::attach(bool create, int pageSize)
                     dpb->insertInt(&st, isc_dpb_page_size, pageSize);
                     dpb->insertString(&st, isc_dpb_set_db_charset, "ISO8859_1");
                 }
-                const QByteArray target = toLatin1Checked(connectString());
+                const QByteArray target = connectString().toUtf8();
                 Firebird::IProvider *provider = fbapi::master()->getDispatcher();
                 try {
                     if (create)

@@ -1,7 +1,8 @@
 #pragma once
 // One attachment to a Firebird database, either through the embedded engine
 // (a local path) or over TCP/IP ("host:path" / "host/port:path").
-// Character set ISO8859_1, SQL dialect 3.
+// Data in character set ISO8859_1, SQL dialect 3; the file name, user name,
+// password and role go to the engine as UTF-8.
 #include "data/fb/LoginPrompt.h"
 #include "data/fb/UserPrefix.h"
 

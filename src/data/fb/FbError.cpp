@@ -1,5 +1,9 @@
 #include "data/fb/FbError.h"
 
+#include <QStringDecoder>
+
+#include <cstring>
+
 #include <firebird/Interface.h>
 
 namespace tivra::data {
@@ -46,8 +50,14 @@ FbError FbError::fromStatus(const Firebird::IStatus *status)
     char buffer[4096] = {};
     Firebird::IMaster *master = Firebird::fb_get_master_interface();
     master->getUtilInterface()->formatStatus(buffer, sizeof buffer - 1, st);
-    // The engine's messages are Latin-1 on this connection's character set.
-    const QString text = QString::fromLatin1(buffer).trimmed();
+    // Values quoted from the data are Latin-1, the connection's character
+    // set; file and user names come back as sent, in UTF-8. Latin-1 text
+    // with accents is never valid UTF-8, so a valid one is read as such.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8(QByteArrayView(buffer, qsizetype(std::strlen(buffer))));
+    if (utf8.hasError())
+        text = QString::fromLatin1(buffer);
+    text = text.trimmed();
 
     char state[FB_SQLSTATE_SIZE] = {};
     fb_sqlstate(state, st->getErrors());

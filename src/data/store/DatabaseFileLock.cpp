@@ -1,6 +1,8 @@
 #include "data/store/DatabaseFileLock.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,10 +10,36 @@
 
 namespace tivra::data {
 
+namespace {
+
+QHash<QString, int> &heldFiles()
+{
+    static QHash<QString, int> held;
+    return held;
+}
+
+QString fileKey(const QString &path)
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return canonical.isEmpty() ? QFileInfo(path).absoluteFilePath() : canonical;
+}
+
+} // namespace
+
+HeldDatabaseFile::HeldDatabaseFile(const QString &path) : m_path(fileKey(path)) { ++heldFiles()[m_path]; }
+
+HeldDatabaseFile::~HeldDatabaseFile()
+{
+    if (--heldFiles()[m_path] <= 0)
+        heldFiles().remove(m_path);
+}
+
 bool databaseFileFree(const QString &path)
 {
     if (path.isEmpty())
         return false;
+    if (heldFiles().contains(fileKey(path)))
+        return true;
     const QByteArray native = QFile::encodeName(path);
     const int fd = ::open(native.constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)

@@ -8,7 +8,24 @@
 namespace tivra::data {
 
 // True when the file exists, opens for reading and writing and could be
-// locked exclusively without waiting.
+// locked exclusively without waiting, or when this program holds it open
+// itself (HeldDatabaseFile).
 bool databaseFileFree(const QString &path);
+
+// While one lives, the program keeps the file open through the engine on
+// purpose (an attachment held across the start-up's reconnections): its own
+// lock tests count the file as free. No one else can hold it meanwhile, the
+// engine locks it for this process.
+class HeldDatabaseFile
+{
+public:
+    explicit HeldDatabaseFile(const QString &path);
+    ~HeldDatabaseFile();
+    HeldDatabaseFile(const HeldDatabaseFile &) = delete;
+    HeldDatabaseFile &operator=(const HeldDatabaseFile &) = delete;
+
+private:
+    QString m_path;
+};
 
 } // namespace tivra::data

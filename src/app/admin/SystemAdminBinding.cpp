@@ -1,0 +1,95 @@
+#include "app/admin/SystemAdminBinding.h"
+
+#include "app/main/DatasetMainData.h"
+#include "app/main/TMain.h"
+#include "data/fb/Statement.h"
+#include "data/model/Dataset.h"
+#include "data/store/LocalStore.h"
+#include "followup/admin/SystemAdminHost.h"
+#include "followup/admin/TfrmSystemAdmin.h"
+#include "settings/vexoConst.h"
+#include "ui/AppException.h"
+
+#include <QAction>
+#include <QPointer>
+#include <memory>
+
+namespace tivra::app {
+
+namespace {
+
+// The main window as the administration window sees it; lives as long as
+// the main window.
+class MainHost : public QObject, public followup::SystemAdminHost
+{
+public:
+    MainHost(TMain &window, data::Transaction &work, data::Statement *cursor)
+        : QObject(&window), m_window(window), m_work(work), m_cursor(cursor)
+    {
+        if (!m_cursor) {
+            m_ownCursor = std::make_unique<data::Statement>(work);
+            m_cursor = m_ownCursor.get();
+        }
+    }
+    void save() override { m_window.acnSaveExecute(); }
+    void showMainPanel() override { m_window.ShowMainPanel(); }
+    QAction *broadcastAction() override
+    {
+        return m_window.commands().action(QStringLiteral("acnBroadcastFirstLetter"));
+    }
+    bool openUrl(const QUrl &url) override { return m_window.openUrl(url); }
+
+    data::Transaction &work() { return m_work; }
+    data::Statement &cursor() { return *m_cursor; }
+    bool readOnlyRole() const
+    {
+        const MainDataStore *store = m_window.dataStore();
+        return store
+               && store->sqlRole().trimmed().compare(data::TdmLocalStore::readOnlyRole(), Qt::CaseInsensitive) == 0;
+    }
+
+private:
+    TMain &m_window;
+    data::Transaction &m_work;
+    data::Statement *m_cursor;
+    std::unique_ptr<data::Statement> m_ownCursor;
+};
+
+// The window as the main window's child: its messages go to the window.
+class AdminChild : public QObject, public ChildWindow
+{
+public:
+    explicit AdminChild(followup::TfrmSystemAdmin &form) : QObject(&form), m_form(form) {}
+    QWidget *widget() override { return &m_form; }
+    void OnUmDelete() override { m_form.deleteCurrentLetter(); }
+    void OnUmSave() override { m_form.save(); }
+    // Cancel Edits leaves the window's pending edits alone.
+    void OnUmCancel() override {}
+
+private:
+    followup::TfrmSystemAdmin &m_form;
+};
+
+} // namespace
+
+bool installSystemAdmin(TMain &window, data::Statement *cursor)
+{
+    auto *store = dynamic_cast<DatasetMainData *>(window.dataStore());
+    if (!store)
+        return false;
+    data::Dataset *groups = store->dataset(RegisterList::Groups);
+    if (!groups || !groups->transaction() || !groups->transaction()->connection())
+        return false;
+    auto *host = new MainHost(window, *groups->transaction(), cursor);
+    window.setSystemAdminFactory([host](QWidget *owner) -> ChildWindow * {
+        auto service = std::make_unique<followup::SystemAdminService>(host->work(), host->cursor(),
+                                                                      host->readOnlyRole());
+        service->setHandicapSite(settings::defaultHandicapSite());
+        followup::TfrmSystemAdmin *form = nullptr;
+        ui::guarded([&] { form = new followup::TfrmSystemAdmin(std::move(service), *host, owner); });
+        return form ? new AdminChild(*form) : nullptr;
+    });
+    return true;
+}
+
+} // namespace tivra::app

@@ -1,0 +1,125 @@
+#pragma once
+// The system administration window's data and operations, without widgets:
+// the four lists in the window's own read-committed transaction (members,
+// duplicate names, gap statistics, outstanding letters), the member and
+// letter filters, and the operations of its menus.
+//
+// An operation asks through the shared message dialog where it must, first
+// writes and commits the window's own pending edits (a member row edited a
+// moment ago would otherwise lock the very row the operation writes), then
+// writes one statement through the scratch cursor in the working
+// transaction and commits both: the working transaction with its lists,
+// then Save. An UPDATE or DELETE that finds no row (deleted elsewhere) says
+// so in a box. Database errors go to the caller, nothing half-written.
+#include "data/fb/Transaction.h"
+#include "data/model/Dataset.h"
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+namespace tivra::data { class Statement; }
+
+namespace tivra::followup {
+
+enum class MemberFilter { Letters, Deleted, LastImport };
+
+// Which list's current row an operation on a member reads.
+enum class MemberSource { Members, Statistics };
+
+// A WHERE condition of a list with the values it binds.
+struct AdminWhereItem
+{
+    QString condition;
+    QVariantMap params;
+};
+
+class SystemAdminService
+{
+public:
+    using UrlOpener = std::function<bool(const QUrl &)>;
+    // The player history of a member, by LINKNAME.
+    using HistoryOpener = std::function<void(const QString &linkName)>;
+
+    // `work` is the store's working transaction (read committed) and
+    // `cursor` its scratch statement. With `readOnlyRole` ("MANAGER") the
+    // window's transaction is read-only as well.
+    SystemAdminService(data::Transaction &work, data::Statement &cursor, bool readOnlyRole);
+    ~SystemAdminService();
+    SystemAdminService(const SystemAdminService &) = delete;
+    SystemAdminService &operator=(const SystemAdminService &) = delete;
+
+    // The main window's Save, run after the working transaction's commit.
+    // Unset: the window's own save.
+    void setSave(std::function<void()> save) { m_save = std::move(save); }
+    // Opens links; unset: nothing is opened.
+    void setUrlOpener(UrlOpener opener) { m_openUrl = std::move(opener); }
+    // The handicap service's address the member pages are under.
+    void setHandicapSite(const QString &site) { m_handicapSite = site; }
+    void setHistoryOpener(HistoryOpener opener) { m_history = std::move(opener); }
+    bool canOpenHistory() const { return bool(m_history); }
+
+    // ---- life cycle ----
+    // Sets AdminUnprocessedOnly, starts the transaction, opens the members,
+    // statistics and letters (the duplicates stay closed).
+    void open();
+    // Writes pending edits, closes the lists, commits.
+    void close();
+    // Save: commits the window's transaction and rereads its lists.
+    void save();
+
+    data::Transaction &transaction() { return m_admin; }
+    data::Dataset &members() { return m_members; }       // IB_Query2
+    data::Dataset &duplicates() { return m_duplicates; } // IB_Query3
+    data::Dataset &statistics() { return m_statistics; } // IB_QOfficers
+    data::Dataset &letters() { return m_letters; }       // IB_Query1
+
+    // ---- filters ----
+    bool memberFilter(MemberFilter filter) const;
+    void toggleMemberFilter(MemberFilter filter);
+    void toggleUnprocessedOnly();
+    // The letters menu item: "All Letters" while only unsent letters show.
+    static QString unprocessedItemCaption(bool unprocessedOnly);
+    bool showingDuplicates() const { return m_duplicates.isOpen(); }
+    void toggleDuplicates();
+
+    static QList<AdminWhereItem> memberWhereItems(bool letters, bool deleted, bool lastImport);
+    static std::optional<AdminWhereItem> letterWhereItem(bool unprocessedOnly);
+
+    // ---- operations ----
+    // The handicap service's page of `golfLink`; empty when no site is set.
+    static QUrl handicapPageUrl(const QString &site, const QString &golfLink);
+    void openHandicapPage(MemberSource source);
+    void sendEmail();
+    void openHistory(MemberSource source);
+    // Each returns whether it changed the database.
+    bool insertSelectedPlayer();
+    bool toggleEmailBlock();
+    bool markAllProcessed();
+    bool deleteLetter();
+    bool deleteMember();
+
+private:
+    void setUpMembers();
+    void setUpDuplicates();
+    void setUpStatistics();
+    void setUpLetters();
+    bool hasMember() const;
+    bool hasLetter() const;
+    void flushOwnEdits();
+    // Runs the cursor's SQL; false (after a box) when it touched no row.
+    bool write(const QString &sql, const QVariantMap &params, const QString &caption, const QString &missing);
+    void commitBoth();
+
+    data::Transaction &m_work;
+    data::Statement &m_cursor;
+    data::Transaction m_admin; // IB_TransactionAdmin
+    data::Dataset m_members, m_duplicates, m_statistics, m_letters;
+    std::function<void()> m_save;
+    UrlOpener m_openUrl;
+    HistoryOpener m_history;
+    QString m_handicapSite;
+};
+
+} // namespace tivra::followup
