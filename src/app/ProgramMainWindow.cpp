@@ -4,6 +4,7 @@
 #include "app/backup/BackupBinding.h"
 #include "app/charts/ChartsBinding.h"
 #include "app/main/MainStatusBar.h"
+#include "app/links/HelpLinksBinding.h"
 #include "app/main/TMain.h"
 #include "app/preferences/PreferencesBinding.h"
 #include "app/processing/ProcessingBinding.h"
@@ -43,6 +44,7 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     installBackup(*window, &store);
     installSystemAdmin(*window, &store.IB_Cursor1);
     installPreferences(*window, &store);
+    installHelpLinks(*window);
     return window;
 }
 

@@ -1,5 +1,6 @@
 #include "app/preferences/PreferencesBinding.h"
 
+#include "app/help/HelpWindow.h"
 #include "app/main/TMain.h"
 #include "data/store/LocalStore.h"
 
@@ -41,6 +42,7 @@ void installPreferences(TMain &window, data::TdmLocalStore *store, std::function
     TMain *w = &window;
     window.commands().setHandler(QStringLiteral("acnPreferences"), [w, store, prepare] {
         TPreferences dialog(*store, preferencesHooks(*w), w);
+        dialog.setHelp([](int context) { ShowHelpTopic(context); });
         if (prepare)
             prepare(dialog);
         dialog.exec();

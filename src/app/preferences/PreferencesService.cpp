@@ -27,22 +27,6 @@ void warnMissingFolder(const QString &folder, const QString &message)
         ui::ShowMessage(message);
 }
 
-// The crash reporter mails with its own account when the installation set
-// one, else with the club's account just saved.
-void configureCrashReporter()
-{
-    ui::CrashReporter *reporter = ui::crashReporter();
-    if (!reporter)
-        return;
-    ui::CrashReportOptions options = ui::crashReportOptionsFromSettings(reporter->options());
-    if (!st::CrashReportSMTPHost.isEmpty()) {
-        options.smtpHost = st::CrashReportSMTPHost;
-        options.smtpLogin = st::CrashReportSMTPLogin;
-        options.smtpPassword = st::CrashReportSMTPPWord;
-    }
-    reporter->configure(options);
-}
-
 } // namespace
 
 PreferenceValues PreferenceValues::fromSettings()
@@ -219,7 +203,9 @@ void PreferencesService::save(const PreferenceValues &v)
     st::Eureka = v.eureka;
     st::EurekaReports = v.eurekaReports;
 
-    configureCrashReporter();
+    // The reporter's own account when the installation set one, else the
+    // club's account just saved.
+    ui::ConfigureCrashReporter();
     st::SaveSettings();
 }
 

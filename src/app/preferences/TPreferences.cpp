@@ -80,6 +80,14 @@ TPreferences::TPreferences(data::TdmLocalStore &store, PreferencesService::Hooks
     const int helpContexts[] = {1000005076, 1000005077, 1000005078, 107, 1000005080, 0};
     for (int i = 0; i < TabbedPrefs->count(); ++i)
         TabbedPrefs->widget(i)->setProperty("helpContext", helpContexts[i]);
+    // F1 opens the help of the page showing.
+    setProperty("helpKeyword", QStringLiteral("Preferences"));
+    auto pageHelp = [this, helpContexts](int index) {
+        const int context = index >= 0 && index < 6 ? helpContexts[index] : 0;
+        setProperty("helpContext", context ? context : 1000005076);
+    };
+    connect(TabbedPrefs, &QTabWidget::currentChanged, this, pageHelp);
+    pageHelp(0);
 
     CancelBtn = new QPushButton(QStringLiteral("Cancel"));
     HelpBtn = new QPushButton(QStringLiteral("&Help"));
