@@ -123,6 +123,11 @@ QString PreferencesService::shownUserName(const QString &loginName)
     return loginName.mid(3);
 }
 
+QString PreferencesService::storeUserName() const
+{
+    return m_store.IB_Connection1.userName();
+}
+
 ServerLabels PreferencesService::serverLabels() const
 {
     const Connection &c = m_store.IB_Connection1;

@@ -82,6 +82,8 @@ public:
     void setClubValue(const QString &column, const QVariant &value);
 
     ServerLabels serverLabels() const;
+    // The data store connection's login name.
+    QString storeUserName() const;
     // The login name as the dialog shows it: without the login prefix, "SYSDBA" whole.
     static QString shownUserName(const QString &loginName);
     ServerFacts serverFacts() const;

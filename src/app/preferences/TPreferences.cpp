@@ -124,8 +124,7 @@ TPreferences::TPreferences(data::TdmLocalStore &store, PreferencesService::Hooks
     });
     connect(SpeedButton12, &QPushButton::clicked, this, [this] {
         try {
-            if (m_testSend)
-                m_testSend(*this);
+            SpeedButton12Click();
         } catch (...) {
             ui::handleCurrentException();
         }
@@ -511,6 +510,21 @@ void TPreferences::BitBtn1Click()
         ServerName->setCurrentText(QString());
     loadClubRow();
     TabSheet2Show();
+}
+
+void TPreferences::SpeedButton12Click()
+{
+    TestSendSetup setup = TestSendSetup::fromSettings();
+    setup.host = EditSMTPHost->text();
+    setup.login = EditSMTPUserID->text();
+    setup.password = EditSMTPPWord->text();
+    setup.logTraffic = cbLogEmailStatus->isChecked();
+    setup.dataFolder = DataDir->text();
+    setup.userName = m_service.storeUserName();
+    setup.computerName = data::TdmLocalStore::GetComputerNetName();
+    if (m_testSendAdjust)
+        m_testSendAdjust(setup);
+    runTestSend(setup, [this](const QString &line) { appendTestLog(line); });
 }
 
 void TPreferences::browseFolder(QLineEdit *edit, const QString &caption, const QString &title)

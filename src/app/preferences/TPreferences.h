@@ -3,6 +3,7 @@
 // and the club row to widgets. The work is the service's; this window only
 // fills controls, reads them back and asks for folders and files.
 #include "app/preferences/PreferencesService.h"
+#include "app/preferences/TestSend.h"
 
 #include <QDialog>
 #include <functional>
@@ -40,8 +41,8 @@ public:
     // The prompt of the connection test (nullptr: a login dialog).
     void setLoginPrompt(data::LoginPrompt *prompt) { m_login = prompt; }
     void setVersionChecker(VersionChecker *versions) { m_versions = versions; }
-    // Test Send; set by whoever offers the mail test.
-    void setTestSend(std::function<void(TPreferences &)> send) { m_testSend = std::move(send); }
+    // Changes what Test Send uses (tests point it at their peers).
+    void setTestSendAdjust(std::function<void(TestSendSetup &)> adjust) { m_testSendAdjust = std::move(adjust); }
     // Help on this dialog.
     void setHelp(std::function<void(int context)> help) { m_help = std::move(help); }
 
@@ -58,6 +59,8 @@ public:
     void DataDirDblClick();
     void ExportDirDblClick();
     void ComboBoxDBListClick();
+    // "Test Send" with the dialog's current host, user ID and password.
+    void SpeedButton12Click();
 
     // ---- controls ----
     QTabWidget *TabbedPrefs = nullptr;
@@ -107,7 +110,7 @@ private:
     Choosers m_choosers;
     data::LoginPrompt *m_login = nullptr;
     VersionChecker *m_versions = nullptr;
-    std::function<void(TPreferences &)> m_testSend;
+    std::function<void(TestSendSetup &)> m_testSendAdjust;
     std::function<void(int)> m_help;
     bool m_loading = false;
 };
