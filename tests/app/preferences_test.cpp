@@ -11,7 +11,11 @@
 #include "app/preferences/PreferencesBinding.h"
 #include "data/store/LocalStore.h"
 #include "settings/vexoConst.h"
+#include "app/links/SqlMonitor.h"
+#include "data/schema/SchemaSetup.h"
 #include "support/ScriptedPresenter.h"
+#include "support/TestEnv.h"
+#include "ui/CrashReporter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +32,7 @@
 #include <QSpinBox>
 #include <QTemporaryDir>
 #include <QTimeEdit>
+#include <QUuid>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -109,6 +114,28 @@ protected:
     std::unique_ptr<data::TdmLocalStore> store;
     TMainWindowFactory windows;
     QPointer<TMain> window;
+};
+
+// Answers every login prompt with one account and counts the prompts.
+class ScriptedLogin : public data::LoginPrompt
+{
+public:
+    std::optional<data::LoginAnswer> ask(const data::LoginRequest &request) override
+    {
+        requests.push_back(request);
+        return answer;
+    }
+    data::LoginAnswer answer;
+    std::vector<data::LoginRequest> requests;
+};
+
+class RecordingReporter : public ui::CrashReporter
+{
+public:
+    void configure(const ui::CrashReportOptions &o) override { options_ = o; }
+    ui::CrashReportOptions options() const override { return options_; }
+    void processError(const QString &) override {}
+    ui::CrashReportOptions options_;
 };
 
 } // namespace
@@ -334,4 +361,111 @@ TEST(FormatKb, ThousandsWithoutDecimals)
     QLocale::setDefault(QLocale::c());
     EXPECT_TRUE(formatKb(12345678).endsWith(S(" Kb")));
     EXPECT_TRUE(formatKb(999).startsWith(S("0")));
+}
+
+TEST_F(PreferencesTest, SavingConfiguresTheCrashReporterWithTheRightAccount)
+{
+    RecordingReporter reporter;
+    ui::setCrashReporter(&reporter);
+    st::CrashReportSMTPHost.clear();
+    auto d = dialog();
+    d->EditSMTPHost->setText(S("smtp.club.example"));
+    d->EditSMTPUserID->setText(S("club"));
+    d->EditSMTPPWord->setText(S("s3cret"));
+    d->EurekaEmailOptions[1]->setChecked(true);
+    d->cbAskBeforeReport->setChecked(true);
+    d->OKBtnClick();
+    EXPECT_EQ(reporter.options_.smtpHost, "smtp.club.example") << "without an own account, the club's";
+    EXPECT_EQ(reporter.options_.smtpPort, 465);
+    EXPECT_TRUE(reporter.options_.ssl);
+    EXPECT_EQ(reporter.options_.smtpLogin, "club");
+    EXPECT_EQ(reporter.options_.sender, ui::CrashReportSender::MailClient);
+    EXPECT_TRUE(reporter.options_.exceptionDialog);
+
+    st::CrashReportSMTPHost = S("reports.maker.example");
+    st::CrashReportSMTPLogin = S("reports");
+    auto again = dialog();
+    again->OKBtnClick();
+    EXPECT_EQ(reporter.options_.smtpHost, "reports.maker.example") << "the reporter's own account when set";
+    EXPECT_EQ(reporter.options_.smtpLogin, "reports");
+    st::CrashReportSMTPHost.clear();
+    st::CrashReportSMTPLogin.clear();
+    ui::setCrashReporter(nullptr);
+}
+
+TEST_F(PreferencesTest, TheSqlMonitorListsStatementsRunAfterItOpened)
+{
+    db.scalar(S("SELECT 'before' FROM RDB$DATABASE"));
+    QWidget owner;
+    SqlMonitor &monitor = showSqlMonitor(&owner);
+    monitor.Log->clear();
+    store->IB_Cursor1.setSql(S("SELECT GOLFLINK FROM CUSTID WHERE ID = :ID"));
+    store->IB_Cursor1.setParam(S("ID"), 1);
+    store->IB_Cursor1.selectOne();
+    QCoreApplication::processEvents();
+    const QString text = monitor.lines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(S("SELECT GOLFLINK FROM CUSTID WHERE ID = :ID"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(S("[ID]")));
+    EXPECT_FALSE(text.contains(S("'before'")));
+}
+
+TEST_F(PreferencesTest, ServerConnectionTestAsksTwiceAndSavesTheTestedServerAndPath)
+{
+    TIVRA_REQUIRE_SERVER();
+    const QString path = QDir(test::serverScratchDir()).filePath(
+        S("prefs-") + QUuid::createUuid().toString(QUuid::Id128).left(10) + S(".fdb"));
+    data::NewDatabaseSpec spec;
+    spec.path = path;
+    spec.server = test::serverHost();
+    spec.user = S("SYSDBA");
+    spec.password = test::sysdbaPassword();
+    spec.clubId = 17;
+    data::createNewDatabase(spec);
+    st::OwnerUser = S("SYSDBA");
+    st::OwnerPassword = test::sysdbaPassword();
+    st::DBRole = S("OPERATOR");
+
+    store->CloseDatasets();
+    store->DisconnectMain();
+    st::ServerSettingsOK = false;
+    makeWindow();
+    presenter.shown.clear();
+
+    ScriptedLogin login;
+    login.answer = {S("SYSDBA"), test::sysdbaPassword(), S("OPERATOR")};
+    auto d = std::make_unique<TPreferences>(*store, preferencesHooks(*window), window);
+    d->setLoginPrompt(&login);
+    d->cbEmbedded->setChecked(false);
+    d->ServerName->setCurrentText(test::serverHost());
+    d->ComboBoxDBList->setText(path);
+    presenter.answer(ui::mrYes);
+    presenter.answer(ui::mrOk);
+    d->BitBtn1Click();
+
+    EXPECT_EQ(login.requests.size(), 2u) << "the test's login, then the store's own";
+    ASSERT_GE(presenter.shown.size(), 2u);
+    EXPECT_EQ(presenter.shown[1].caption, "Connection Test Success");
+    EXPECT_TRUE(st::ServerSettingsOK);
+    EXPECT_TRUE(store->IB_Connection1.isConnected());
+    EXPECT_EQ(window->StatusBar->panelText(1), S("D:") + test::serverHost());
+    EXPECT_FALSE(window->commands().action(S("acnRestoreBackup"))->isEnabled()) << "restore is for embedded only";
+    st::DBPath.clear();
+    st::DBTarget.clear();
+    st::LoadSettings();
+    EXPECT_EQ(st::DBPath, path);
+    EXPECT_EQ(st::DBTarget, test::serverHost());
+    EXPECT_FALSE(st::Embedded);
+
+    d.reset();
+    delete window.data();
+    store->CloseDatasets();
+    store->DisconnectMain();
+    data::Connection drop;
+    drop.setProtocol(data::Connection::Protocol::TcpIp);
+    drop.setServer(test::serverHost());
+    drop.setDatabasePath(path);
+    drop.setUserName(S("SYSDBA"));
+    drop.setPassword(test::sysdbaPassword());
+    drop.connect();
+    drop.dropDatabase();
 }
