@@ -7,6 +7,7 @@
 #include "app/main/TMain.h"
 #include "settings/vexoConst.h"
 #include "support/ScriptedPresenter.h"
+#include "ui/AppException.h"
 
 #include <QAction>
 #include <QApplication>
@@ -212,4 +213,31 @@ TEST_F(HelpLinksTest, SupportProgramRunsByAbsolutePathOnly)
     for (int i = 0; i < 100 && !QFile::exists(ran); ++i)
         QThread::msleep(20);
     EXPECT_TRUE(QFile::exists(ran));
+}
+
+namespace {
+class RecordingActions : public ui::AppErrorActions
+{
+public:
+    void endProgram() override { ++ended; }
+    void cancelEdits() override {}
+    void defaultCursor() override {}
+    void showStatus(const QString &) override {}
+    bool capsLockOn() override { return false; }
+    int ended = 0;
+};
+} // namespace
+
+TEST_F(HelpLinksTest, RaiseExceptionReachesTheErrorHandler)
+{
+    RecordingActions actions;
+    ui::AppExceptionHandler handler(actions);
+    ui::setAppExceptionHandler(&handler);
+    installHelpLinks(*window, env());
+    presenter.shown.clear();
+    window->commands().trigger(S("RaiseException1"));
+    ui::setAppExceptionHandler(nullptr);
+    ASSERT_FALSE(presenter.shown.empty());
+    EXPECT_TRUE(presenter.shown.back().text().contains(S("Nonsense exception to test silent email sending")))
+        << presenter.shown.back().text().toStdString();
 }

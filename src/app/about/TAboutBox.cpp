@@ -53,6 +53,11 @@ TAboutBox::TAboutBox(QWidget *parent, UrlOpener opener)
     setFixedSize(352, 379);
     setWindowIcon(QApplication::windowIcon());
 
+    // The layout is made for a small font.
+    QFont small8 = font();
+    small8.setPointSize(8);
+    setFont(small8);
+
     MainPanel = new QFrame(this);
     MainPanel->setGeometry(8, 8, 337, 321);
     MainPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
@@ -63,7 +68,7 @@ TAboutBox::TAboutBox(QWidget *parent, UrlOpener opener)
 
     Image1 = picture(MainPanel, 16, 12, 32, 32);
     Image1->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    StaticText2 = label(MainPanel, 68, 9, QStringLiteral("TivraManager - Golf Course Pace of Play Management"));
+    StaticText2 = label(MainPanel, 68, 9, QStringLiteral("TivraManager Pace of Play"));
     QFont bold = StaticText2->font();
     bold.setBold(true);
     StaticText2->setFont(bold);
@@ -83,6 +88,8 @@ TAboutBox::TAboutBox(QWidget *parent, UrlOpener opener)
     underlined.setUnderline(true);
     InternetLinkLabel->setFont(underlined);
     InternetLinkLabel->adjustSize();
+    // Never over the text before it, whatever the font.
+    InternetLinkLabel->move(qMax(149, StaticText1->geometry().right() + 4), 89);
     InternetLinkLabel->setCursor(Qt::PointingHandCursor);
     Label6 = label(MainPanel, 12, 117,
                    QStringLiteral("Use of this software is subject to the licence agreement and warranty supplied "

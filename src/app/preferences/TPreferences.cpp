@@ -265,7 +265,7 @@ QWidget *TPreferences::buildServer()
     ServerName->addItem(QStringLiteral("localhost"));
     cbEmbedded = new QCheckBox(QStringLiteral("Local - Embedded"));
     BitBtn1 = new QPushButton(QStringLiteral("Test Connection"));
-    form->addRow(QStringLiteral("Remote Database Path & Filename:"), pathRow);
+    form->addRow(QStringLiteral("Remote Database Path && Filename:"), pathRow);
     form->addRow(QStringLiteral("Server Name:"), ServerName);
     auto *testRow = new QHBoxLayout;
     testRow->addWidget(cbEmbedded);
