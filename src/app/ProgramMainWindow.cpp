@@ -5,7 +5,9 @@
 #include "app/charts/ChartsBinding.h"
 #include "app/letters/LetterEditBinding.h"
 #include "app/main/MainStatusBar.h"
+#include "app/links/HelpLinksBinding.h"
 #include "app/main/TMain.h"
+#include "app/preferences/PreferencesBinding.h"
 #include "app/processing/ProcessingBinding.h"
 #include "app/reports/ReportsBinding.h"
 #include "app/review/ReviewBinding.h"
@@ -47,6 +49,8 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     installSystemAdmin(*window, &store.IB_Cursor1);
     installUserList(*window, store);
     installLetterEdit(*window, store);
+    installPreferences(*window, &store);
+    installHelpLinks(*window);
     return window;
 }
 

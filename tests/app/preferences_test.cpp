@@ -1,0 +1,471 @@
+// The preferences dialog on the program's data store and a real club
+// database: saving in its order (club row, folders, settings file), Cancel,
+// the report titles offered from the settings, the arrows' limits, and the
+// connection test that repairs a failed start-up.
+#include "StoreTestSupport.h"
+
+#include "app/ProgramEnvironment.h"
+#include "app/ProgramMainWindow.h"
+#include "app/main/MainStatusBar.h"
+#include "app/main/TMain.h"
+#include "app/preferences/PreferencesBinding.h"
+#include "data/store/LocalStore.h"
+#include "settings/vexoConst.h"
+#include "app/links/SqlMonitor.h"
+#include "data/schema/SchemaSetup.h"
+#include "support/ScriptedPresenter.h"
+#include "support/TestEnv.h"
+#include "ui/CrashReporter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+#include <QTimeEdit>
+#include <QUuid>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace tivra;
+using namespace tivra::app;
+using namespace tivra::test::store;
+namespace st = tivra::settings;
+
+namespace {
+
+QString S(const char *text) { return QString::fromUtf8(text); }
+
+class PreferencesTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        st::setSettingsFilePath(m_dir.filePath(S("TivraManager.ini")));
+        st::ServerSettingsOK = true;
+        st::OwnerUser = S("VEXOCREATOR");
+        st::OwnerPassword = S("murfel");
+        st::ImportFolder = folder("import");
+        st::ExportFolder = folder("export");
+        st::DataFolder = folder("data");
+        st::DBPath = db.path();
+        st::DBTarget.clear();
+        st::Embedded = true;
+        st::RptTitle = S("Royal Tivra Golf Club");
+        st::RptSubTitle = S("Course Management");
+        st::TrendCycle = 360;
+        st::DaysExpansion = 30;
+        st::SaveSettings();
+        db.exec(S("UPDATE CUSTID SET REPORTTITLE = NULL, REPORTSTITLE = 'Pace of Play', TEEGAP = 10, "
+                  "TEEGAPSTROKE = 12, TEESTARTS = 2, SIMULATEDTEEBLOCKS = 'N' WHERE ID = 1"));
+
+        store = std::make_unique<data::TdmLocalStore>(env);
+        db.configure(store->IB_Connection1);
+        store->ConnectMain();
+        store->OpenDatasets();
+    }
+    void TearDown() override
+    {
+        delete window.data();
+        store.reset();
+        st::setSettingsFilePath(QString());
+    }
+
+    QString folder(const char *name)
+    {
+        const QString path = m_dir.filePath(S(name));
+        QDir().mkpath(path);
+        return path;
+    }
+    QByteArray settingsFile() const
+    {
+        QFile file(st::settingsFilePath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    QVariant club(const char *column) const
+    {
+        return db.scalar(S("SELECT ") + S(column) + S(" FROM CUSTID WHERE ID = 1"));
+    }
+    std::unique_ptr<TPreferences> dialog()
+    {
+        return std::make_unique<TPreferences>(*store, PreferencesService::Hooks{});
+    }
+    void makeWindow()
+    {
+        window = qobject_cast<TMain *>(windows.createMainWindow(*store));
+        ASSERT_NE(window, nullptr);
+        window->show();
+    }
+
+    QTemporaryDir m_dir;
+    ClubDatabase db{17};
+    test::ScriptedPresenter presenter;
+    ProgramStoreEnvironment env;
+    std::unique_ptr<data::TdmLocalStore> store;
+    TMainWindowFactory windows;
+    QPointer<TMain> window;
+};
+
+// Answers every login prompt with one account and counts the prompts.
+class ScriptedLogin : public data::LoginPrompt
+{
+public:
+    std::optional<data::LoginAnswer> ask(const data::LoginRequest &request) override
+    {
+        requests.push_back(request);
+        return answer;
+    }
+    data::LoginAnswer answer;
+    std::vector<data::LoginRequest> requests;
+};
+
+class RecordingReporter : public ui::CrashReporter
+{
+public:
+    void configure(const ui::CrashReportOptions &o) override { options_ = o; }
+    ui::CrashReportOptions options() const override { return options_; }
+    void processError(const QString &) override {}
+    ui::CrashReportOptions options_;
+};
+
+} // namespace
+
+TEST_F(PreferencesTest, OpeningShowsTheSettingsAndTheClubRow)
+{
+    auto d = dialog();
+    EXPECT_EQ(d->windowTitle(), "Tivra Preferences");
+    EXPECT_EQ(d->TabbedPrefs->count(), 6);
+    EXPECT_EQ(d->TabbedPrefs->tabText(0), "Paths && Settings");
+    EXPECT_EQ(d->TabbedPrefs->currentIndex(), 0);
+    EXPECT_EQ(d->ExportDir->text(), st::ExportFolder);
+    EXPECT_EQ(d->IB_Edit4->value(), 10);
+    EXPECT_EQ(d->IB_Edit5->value(), 12);
+    EXPECT_EQ(d->IB_Edit6->value(), 2);
+    EXPECT_EQ(d->IB_DateTimePicker1->displayFormat(), "HH:mm");
+    EXPECT_FALSE(d->IB_CheckBox1->isChecked());
+    EXPECT_EQ(d->LabelUserName->text(), "Username: SYSDBA");
+    EXPECT_TRUE(d->GolfLinkPrefix->text().startsWith(S("GolfLink Prefix: ")));
+    EXPECT_EQ(d->DBVersion->text(), "DB Version: 12");
+}
+
+TEST_F(PreferencesTest, ShownUserNameDropsThePrefixExceptForSysdba)
+{
+    struct Case
+    {
+        const char *login, *shown;
+    } cases[] = {{"SYSDBA", "SYSDBA"}, {"0P0JSMITH", "JSMITH"}, {"0P0SYSDBA", "SYSDBA"}};
+    for (const Case &c : cases)
+        EXPECT_EQ(PreferencesService::shownUserName(S(c.login)), S(c.shown)) << c.login;
+}
+
+TEST_F(PreferencesTest, AnEmptyReportTitleIsOfferedAndStoredOnlyBySave)
+{
+    {
+        auto d = dialog();
+        EXPECT_EQ(d->IB_Edit7->text(), "Royal Tivra Golf Club") << "offered from the settings";
+        EXPECT_EQ(d->IB_Edit8->text(), "Pace of Play") << "the stored sub-title stays";
+        d->CancelBtn->click();
+    }
+    EXPECT_TRUE(club("REPORTTITLE").isNull()) << "Cancel keeps the row as it was";
+    auto d = dialog();
+    d->OKBtnClick();
+    EXPECT_EQ(club("REPORTTITLE").toString(), "Royal Tivra Golf Club");
+    EXPECT_EQ(st::RptSubTitle, "Pace of Play") << "the settings take the stored titles";
+}
+
+TEST_F(PreferencesTest, SaveAndCloseStoresTheRowAndTheSettingsFile)
+{
+    auto d = dialog();
+    d->IB_Edit4->setValue(7);
+    d->IB_Edit6->setValue(4);
+    d->IB_Edit7->setText(S("Tivra Links"));
+    emit d->IB_Edit7->textEdited(d->IB_Edit7->text());
+    d->IB_CheckBox1->setChecked(true);
+    d->IB_DateTimePicker2->setTime(QTime(4, 25));
+    d->Edit1->setText(S("Jo Marshal"));
+    d->MemoContactDetails->setPlainText(S("Pro shop\nPhone 555 0100"));
+    d->EditExpansionDays->setValue(45);
+    d->EditTrendCycle->setValue(180);
+    d->EditSMTPHost->setText(S("mail.example.org"));
+    d->EditSMTPUserID->setText(S("club"));
+    d->EurekaEmailOptions[0]->setChecked(true);
+    d->cbPromptTBSimulation->setChecked(true);
+    d->OKBtn->click();
+
+    EXPECT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_TRUE(presenter.shown.empty()) << "every folder exists";
+    EXPECT_EQ(club("TEEGAP").toInt(), 7);
+    EXPECT_EQ(club("TEESTARTS").toInt(), 4);
+    EXPECT_EQ(club("REPORTTITLE").toString(), "Tivra Links");
+    EXPECT_EQ(club("SIMULATEDTEEBLOCKS").toString(), "Y");
+    EXPECT_EQ(club("STROKELIMIT").toTime(), QTime(4, 25));
+    EXPECT_EQ(st::RptTitle, "Tivra Links");
+    EXPECT_EQ(st::SimulatedTeeBlocks, "Y");
+    EXPECT_TRUE(st::UseSMTPAuthentication);
+
+    // What the next start reads.
+    st::AName.clear();
+    st::AContact.clear();
+    st::DaysExpansion = 0;
+    st::TrendCycle = 0;
+    st::LoadSettings();
+    EXPECT_EQ(st::AName, "Jo Marshal");
+    EXPECT_EQ(st::AContact, "Pro shop\nPhone 555 0100");
+    EXPECT_EQ(st::DaysExpansion, 45);
+    EXPECT_EQ(st::TrendCycle, 180);
+    EXPECT_EQ(st::Eureka, 0);
+    EXPECT_TRUE(st::PromptForTBSimulation);
+    EXPECT_EQ(st::SMTPLogin, "club");
+}
+
+TEST_F(PreferencesTest, AMissingExportFolderIsWarnedOnceAndStillSaved)
+{
+    const QString missing = m_dir.filePath(S("no-such-folder"));
+    auto d = dialog();
+    d->ExportDir->setText(missing);
+    d->OKBtnClick();
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.shown[0].text(), "Export Directory incorrectly set - please check again.");
+    st::ExportFolder.clear();
+    st::LoadSettings();
+    EXPECT_EQ(QDir::cleanPath(st::ExportFolder), QDir::cleanPath(missing));
+}
+
+TEST_F(PreferencesTest, CancelLeavesTheRowAndTheSettingsFileAlone)
+{
+    const QByteArray before = settingsFile();
+    auto d = dialog();
+    d->IB_Edit4->setValue(3);
+    d->ExportDir->setText(S("/elsewhere"));
+    d->CancelBtn->click();
+    EXPECT_EQ(d->result(), QDialog::Rejected);
+    store->IB_TransactionEquipment.commit();
+    EXPECT_EQ(club("TEEGAP").toInt(), 10);
+    EXPECT_EQ(settingsFile(), before);
+    EXPECT_NE(st::ExportFolder, "/elsewhere");
+}
+
+TEST_F(PreferencesTest, TheArrowsStopAtTheirLimits)
+{
+    auto d = dialog();
+    struct Case
+    {
+        QSpinBox *box;
+        int min, max;
+    } cases[] = {{d->IB_Edit4, 1, 14}, {d->IB_Edit5, 1, 20}, {d->IB_Edit6, 1, 4}, {d->EditExpansionDays, 0, 150}};
+    for (const Case &c : cases) {
+        c.box->setValue(c.max);
+        c.box->stepUp();
+        EXPECT_EQ(c.box->value(), c.max);
+        c.box->setValue(c.min);
+        c.box->stepDown();
+        EXPECT_EQ(c.box->value(), c.min);
+    }
+}
+
+TEST_F(PreferencesTest, EmbeddedConnectionTestRepairsAFailedStartUp)
+{
+    // The start-up login failed: no connection, no data, no cell drawing.
+    store->CloseDatasets();
+    store->DisconnectMain();
+    st::ServerSettingsOK = false;
+    st::DBPath = S("/nowhere/club.fdb");
+    st::SaveSettings();
+    makeWindow();
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.shown[0].lines.value(0), "Server settings incorrect - disengaging startup process");
+    EXPECT_FALSE(window->cellDrawingAttached(RegisterList::Groups));
+    presenter.shown.clear();
+
+    auto d = std::make_unique<TPreferences>(*store, preferencesHooks(*window), window);
+    d->ComboBoxDBList->setText(db.path());
+    d->cbEmbedded->setChecked(true);
+    presenter.answer(ui::mrYes);
+    presenter.answer(ui::mrOk);
+    d->BitBtn1Click();
+
+    ASSERT_EQ(presenter.shown.size(), 2u);
+    EXPECT_EQ(presenter.shown[0].caption, "Connection Test Procedure");
+    EXPECT_EQ(presenter.shown[1].caption, "Connection Test Success");
+    EXPECT_EQ(presenter.shown[1].lines.last(), "Please logon again.");
+    EXPECT_TRUE(st::ServerSettingsOK);
+    EXPECT_TRUE(store->IB_Connection1.isConnected());
+    EXPECT_EQ(store->IB_Connection1.userName(), "SYSDBA");
+    EXPECT_TRUE(store->IB_QEquipment.isOpen());
+    EXPECT_EQ(window->StatusBar->panelText(1), "D: Embedded");
+    EXPECT_FALSE(window->commands().action(S("acnUserList"))->isEnabled());
+    EXPECT_FALSE(window->commands().action(S("acnEditLogin"))->isEnabled());
+    EXPECT_TRUE(window->commands().action(S("acnRestoreBackup"))->isEnabled());
+    for (RegisterList list : {RegisterList::Competitions, RegisterList::Groups, RegisterList::Players,
+                              RegisterList::ExpansionRates})
+        EXPECT_TRUE(window->cellDrawingAttached(list));
+    st::DBPath.clear();
+    st::LoadSettings();
+    EXPECT_EQ(st::DBPath, db.path()) << "the tested path is saved with the connection";
+    EXPECT_FALSE(d->DatabaseVersion->text().isEmpty()) << "the server facts follow";
+    EXPECT_EQ(d->ConnectionCount->text().toInt() >= 1, true);
+    EXPECT_TRUE(d->CurrentMemory->text().endsWith(S(" Kb")));
+    d.reset();
+}
+
+TEST_F(PreferencesTest, AWrongPathIsAConnectionTestErrorAndKeepsTheSavedConnection)
+{
+    makeWindow();
+    auto d = std::make_unique<TPreferences>(*store, preferencesHooks(*window), window);
+    d->ComboBoxDBList->setText(m_dir.filePath(S("missing.fdb")));
+    d->cbEmbedded->setChecked(true);
+    presenter.answer(ui::mrYes);
+    presenter.answer(ui::mrOk);
+    EXPECT_ANY_THROW(d->BitBtn1Click());
+    ASSERT_EQ(presenter.shown.size(), 2u);
+    EXPECT_EQ(presenter.shown[1].caption, "Connection Test Error");
+    EXPECT_EQ(presenter.shown[1].type, ui::mtError);
+    EXPECT_FALSE(st::ServerSettingsOK);
+    st::DBPath.clear();
+    st::LoadSettings();
+    EXPECT_EQ(st::DBPath, db.path());
+    d.reset();
+}
+
+TEST_F(PreferencesTest, AnswersOtherThanYesEndTheTest)
+{
+    auto d = dialog();
+    presenter.answer(ui::mrCancel);
+    d->BitBtn1Click();
+    EXPECT_EQ(presenter.shown.size(), 1u);
+    EXPECT_TRUE(store->IB_Connection1.isConnected());
+}
+
+TEST_F(PreferencesTest, PreferencesCommandOpensTheDialog)
+{
+    makeWindow();
+    installPreferences(*window, store.get(), [](TPreferences &d) {
+        QMetaObject::invokeMethod(&d, [&d] { d.reject(); }, Qt::QueuedConnection);
+    });
+    window->commands().trigger(S("acnPreferences"));
+    EXPECT_TRUE(presenter.shown.empty());
+}
+
+TEST(FormatKb, ThousandsWithoutDecimals)
+{
+    QLocale::setDefault(QLocale::c());
+    EXPECT_TRUE(formatKb(12345678).endsWith(S(" Kb")));
+    EXPECT_TRUE(formatKb(999).startsWith(S("0")));
+}
+
+TEST_F(PreferencesTest, SavingConfiguresTheCrashReporterWithTheRightAccount)
+{
+    RecordingReporter reporter;
+    ui::setCrashReporter(&reporter);
+    st::CrashReportSMTPHost.clear();
+    auto d = dialog();
+    d->EditSMTPHost->setText(S("smtp.club.example"));
+    d->EditSMTPUserID->setText(S("club"));
+    d->EditSMTPPWord->setText(S("s3cret"));
+    d->EurekaEmailOptions[1]->setChecked(true);
+    d->cbAskBeforeReport->setChecked(true);
+    d->OKBtnClick();
+    EXPECT_EQ(reporter.options_.smtpHost, "smtp.club.example") << "without an own account, the club's";
+    EXPECT_EQ(reporter.options_.smtpPort, 465);
+    EXPECT_TRUE(reporter.options_.ssl);
+    EXPECT_EQ(reporter.options_.smtpLogin, "club");
+    EXPECT_EQ(reporter.options_.sender, ui::CrashReportSender::MailClient);
+    EXPECT_TRUE(reporter.options_.exceptionDialog);
+
+    st::CrashReportSMTPHost = S("reports.maker.example");
+    st::CrashReportSMTPLogin = S("reports");
+    auto again = dialog();
+    again->OKBtnClick();
+    EXPECT_EQ(reporter.options_.smtpHost, "reports.maker.example") << "the reporter's own account when set";
+    EXPECT_EQ(reporter.options_.smtpLogin, "reports");
+    st::CrashReportSMTPHost.clear();
+    st::CrashReportSMTPLogin.clear();
+    ui::setCrashReporter(nullptr);
+}
+
+TEST_F(PreferencesTest, TheSqlMonitorListsStatementsRunAfterItOpened)
+{
+    db.scalar(S("SELECT 'before' FROM RDB$DATABASE"));
+    QWidget owner;
+    SqlMonitor &monitor = showSqlMonitor(&owner);
+    monitor.Log->clear();
+    store->IB_Cursor1.setSql(S("SELECT GOLFLINK FROM CUSTID WHERE ID = :ID"));
+    store->IB_Cursor1.setParam(S("ID"), 1);
+    store->IB_Cursor1.selectOne();
+    QCoreApplication::processEvents();
+    const QString text = monitor.lines().join(QLatin1Char('\n'));
+    EXPECT_TRUE(text.contains(S("SELECT GOLFLINK FROM CUSTID WHERE ID = :ID"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(S("[ID]")));
+    EXPECT_FALSE(text.contains(S("'before'")));
+}
+
+TEST_F(PreferencesTest, ServerConnectionTestAsksTwiceAndSavesTheTestedServerAndPath)
+{
+    TIVRA_REQUIRE_SERVER();
+    const QString path = QDir(test::serverScratchDir()).filePath(
+        S("prefs-") + QUuid::createUuid().toString(QUuid::Id128).left(10) + S(".fdb"));
+    data::NewDatabaseSpec spec;
+    spec.path = path;
+    spec.server = test::serverHost();
+    spec.user = S("SYSDBA");
+    spec.password = test::sysdbaPassword();
+    spec.clubId = 17;
+    data::createNewDatabase(spec);
+    st::OwnerUser = S("SYSDBA");
+    st::OwnerPassword = test::sysdbaPassword();
+    st::DBRole = S("OPERATOR");
+
+    store->CloseDatasets();
+    store->DisconnectMain();
+    st::ServerSettingsOK = false;
+    makeWindow();
+    presenter.shown.clear();
+
+    ScriptedLogin login;
+    login.answer = {S("SYSDBA"), test::sysdbaPassword(), S("OPERATOR")};
+    auto d = std::make_unique<TPreferences>(*store, preferencesHooks(*window), window);
+    d->setLoginPrompt(&login);
+    d->cbEmbedded->setChecked(false);
+    d->ServerName->setCurrentText(test::serverHost());
+    d->ComboBoxDBList->setText(path);
+    presenter.answer(ui::mrYes);
+    presenter.answer(ui::mrOk);
+    d->BitBtn1Click();
+
+    EXPECT_EQ(login.requests.size(), 2u) << "the test's login, then the store's own";
+    ASSERT_GE(presenter.shown.size(), 2u);
+    EXPECT_EQ(presenter.shown[1].caption, "Connection Test Success");
+    EXPECT_TRUE(st::ServerSettingsOK);
+    EXPECT_TRUE(store->IB_Connection1.isConnected());
+    EXPECT_EQ(window->StatusBar->panelText(1), S("D:") + test::serverHost());
+    EXPECT_FALSE(window->commands().action(S("acnRestoreBackup"))->isEnabled()) << "restore is for embedded only";
+    st::DBPath.clear();
+    st::DBTarget.clear();
+    st::LoadSettings();
+    EXPECT_EQ(st::DBPath, path);
+    EXPECT_EQ(st::DBTarget, test::serverHost());
+    EXPECT_FALSE(st::Embedded);
+
+    d.reset();
+    delete window.data();
+    store->CloseDatasets();
+    store->DisconnectMain();
+    data::Connection drop;
+    drop.setProtocol(data::Connection::Protocol::TcpIp);
+    drop.setServer(test::serverHost());
+    drop.setDatabasePath(path);
+    drop.setUserName(S("SYSDBA"));
+    drop.setPassword(test::sysdbaPassword());
+    drop.connect();
+    drop.dropDatabase();
+}
