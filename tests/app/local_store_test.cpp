@@ -240,6 +240,50 @@ TEST_F(LocalStoreTest, RegisterNewestFirstWithLetterCounts)
     EXPECT_TRUE(q.columnHint(q.columnIndex("DESCRIPTION")).contains("blue bar=gap statistics processed"));
 }
 
+// The counts are read in one pass over all competitions; each must still be
+// its own competition's, zero (not empty) where it has none, also after an edit
+// rereads the row.
+TEST_F(LocalStoreTest, RegisterCountsArePerCompetition)
+{
+    db->exec("INSERT INTO POPIMPORT (BATCHID, EVENTDATE, EVENT, PLAYER, TEE, TEETIME, FINISHTIME, TEEBLOCK) "
+             "VALUES (200, CURRENT_DATE, 'E', 'MEMBER2', '1', :S, :F, 1)",
+             {{"S", t("07:16")}, {"F", t("11:32")}});
+    db->exec("INSERT INTO POPMEMBERLETTERS (BATCHID, EVENTID, GOLFLINK, PLAYER, LETTERTYPE, PROCESSED) "
+             "VALUES (200, 1003, '2', 'X', 1, 'N')");
+    Dataset &q = store->IB_QEquipment;
+    store->IB_TransactionEquipment.commitAndRefresh();
+    const auto expected = [](const char *sql, qint64 id) {
+        return db->scalar(QString::fromLatin1(sql), {{"ID", id}}).toLongLong();
+    };
+    const auto check = [&](int r) {
+        const qint64 id = q.value(r, "ID").toLongLong();
+        SCOPED_TRACE(id);
+        for (const char *c : {"LETTERCOUNT", "LSLETTERCOUNT", "FCOUNT"})
+            EXPECT_FALSE(q.value(r, c).isNull()) << c;
+        EXPECT_EQ(q.value(r, "LETTERCOUNT").toLongLong(),
+                  expected("SELECT COUNT(*) FROM POPMEMBERLETTERS WHERE BATCHID=:ID AND LETTERTYPE=0", id));
+        EXPECT_EQ(q.value(r, "LSLETTERCOUNT").toLongLong(),
+                  expected("SELECT COUNT(*) FROM POPMEMBERLETTERS WHERE BATCHID=:ID AND LETTERTYPE=1", id));
+        EXPECT_EQ(q.value(r, "FCOUNT").toLongLong(), expected("SELECT COUNT(*) FROM POPIMPORT WHERE BATCHID=:ID", id));
+    };
+    ASSERT_EQ(q.rowCount(), 5);
+    for (int r = 0; r < q.rowCount(); ++r)
+        check(r);
+    selectCompetition(200);
+    EXPECT_EQ(q.value("FCOUNT").toLongLong(), 1);
+    EXPECT_EQ(q.value("LSLETTERCOUNT").toLongLong(), 1);
+
+    q.edit();
+    q.setValue("COMMENTS", QStringLiteral("edited"));
+    q.post();
+    EXPECT_EQ(q.value("COMMENTS").toString(), "edited");
+    check(q.currentRow());
+    EXPECT_EQ(q.value("FCOUNT").toLongLong(), 1);
+    store->IB_TransactionEquipment.rollbackAndRefresh();
+    db->exec("DELETE FROM POPIMPORT WHERE BATCHID = 200");
+    db->exec("DELETE FROM POPMEMBERLETTERS WHERE BATCHID = 200");
+}
+
 TEST_F(LocalStoreTest, LetterCountsSkipBlockedAndAddressless)
 {
     EXPECT_EQ(store->GapEmailCount(), 1);
