@@ -42,7 +42,7 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     ProcessingCommands *processing = installProcessing(*window);
     installCharts(*window, store, processing, review);
     installBackup(*window, &store);
-    installSystemAdmin(*window, &store.IB_Cursor1);
+    installSystemAdmin(*window, store);
     installUserList(*window, store);
     installLetterEdit(*window, store);
     return window;
