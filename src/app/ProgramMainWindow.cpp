@@ -46,7 +46,7 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     ChartCommands *charts = installCharts(*window, store, processing, review);
     installReports(*window, store, charts);
     installBackup(*window, &store);
-    installSystemAdmin(*window, &store.IB_Cursor1);
+    installSystemAdmin(*window, store);
     installUserList(*window, store);
     installLetterEdit(*window, store);
     installPreferences(*window, &store);

@@ -1,5 +1,6 @@
 #include "app/admin/SystemAdminBinding.h"
 
+#include "app/letters/BroadcastRun.h"
 #include "app/main/DatasetMainData.h"
 #include "app/main/TMain.h"
 #include "data/fb/Statement.h"
@@ -38,6 +39,20 @@ public:
         return m_window.commands().action(QStringLiteral("acnBroadcastFirstLetter"));
     }
     bool openUrl(const QUrl &url) override { return m_window.openUrl(url); }
+    void broadcast() override
+    {
+        if (!m_store)
+            return;
+        const followup::BroadcastSettings settings =
+            m_settings ? m_settings() : followup::BroadcastSettings::fromWorkstation();
+        // The main window's Save reaches this window too (UM_SAVE), which rereads its lists.
+        runLetterBroadcast(m_window, *m_store, [this] { m_window.acnSaveExecute(); }, settings);
+    }
+    void setBroadcast(data::TdmLocalStore &store, BroadcastSettingsSource settings)
+    {
+        m_store = &store;
+        m_settings = std::move(settings);
+    }
 
     data::Transaction &work() { return m_work; }
     data::Statement &cursor() { return *m_cursor; }
@@ -53,6 +68,8 @@ private:
     data::Transaction &m_work;
     data::Statement *m_cursor;
     std::unique_ptr<data::Statement> m_ownCursor;
+    data::TdmLocalStore *m_store = nullptr;
+    BroadcastSettingsSource m_settings;
 };
 
 // The window as the main window's child: its messages go to the window.
@@ -63,6 +80,7 @@ public:
     QWidget *widget() override { return &m_form; }
     void OnUmDelete() override { m_form.deleteCurrentLetter(); }
     void OnUmSave() override { m_form.save(); }
+    void OnUmBroadcast() override { m_form.broadcast(); }
     // Cancel Edits leaves the window's pending edits alone.
     void OnUmCancel() override {}
 
@@ -70,16 +88,14 @@ private:
     followup::TfrmSystemAdmin &m_form;
 };
 
-} // namespace
-
-bool installSystemAdmin(TMain &window, data::Statement *cursor)
+MainHost *installWindow(TMain &window, data::Statement *cursor)
 {
     auto *store = dynamic_cast<DatasetMainData *>(window.dataStore());
     if (!store)
-        return false;
+        return nullptr;
     data::Dataset *groups = store->dataset(RegisterList::Groups);
     if (!groups || !groups->transaction() || !groups->transaction()->connection())
-        return false;
+        return nullptr;
     auto *host = new MainHost(window, *groups->transaction(), cursor);
     window.setSystemAdminFactory([host](QWidget *owner) -> ChildWindow * {
         auto service = std::make_unique<followup::SystemAdminService>(host->work(), host->cursor(),
@@ -89,6 +105,23 @@ bool installSystemAdmin(TMain &window, data::Statement *cursor)
         ui::guarded([&] { form = new followup::TfrmSystemAdmin(std::move(service), *host, owner); });
         return form ? new AdminChild(*form) : nullptr;
     });
+    return host;
+}
+
+} // namespace
+
+bool installSystemAdmin(TMain &window, data::Statement *cursor)
+{
+    return installWindow(window, cursor) != nullptr;
+}
+
+bool installSystemAdmin(TMain &window, data::TdmLocalStore &store, BroadcastSettingsSource settings)
+{
+    MainHost *host = installWindow(window, &store.IB_Cursor1);
+    if (!host)
+        return false;
+    host->setBroadcast(store, std::move(settings));
+    window.enableBroadcast(broadcastAllowed(store));
     return true;
 }
 

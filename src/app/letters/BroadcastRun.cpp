@@ -19,6 +19,12 @@ bool broadcastAllowed(const data::TdmLocalStore &store)
 
 void runLetterBroadcast(TMain &window, data::TdmLocalStore &store, const std::function<void()> &save)
 {
+    runLetterBroadcast(window, store, save, followup::BroadcastSettings::fromWorkstation());
+}
+
+void runLetterBroadcast(TMain &window, data::TdmLocalStore &store, const std::function<void()> &save,
+                        const followup::BroadcastSettings &settings)
+{
     if (!broadcastAllowed(store))
         return;
     QPointer<QProgressBar> bar = window.ProgressBar1;
@@ -45,7 +51,7 @@ void runLetterBroadcast(TMain &window, data::TdmLocalStore &store, const std::fu
         }
     };
     TeeBlockLetterGraphs graphs(store.IB_TransactionEquipment);
-    followup::BroadcastService service(store.IB_Connection1, followup::BroadcastSettings::fromWorkstation(), graphs,
+    followup::BroadcastService service(store.IB_Connection1, settings, graphs,
                                        hooks);
     service.run();
 }

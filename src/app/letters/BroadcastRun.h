@@ -3,6 +3,8 @@
 // (OnUmBroadcast): the program's connection and workstation settings, the
 // main window's progress bar and pointer, graphs drawn by the tee block chart
 // on the working transaction, and the window's own Save.
+#include "followup/broadcast/BroadcastSettings.h"
+
 #include <functional>
 
 namespace tivra::data { class TdmLocalStore; }
@@ -18,5 +20,8 @@ bool broadcastAllowed(const data::TdmLocalStore &store);
 // Raises what the broadcast raises (a failed POP3 log-in, a graph that cannot
 // be drawn, a mark that cannot be written) for the program's error handling.
 void runLetterBroadcast(TMain &window, data::TdmLocalStore &store, const std::function<void()> &save);
+// The same with settings of the caller's (other ports, another certificate).
+void runLetterBroadcast(TMain &window, data::TdmLocalStore &store, const std::function<void()> &save,
+                        const followup::BroadcastSettings &settings);
 
 } // namespace tivra::app

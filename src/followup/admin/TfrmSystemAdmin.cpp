@@ -512,6 +512,15 @@ void TfrmSystemAdmin::save()
     m_service->save();
 }
 
+void TfrmSystemAdmin::broadcast()
+{
+    commitEditors();
+    m_host.broadcast();
+    // The marks were written in other transactions: the letter list shows
+    // what is still waiting only once this window's transaction is renewed.
+    m_service->save();
+}
+
 void TfrmSystemAdmin::closeWindow()
 {
     if (m_closed)

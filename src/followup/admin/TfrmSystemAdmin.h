@@ -42,6 +42,7 @@ public:
     // The main window's messages.
     void deleteCurrentLetter(); // UM_DELETE
     void save();                // UM_SAVE: commits the window's transaction
+    void broadcast();           // UM_BROADCAST: mails the letters, rereads the lists
     // Close: writes pending edits, commits, goes and shows the register.
     void closeWindow();
 
