@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace tivra;
 using namespace tivra::admin;
 
@@ -184,6 +186,15 @@ TEST_F(UserListWindowTest, WithoutADatabaseThePanelShows)
 TEST_F(UserListWindowTest, ReportsThisRoleAndAll)
 {
     CapturingViewer viewer;
+    // Last names differing only in case sort together, then by login name.
+    for (const auto &[suffix, first, last] : {std::tuple{"D", "Jim", "smith"}, std::tuple{"C", "Ann", "adams"}}) {
+        data::SecurityUserChange c;
+        c.userName = S("0P0") + tag + S(suffix);
+        c.password = S("pw123456");
+        c.firstName = S(first);
+        c.lastName = S(last);
+        sysdba().addUser(c);
+    }
     window->openWith({db->path(), test::serverHost(), S("SYSDBA"), test::sysdbaPassword(), {}});
     window->selectIndex(rowOf(tag + S("A : Smith, John")));
     ASSERT_TRUE(window->PrintthisRole1->isEnabled());
@@ -220,16 +231,16 @@ TEST_F(UserListWindowTest, ReportsThisRoleAndAll)
     EXPECT_LT(indexOf(held, tag + S("B")), 0);
     EXPECT_GT(indexOf(held.mid(a), S("OPERATOR")), 0) << "his role under him";
 
-    // All users, no filter line; the blank last name sorts before "Smith".
+    // All users, no filter line, by last name (a blank one first) then login name.
     window->BitBtn1->click();
     ASSERT_EQ(viewer.shown.size(), 3u);
     const QStringList all = viewer.shown.back();
     EXPECT_LT(indexOf(all, S("Filtered on Role")), 0) << all.join('|').toStdString();
-    const int allA = indexOf(all, tag + S("A"));
-    const int allB = indexOf(all, tag + S("B"));
-    ASSERT_GE(allA, 0) << all.join('|').toStdString();
-    ASSERT_GE(allB, 0) << all.join('|').toStdString();
-    EXPECT_LT(allB, allA);
+    std::vector<int> order;
+    for (const char *suffix : {"B", "C", "A", "D"})
+        order.push_back(indexOf(all, tag + S(suffix)));
+    EXPECT_GE(order.front(), 0) << all.join('|').toStdString();
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << all.join('|').toStdString();
     EXPECT_GE(indexOf(all, S("w-A@club.test")), 0);
     EXPECT_EQ(presenter.shown.size(), 0u) << "no box on the way";
     window->close();
