@@ -4,6 +4,7 @@
 #include "admin/users/UserAdminService.h"
 #include "app/users/MainAdminHost.h"
 #include "data/fb/FbError.h"
+#include "reports/LaunchReport.h"
 #include "settings/vexoConst.h"
 #include "support/ScriptedPresenter.h"
 #include "support/TestDatabase.h"
@@ -14,10 +15,13 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace tivra;
 using namespace tivra::admin;
@@ -30,6 +34,22 @@ class NoDialog : public UserEntryAsker
 {
 public:
     std::optional<UserEntry> askUser(const QString &, const UserEntry &, bool) override { return std::nullopt; }
+};
+
+// Keeps the text of what would have been previewed.
+class CapturingViewer : public reports::ReportViewer
+{
+public:
+    CapturingViewer() { reports::setReportViewer(this); }
+    ~CapturingViewer() override { reports::setReportViewer(nullptr); }
+    void show(reports::RenderedReport report, const reports::PreviewSettings &, QWidget *) override
+    {
+        QStringList lines;
+        for (const reports::RenderedPage &p : report.pages)
+            lines << p.texts();
+        shown.push_back(lines);
+    }
+    std::vector<QStringList> shown;
 };
 
 data::SecurityService &sysdba()
@@ -160,5 +180,68 @@ TEST_F(UserListWindowTest, WithoutADatabaseThePanelShows)
     EXPECT_TRUE(window->vexoGrid1->isHidden());
     EXPECT_FALSE(window->Panel4->isHidden());
     EXPECT_EQ(window->Panel4->text(), "No related database.");
+    window->close();
+}
+
+TEST_F(UserListWindowTest, ReportsThisRoleAndAll)
+{
+    CapturingViewer viewer;
+    // Last names differing only in case sort together, then by login name.
+    for (const auto &[suffix, first, last] : {std::tuple{"D", "Jim", "smith"}, std::tuple{"C", "Ann", "adams"}}) {
+        data::SecurityUserChange c;
+        c.userName = S("0P0") + tag + S(suffix);
+        c.password = S("pw123456");
+        c.firstName = S(first);
+        c.lastName = S(last);
+        sysdba().addUser(c);
+    }
+    window->openWith({db->path(), test::serverHost(), S("SYSDBA"), test::sysdbaPassword(), {}});
+    window->selectIndex(rowOf(tag + S("A : Smith, John")));
+    ASSERT_TRUE(window->PrintthisRole1->isEnabled());
+    ASSERT_TRUE(window->BitBtn1->isEnabled());
+    const auto indexOf = [](const QStringList &lines, const QString &text) {
+        for (int i = 0; i < lines.size(); ++i)
+            if (lines[i].contains(text))
+                return i;
+        return -1;
+    };
+
+    // Nobody holds ENQUIRER: the filter line and no user.
+    QAbstractItemModel *roles = window->vexoGrid1->model();
+    for (int r = 0; r < roles->rowCount(); ++r)
+        if (roles->index(r, 0).data().toString() == "ENQUIRER")
+            window->vexoGrid1->setCurrentIndex(roles->index(r, 0));
+    ASSERT_EQ(window->currentRole(), "ENQUIRER");
+    window->PrintthisRole1->trigger();
+    ASSERT_EQ(viewer.shown.size(), 1u);
+    const QStringList none = viewer.shown.back();
+    EXPECT_GE(indexOf(none, S("Filtered on Role: ENQUIRER")), 0) << none.join('|').toStdString();
+    EXPECT_LT(indexOf(none, tag), 0) << none.join('|').toStdString();
+
+    // OPERATOR: only the user holding it, with his role line.
+    for (int r = 0; r < roles->rowCount(); ++r)
+        if (roles->index(r, 0).data().toString() == "OPERATOR")
+            window->vexoGrid1->setCurrentIndex(roles->index(r, 0));
+    window->PrintthisRole1->trigger();
+    ASSERT_EQ(viewer.shown.size(), 2u);
+    const QStringList held = viewer.shown.back();
+    EXPECT_GE(indexOf(held, S("Filtered on Role: OPERATOR")), 0) << held.join('|').toStdString();
+    const int a = indexOf(held, tag + S("A"));
+    ASSERT_GE(a, 0) << held.join('|').toStdString();
+    EXPECT_LT(indexOf(held, tag + S("B")), 0);
+    EXPECT_GT(indexOf(held.mid(a), S("OPERATOR")), 0) << "his role under him";
+
+    // All users, no filter line, by last name (a blank one first) then login name.
+    window->BitBtn1->click();
+    ASSERT_EQ(viewer.shown.size(), 3u);
+    const QStringList all = viewer.shown.back();
+    EXPECT_LT(indexOf(all, S("Filtered on Role")), 0) << all.join('|').toStdString();
+    std::vector<int> order;
+    for (const char *suffix : {"B", "C", "A", "D"})
+        order.push_back(indexOf(all, tag + S(suffix)));
+    EXPECT_GE(order.front(), 0) << all.join('|').toStdString();
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << all.join('|').toStdString();
+    EXPECT_GE(indexOf(all, S("w-A@club.test")), 0);
+    EXPECT_EQ(presenter.shown.size(), 0u) << "no box on the way";
     window->close();
 }

@@ -1,5 +1,6 @@
 #include "admin/users/TUserList2.h"
 
+#include "admin/users/UserRoleReport.h"
 #include "settings/vexoConst.h"
 #include "ui/TvexoGrid.h"
 
@@ -78,10 +79,8 @@ TUserList2::TUserList2(UserAdminService &service, QWidget *parent)
     BitBtn1 = new QPushButton(QStringLiteral("Report All"), right);
     Button2 = new QPushButton(QStringLiteral("Help"), right);
     Button3 = new QPushButton(QStringLiteral("Close"), right);
-    // Help waits for the main window's help router, the two report items
-    // for the users-and-roles report form; until then they stay disabled.
+    // Help waits for the main window's help router; until then it stays disabled.
     Button2->setEnabled(false);
-    BitBtn1->setEnabled(false);
 
     auto *roleArea = new QWidget(right);
     auto *stack = new QStackedLayout(roleArea);
@@ -115,7 +114,6 @@ TUserList2::TUserList2(UserAdminService &service, QWidget *parent)
     GrantthisRole1 = PopupActionBarEx1->addAction(QStringLiteral("Grant this Role"));
     RevokethisRole1 = PopupActionBarEx1->addAction(QStringLiteral("Revoke this Role"));
     PrintthisRole1 = PopupActionBarEx1->addAction(QStringLiteral("Report this Role"));
-    PrintthisRole1->setEnabled(false);
     PopupActionBarEx1->addSeparator();
     GrantAllRoles1 = PopupActionBarEx1->addAction(QStringLiteral("Grant All Roles"));
     ReevokeAllRoles1 = PopupActionBarEx1->addAction(QStringLiteral("Revoke All Roles"));
@@ -157,6 +155,12 @@ TUserList2::TUserList2(UserAdminService &service, QWidget *parent)
         afterRoleChange();
         vexoGrid1->selectRow(0);
     });
+    connect(PrintthisRole1, &QAction::triggered, this, [this] {
+        if (!selectedLogin().isEmpty())
+            run([this] { PrintUserRoleReport(m_service, true, currentRole(), this); });
+    });
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { run([this] { PrintUserRoleReport(m_service, false, {}, this); }); });
     connect(PurgeunusedRoles1, &QAction::triggered, this, [this] {
         run([this] { m_service.PurgeUnusedRoles(); });
         afterRoleChange();
