@@ -93,6 +93,8 @@ ssl_dh = </usr/share/dovecot/dh.pem
 disable_plaintext_auth = no
 first_valid_uid = 1
 auth_mechanisms = plain login
+# Tests log in wrongly on purpose; the default delay after a failed log-in would stall the next one.
+auth_failure_delay = 0
 mail_location = maildir:$dc/home/%u/Maildir
 passdb {
   driver = passwd-file

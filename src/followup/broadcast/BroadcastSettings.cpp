@@ -14,6 +14,8 @@ BroadcastSettings BroadcastSettings::fromWorkstation()
     b.smtpHost = s::SMTPHost;
     b.smtpLogin = s::SMTPLogin;
     b.smtpPassword = s::SMTPPWord;
+    // A club server with its own certificate is trusted through the same file as every other mail.
+    b.caFile = s::MailCAFile;
     b.testSend = s::TestSend;
     b.testEmail = s::TestEmail;
     b.aName = s::AName;
