@@ -11,6 +11,7 @@
 #include "app/processing/ProcessingBinding.h"
 #include "app/reports/ReportsBinding.h"
 #include "app/review/ReviewBinding.h"
+#include "app/users/EditLoginBinding.h"
 #include "app/users/UserListBinding.h"
 #include "ui/AppException.h"
 
@@ -48,6 +49,7 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     installBackup(*window, &store);
     installSystemAdmin(*window, store);
     installUserList(*window, store);
+    installEditLogin(*window, store);
     installLetterEdit(*window, store);
     installPreferences(*window, &store);
     installHelpLinks(*window);
