@@ -1,5 +1,7 @@
 #include "reports/ReportLaunchers.h"
 
+#include "reports/forms/SqlLines.h"
+
 #include "reports/LaunchReport.h"
 #include "reports/forms/TrptExpansionRates.h"
 #include "reports/forms/TrptGapLetter.h"
@@ -16,19 +18,11 @@ namespace {
 
 QString S(const char *text) { return QString::fromLatin1(text); }
 
-QString joined(std::initializer_list<const char *> parts)
-{
-    QStringList l;
-    for (const char *p : parts)
-        l << S(p);
-    return l.join(QLatin1Char('\n'));
-}
-
 } // namespace
 
 QString ReportLaunchers::lettersForEventStatement()
 {
-    return joined({
+    return sqlLines({
         "SELECT COALESCE(M.FIRSTNAME, 'Visitor')||' '||COALESCE(M.LASTNAME,'') NAME ",
         ", L.GAP GAPTIME",
         ", B.FIELDDAY",
@@ -51,7 +45,7 @@ QString ReportLaunchers::lettersForEventStatement()
 
 QString ReportLaunchers::draftLettersStatement()
 {
-    return joined({
+    return sqlLines({
         "SELECT ",
         "     COALESCE(M.FIRSTNAME, 'Visitor')||' '||COALESCE(M.LASTNAME,'') NAME",
         "     , P.GROUPGAP GAPTIME",

@@ -1,24 +1,18 @@
 #include "reports/forms/TrptPartners.h"
 
+#include "reports/forms/SqlLines.h"
+
 namespace tivra::reports {
 
 namespace {
 
 QString S(const char *text) { return QString::fromLatin1(text); }
 
-QString joined(std::initializer_list<const char *> parts)
-{
-    QStringList l;
-    for (const char *p : parts)
-        l << S(p);
-    return l.join(QLatin1Char('\n'));
-}
-
 } // namespace
 
 QString TrptPartners::memberStatement()
 {
-    return joined({
+    return sqlLines({
         "SELECT I.PLAYER, M.FIRSTNAME||' '||M.LASTNAME FIRSTNAME, M.GOLFLINK, M.UNIQUES, M.TOUCH",
         "FROM POPIMPORT I JOIN POPPROCESSED P",
         "ON I.BATCHID=P.BATCHID AND I.TEETIME=P.GROUPSTART AND I.TEE=P.GROUPTEE",
@@ -31,7 +25,7 @@ QString TrptPartners::memberStatement()
 
 QString TrptPartners::partnersStatement()
 {
-    return joined({
+    return sqlLines({
         "SELECT OPARTNER, COUNT(*) OCOUNT",
         ", (SELECT COUNT(*) FROM POPIMPORT I WHERE I.PLAYER=OPARTNER) ROUNDS",
         ", (SELECT FIRST 1 M.UNIQUES FROM MEMBERSIMPORT M WHERE M.LINKNAME=OPARTNER) UNIQUES",
@@ -44,7 +38,7 @@ QString TrptPartners::partnersStatement()
 
 QString TrptPartners::roundsStatement()
 {
-    return joined({
+    return sqlLines({
         "SELECT COUNT(*) ROUNDS FROM POPIMPORT WHERE",
         "UPPER(PLAYER)=UPPER(:PLAYER)",
         "AND EVENTDATE>CURRENT_TIMESTAMP-(SELECT DAYSCYCLE FROM CUSTID WHERE ID=1)",
