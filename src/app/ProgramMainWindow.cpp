@@ -1,3 +1,4 @@
+#include "app/history/HistoryBinding.h"
 #include "app/ProgramMainWindow.h"
 
 #include "app/admin/SystemAdminBinding.h"
@@ -47,6 +48,7 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     installSystemAdmin(*window, &store.IB_Cursor1);
     installUserList(*window, store);
     installLetterEdit(*window, store);
+    installHistory(*window, store);
     return window;
 }
 

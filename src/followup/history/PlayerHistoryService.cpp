@@ -1,7 +1,6 @@
 #include "followup/history/PlayerHistoryService.h"
 
 #include "data/fb/Statement.h"
-#include "data/model/DisplayFormat.h"
 #include "followup/history/HistorySql.h"
 #include "ui/MailtoLink.h"
 
@@ -29,11 +28,6 @@ QString shown(const data::Dataset &d, const char *column)
 }
 
 } // namespace
-
-QString HistoryRound::subtitle() const
-{
-    return fieldDay + S(", ") + fieldDate + S(", ") + groupTee;
-}
 
 PlayerHistoryService::PlayerHistoryService(data::Statement &cursor, data::Transaction &defaultTransaction,
                                            bool readOnlyRole)
@@ -228,18 +222,18 @@ void PlayerHistoryService::toggleEmailBlock()
     m_admin.commitAndRefresh();
 }
 
-HistoryRound PlayerHistoryService::currentRound() const
+std::optional<reports::TeeBlockRound> PlayerHistoryService::currentRound() const
 {
-    HistoryRound r;
     if (!hasRound())
-        return r;
+        return std::nullopt;
+    reports::TeeBlockRound r;
     r.batchId = m_rounds.value(S("BATCHID")).toLongLong();
     r.teeBlock = m_rounds.value(S("TEEBLOCK")).toInt();
     r.description = m_rounds.value(S("DESCRIPTION")).toString();
     r.fieldDay = m_rounds.value(S("FIELDDAY")).toString();
-    r.fieldDate = data::formatDisplayValue(m_rounds.value(S("FIELDDATE")));
+    r.fieldDate = m_rounds.value(S("FIELDDATE"));
     r.groupTee = m_rounds.value(S("GROUPTEE")).toString();
-    r.stroke = m_rounds.value(S("STROKE")).toString() == QLatin1String("Y");
+    r.stroke = m_rounds.value(S("STROKE"));
     return r;
 }
 

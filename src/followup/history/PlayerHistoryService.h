@@ -10,25 +10,16 @@
 // errors go to the caller.
 #include "data/fb/Transaction.h"
 #include "data/model/Dataset.h"
+#include "reports/charts/TeeBlockChart.h"
 
 #include <QString>
 #include <QUrl>
 #include <functional>
+#include <optional>
 
 namespace tivra::data { class Statement; }
 
 namespace tivra::followup {
-
-// The selected round as the tee block chart takes it.
-struct HistoryRound
-{
-    qint64 batchId = 0;
-    int teeBlock = 0;
-    QString description, fieldDay, fieldDate, groupTee;
-    bool stroke = false;
-    // FIELDDAY + ", " + FIELDDATE + ", " + GROUPTEE
-    QString subtitle() const;
-};
 
 class PlayerHistoryService
 {
@@ -80,7 +71,8 @@ public:
     // ---- operations ----
     void toggleEmailBlock();
     bool hasRound() const { return m_rounds.isOpen() && !m_rounds.isEmpty(); }
-    HistoryRound currentRound() const;
+    // The selected round as the tee block chart (source 2) takes it.
+    std::optional<reports::TeeBlockRound> currentRound() const;
     void printHistory();
     void printPartners();
 
