@@ -10,8 +10,14 @@ namespace tivra::app {
 
 void installHistory(TMain &window, data::TdmLocalStore &store)
 {
+    installHistory(window, HistoryStoreParts{store.IB_Cursor1, store.IB_TransactionDefault,
+                                             store.IB_TransactionEquipment, store.IB_TransactionReport});
+}
+
+void installHistory(TMain &window, const HistoryStoreParts &parts)
+{
     TMain *main = &window;
-    window.setHistoryFactory([main, &store](QWidget *owner, QAbstractItemModel *master,
+    window.setHistoryFactory([main, parts](QWidget *owner, QAbstractItemModel *master,
                                             const QString &linkColumn) -> QWidget * {
         auto *list = qobject_cast<data::Dataset *>(master);
         if (!list)
@@ -21,14 +27,14 @@ void installHistory(TMain &window, data::TdmLocalStore &store)
                                                                         Qt::CaseInsensitive) == 0;
         followup::TfrmHistory *form = nullptr;
         ui::guarded([&] {
-            auto service = std::make_unique<followup::PlayerHistoryService>(store.IB_Cursor1,
-                                                                            store.IB_TransactionDefault, readOnly);
+            auto service = std::make_unique<followup::PlayerHistoryService>(parts.cursor, parts.defaultTransaction,
+                                                                            readOnly);
             service->setMaster(list, linkColumn);
             service->setSave([main] { main->acnSaveExecute(); });
             service->setUrlOpener([main](const QUrl &url) { return main->openUrl(url); });
             followup::HistoryHost host;
-            host.equipment = &store.IB_TransactionEquipment;
-            host.report = &store.IB_TransactionReport;
+            host.equipment = &parts.equipment;
+            host.report = &parts.report;
             host.refreshTeeBlock = [main] { main->RefreshTeeBlock(); };
             form = new followup::TfrmHistory(std::move(service), std::move(host), owner);
             form->OpenData();

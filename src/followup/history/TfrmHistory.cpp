@@ -149,6 +149,8 @@ TfrmHistory::TfrmHistory(std::unique_ptr<PlayerHistoryService> service, HistoryH
     });
     connect(&s.rounds(), &data::Dataset::opened, this, [this] { showRound(); });
     connect(&s.rounds(), &data::Dataset::closed, this, [this] { showRound(); });
+    connect(&s.rounds(), &data::Dataset::refreshed, this, [this] { showRound(); });
+    connect(&s.rounds(), &QAbstractItemModel::modelReset, this, [this] { showRound(); });
 
     if (m_host.report) {
         data::Transaction *report = m_host.report;
