@@ -87,10 +87,11 @@ bool installSystemAdmin(TMain &window, data::Statement *cursor)
         service->setHandicapSite(settings::defaultHandicapSite());
         // The history opened from here follows this window's list and goes with it.
         auto self = std::make_shared<QPointer<QWidget>>();
-        service->setHistoryOpener([main, self](data::Dataset &master) {
-            if (*self)
-                main->openHistory(self->data(), &master, QStringLiteral("LINKNAME"));
-        });
+        if (main->childWindows().canOpenHistory())
+            service->setHistoryOpener([main, self](data::Dataset &master) {
+                if (*self)
+                    main->openHistory(self->data(), &master, QStringLiteral("LINKNAME"));
+            });
         followup::TfrmSystemAdmin *form = nullptr;
         ui::guarded([&] { form = new followup::TfrmSystemAdmin(std::move(service), *host, owner); });
         *self = form;
