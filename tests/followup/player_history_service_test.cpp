@@ -174,12 +174,29 @@ TEST_F(PlayerHistoryTest, RoundsNewestFirstWithTheClubsIssueRuleAndLetterCounts)
     EXPECT_EQ(column(r, "GAPLETTERCOUNT"), QStringList({"0", "0", "0", "2", "0"}));
     EXPECT_EQ(column(r, "LSLETTERCOUNT"), QStringList({"0", "0", "0", "1", "0"}));
 
+    // Both prints are of the round's member.
+    QStringList printed;
+    const auto record = [&printed](const char *what) {
+        return [&printed, what](const QString &g, const QString &f, const QString &l) {
+            printed << QString::fromLatin1(what) + ":" + g + ":" + f + ":" + l;
+        };
+    };
+    service->setPrints(record("history"), record("partners"));
+    service->printHistory();
+    service->printPartners();
+    EXPECT_EQ(printed, QStringList({"history:111:JOHN:SMITH", "partners:111:JOHN:SMITH"}));
+
     // A name that is nobody's member: no rounds.
     played(batches[0], d1, "x", "Visitor, Vic", "1st Tee", "08:00:00");
     service.reset();
     openFor("Visitor, Vic");
     EXPECT_EQ(service->rounds().rowCount(), 0);
     EXPECT_EQ(service->group().rowCount(), 0);
+    // Its prints run with an empty golf link (empty reports).
+    printed.clear();
+    service->setPrints(record("history"), record("partners"));
+    service->printHistory();
+    EXPECT_EQ(printed, QStringList({"history:::"}));
 }
 
 TEST_F(PlayerHistoryTest, GroupIsTheRoundsOwnTeeAndStartWithExactCaseMembers)
