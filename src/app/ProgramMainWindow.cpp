@@ -1,3 +1,4 @@
+#include "app/history/HistoryBinding.h"
 #include "app/ProgramMainWindow.h"
 
 #include "app/admin/SystemAdminBinding.h"
@@ -53,6 +54,7 @@ QWidget *TMainWindowFactory::createMainWindow(data::TdmLocalStore &store)
     installLetterEdit(*window, store);
     installPreferences(*window, &store);
     installHelpLinks(*window);
+    installHistory(*window, store);
     return window;
 }
 

@@ -663,7 +663,7 @@ TEST_F(MainWindowTest, PlayingHistoryOpensOnce)
 {
     TMain &w = open();
     int made = 0;
-    w.setHistoryFactory([&](QWidget *owner) {
+    w.setHistoryFactory([&](QWidget *owner, QAbstractItemModel *, const QString &) {
         ++made;
         auto *h = new QWidget(owner, Qt::Window);
         return h;

@@ -5,14 +5,19 @@
 #include "MainDataTestSupport.h"
 
 #include "app/admin/SystemAdminBinding.h"
+#include "app/history/HistoryBinding.h"
 #include "app/main/DatasetMainData.h"
+#include "app/main/RegisterPanel.h"
 #include "app/main/TMain.h"
 #include "app/processing/ProcessingBinding.h"
 #include "data/model/Dataset.h"
 #include "followup/admin/AdminCells.h"
 #include "followup/admin/TfrmSystemAdmin.h"
+#include "followup/history/TfrmHistory.h"
+#include "reports/charts/TfrmGrphRoundTimeGaps.h"
 #include "ui/AppException.h"
 #include "ui/TvexoGrid.h"
+#include "data/fb/Statement.h"
 
 #include <QAction>
 #include <QApplication>
@@ -361,6 +366,133 @@ TEST(SystemAdminCells, ColourRulesAsATable)
         SCOPED_TRACE(k.what);
         EXPECT_TRUE(k.rule(QString::fromLatin1(k.column), of(k.row)) == k.expected);
     }
+}
+
+// ---- player history ---------------------------------------------------------
+
+class HistoryWindowTest : public SystemAdminWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        SystemAdminWindowTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        using schema::exec;
+        // Two rounds of SMITH, JOHN (the second in another competition on a
+        // stroke day), played with BROWN, TOM in the first.
+        exec(db.connection(), "INSERT INTO POPIMPORTBATCH (DESCRIPTION, FIELDDATE, STROKE) VALUES ('Stroke. Day', :D, 'Y')",
+             {{"D", QDateTime(QDate::currentDate().addDays(-1), QTime(0, 0))}});
+        batch2 = schema::scalar(db.connection(), "SELECT MAX(ID) FROM POPIMPORTBATCH").toLongLong();
+        exec(db.connection(), "INSERT INTO POPPROCESSED (BATCHID, GROUPTEE, GROUPSTART, GROUPROUND, TEEBLOCK) "
+                              "VALUES (:B, '10th Tee', '09:00:00', '04:00:00', 2)",
+             {{"B", batch2}});
+        const struct { qint64 b; const char *player, *tee, *start; } played[] = {
+            {batch, "SMITH, JOHN", "1st Tee", "07:08:00"},
+            {batch, "BROWN, TOM", "1st Tee", "07:08:00"},
+            {batch2, "SMITH, JOHN", "10th Tee", "09:00:00"},
+        };
+        for (const auto &p : played)
+            exec(db.connection(),
+                 "INSERT INTO POPIMPORT (BATCHID, EVENTDATE, EVENT, PLAYER, TEE, TEETIME, TEEBLOCK) VALUES "
+                 "(:B, (SELECT CAST(FIELDDATE AS DATE) FROM POPIMPORTBATCH WHERE ID=:B), "
+                 "(SELECT DESCRIPTION FROM POPIMPORTBATCH WHERE ID=:B), :P, :T, :S, 1)",
+                 {{"B", p.b}, {"P", QString::fromLatin1(p.player)}, {"T", QString::fromLatin1(p.tee)},
+                  {"S", QString::fromLatin1(p.start)}});
+        cursor = std::make_unique<data::Statement>(*workTx);
+        installHistory(*window, HistoryStoreParts{*cursor, *defaultTx, *workTx, *defaultTx});
+    }
+    void TearDown() override
+    {
+        delete followup::frmHistory;
+        SystemAdminWindowTest::TearDown();
+        cursor.reset();
+    }
+
+    followup::TfrmHistory *history() const { return followup::frmHistory; }
+
+    qint64 batch2 = 0;
+    std::unique_ptr<data::Statement> cursor;
+};
+
+TEST_F(HistoryWindowTest, OpensOnceFollowsItsListAndGoesWithTheAdministrationWindow)
+{
+    QPointer<TfrmSystemAdmin> form = openAdmin();
+    ASSERT_TRUE(form);
+    data::Dataset &members = form->service().members();
+    members.setCurrentRow(rowOf(members, "LASTNAME", "SMITH"));
+    ASSERT_TRUE(form->btnPlayingHistory->isEnabled());
+    form->btnPlayingHistory->click();
+    QPointer<followup::TfrmHistory> h = history();
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->windowTitle(), "Player History");
+    EXPECT_EQ(h->parentWidget(), form.data());
+    data::Dataset &rounds = h->service().rounds();
+    ASSERT_EQ(rounds.rowCount(), 2);
+    EXPECT_EQ(rounds.value(0, "DESCRIPTION").toString(), "Stroke. Day"); // newest first
+    EXPECT_EQ(h->edGolfLink->text(), "1001");
+    rounds.setCurrentRow(1);
+    QStringList group;
+    for (int r = 0; r < h->service().group().rowCount(); ++r)
+        group << h->service().group().value(r, "PLAYER").toString();
+    EXPECT_EQ(group, QStringList({"SMITH, JOHN", "BROWN, TOM"}));
+
+    // The list moves to another member: the rounds follow.
+    members.setCurrentRow(rowOf(members, "LASTNAME", "BROWN"));
+    EXPECT_EQ(rounds.rowCount(), 1);
+    EXPECT_EQ(h->edFirstName->text(), "TOM");
+
+    // A second request, from the statistics grid or the main window, changes nothing.
+    trigger(*form, "PlayingHistory1");
+    window->PanelEquipReg->detailButtons.value("BitBtn1")->click();
+    EXPECT_EQ(history(), h.data());
+    EXPECT_EQ(h->edFirstName->text(), "TOM");
+
+    // Closing the administration window frees the history it opened.
+    trigger(*form, "Close1");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(form);
+    EXPECT_FALSE(h);
+    EXPECT_EQ(history(), nullptr);
+
+    // From the main window it follows the current player by PLAYER.
+    players->setTransaction(workTx.get());
+    players->setSql(QStringLiteral("SELECT ID, PLAYER FROM POPIMPORT ORDER BY ID"));
+    players->open();
+    window->PanelEquipReg->detailButtons.value("BitBtn1")->click();
+    ASSERT_TRUE(history());
+    EXPECT_EQ(history()->service().rounds().rowCount(), 2);
+    players->setCurrentRow(1);
+    EXPECT_EQ(history()->service().rounds().rowCount(), 1);
+    EXPECT_EQ(history()->edLastName->text(), "BROWN");
+}
+
+TEST_F(HistoryWindowTest, GraphTeeBlockKeepsOneChartThatFollowsTheRound)
+{
+    players->setTransaction(workTx.get());
+    players->setSql(QStringLiteral("SELECT ID, PLAYER FROM POPIMPORT ORDER BY ID"));
+    players->open();
+    window->PanelEquipReg->detailButtons.value("BitBtn1")->click();
+    followup::TfrmHistory *h = history();
+    ASSERT_TRUE(h);
+    data::Dataset &rounds = h->service().rounds();
+    ASSERT_EQ(rounds.rowCount(), 2);
+    rounds.setCurrentRow(1);
+    h->TeeGraph1Click();
+    QPointer<reports::TfrmGrphRoundTimeGaps> chart = reports::frmGrphRoundTimeGapsHistory;
+    ASSERT_TRUE(chart);
+    EXPECT_EQ(chart->nSource, 2);
+    EXPECT_EQ(reports::frmGrphRoundTimeGaps, nullptr);
+    EXPECT_TRUE(chart->content().title.startsWith("Medal"));
+    rounds.setCurrentRow(0);
+    h->TeeGraph1Click();
+    EXPECT_EQ(reports::frmGrphRoundTimeGapsHistory, chart.data());
+    EXPECT_TRUE(chart->content().title.startsWith("Stroke."));
+    EXPECT_EQ(reports::frmGrphRoundTimeGaps, nullptr);
+    // The chart goes with the history.
+    h->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(chart);
 }
 
 } // namespace

@@ -97,12 +97,20 @@ MainHost *installWindow(TMain &window, data::Statement *cursor)
     if (!groups || !groups->transaction() || !groups->transaction()->connection())
         return nullptr;
     auto *host = new MainHost(window, *groups->transaction(), cursor);
-    window.setSystemAdminFactory([host](QWidget *owner) -> ChildWindow * {
+    window.setSystemAdminFactory([host, main = &window](QWidget *owner) -> ChildWindow * {
         auto service = std::make_unique<followup::SystemAdminService>(host->work(), host->cursor(),
                                                                       host->readOnlyRole());
         service->setHandicapSite(settings::defaultHandicapSite());
+        // The history opened from here follows this window's list and goes with it.
+        auto self = std::make_shared<QPointer<QWidget>>();
+        if (main->childWindows().canOpenHistory())
+            service->setHistoryOpener([main, self](data::Dataset &master) {
+                if (*self)
+                    main->openHistory(self->data(), &master, QStringLiteral("LINKNAME"));
+            });
         followup::TfrmSystemAdmin *form = nullptr;
         ui::guarded([&] { form = new followup::TfrmSystemAdmin(std::move(service), *host, owner); });
+        *self = form;
         return form ? new AdminChild(*form) : nullptr;
     });
     return host;

@@ -11,11 +11,11 @@ bool ChildWindows::openSystemAdmin(QWidget *owner)
     return m_admin != nullptr;
 }
 
-bool ChildWindows::openHistory(QWidget *owner)
+bool ChildWindows::openHistory(QWidget *owner, QAbstractItemModel *master, const QString &linkColumn)
 {
     if (m_history || !m_historyFactory)
         return false;
-    m_history = m_historyFactory(owner);
+    m_history = m_historyFactory(owner, master, linkColumn);
     return m_history != nullptr;
 }
 

@@ -5,6 +5,7 @@
 // registered the command that opens the window stays disabled.
 #include "app/main/UserMessages.h"
 
+#include <QAbstractItemModel>
 #include <QPointer>
 #include <QWidget>
 #include <functional>
@@ -16,6 +17,9 @@ class ChildWindows
 public:
     using ChildFactory = std::function<ChildWindow *(QWidget *owner)>;
     using WindowFactory = std::function<QWidget *(QWidget *owner)>;
+    // The history follows the opener's list (`master`) by its `linkColumn`.
+    using HistoryFactory =
+        std::function<QWidget *(QWidget *owner, QAbstractItemModel *master, const QString &linkColumn)>;
 
     // The system administration window (frmSystemAdmin), the only child
     // hosted in the main window's client area: the factory makes it as a
@@ -28,10 +32,10 @@ public:
 
     // Player history (frmHistory) and letter template editor (frmLetterEdit):
     // opened once; while one exists, opening again does nothing.
-    void setHistoryFactory(WindowFactory factory) { m_historyFactory = std::move(factory); }
+    void setHistoryFactory(HistoryFactory factory) { m_historyFactory = std::move(factory); }
     bool canOpenHistory() const { return bool(m_historyFactory); }
     QWidget *history() const { return m_history; }
-    bool openHistory(QWidget *owner);
+    bool openHistory(QWidget *owner, QAbstractItemModel *master, const QString &linkColumn);
 
     void setLetterEditFactory(WindowFactory factory) { m_letterEditFactory = std::move(factory); }
     bool canOpenLetterEdit() const { return bool(m_letterEditFactory); }
@@ -45,7 +49,8 @@ private:
     ChildFactory m_adminFactory;
     ChildWindow *m_admin = nullptr;
     QPointer<QWidget> m_adminWidget;
-    WindowFactory m_historyFactory, m_letterEditFactory;
+    HistoryFactory m_historyFactory;
+    WindowFactory m_letterEditFactory;
     QPointer<QWidget> m_history, m_letterEdit;
 };
 

@@ -302,13 +302,20 @@ void TMain::enableBroadcast(bool enabled)
                                   : std::function<void()>());
 }
 
-void TMain::setHistoryFactory(ChildWindows::WindowFactory factory)
+bool TMain::openHistory(QWidget *owner, QAbstractItemModel *master, const QString &linkColumn)
+{
+    if (!m_children.openHistory(owner, master, linkColumn))
+        return false;
+    m_children.history()->show();
+    return true;
+}
+
+void TMain::setHistoryFactory(ChildWindows::HistoryFactory factory)
 {
     const bool set = bool(factory);
     m_children.setHistoryFactory(std::move(factory));
     m_actions->setHandler(QStringLiteral("BitBtn1"), set ? std::function<void()>([this] {
-        if (m_children.openHistory(this))
-            m_children.history()->show();
+        openHistory(this, m_store ? m_store->model(RegisterList::Players) : nullptr, QStringLiteral("PLAYER"));
     })
                                                          : std::function<void()>());
 }

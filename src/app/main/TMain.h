@@ -75,7 +75,9 @@ public:
     // "Broadcast First Letter": enabled by the module that does the broadcast
     // in the administration window.
     void enableBroadcast(bool enabled);
-    void setHistoryFactory(ChildWindows::WindowFactory factory);
+    void setHistoryFactory(ChildWindows::HistoryFactory factory);
+    // The player history for another window's list; nothing while one is open.
+    bool openHistory(QWidget *owner, QAbstractItemModel *master, const QString &linkColumn);
     void setLetterEditFactory(ChildWindows::WindowFactory factory);
 
     // ---- data and drawing ----

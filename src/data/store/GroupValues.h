@@ -19,21 +19,37 @@ inline QString gapDisplay()
     return QStringLiteral("CASE WHEN GROUPGAP=0 THEN 'N/A' ELSE GROUPGAP END");
 }
 
-// The ISSUE shown and acted on: the stored value less 1 when the gap exceeds
-// the club's trigger and the adjusted round exceeds the competition's own par
-// limit (stroke limit for a stroke round). Below 0 marks an issue. Used in
-// POPPROCESSED's select list (BATCHID and ISSUE unqualified).
+// The ISSUE rule with the limits it compares against given: the stored value
+// less 1 when the gap exceeds the club's trigger and the adjusted round
+// exceeds the par limit (stroke limit for a stroke round). `group` qualifies
+// POPPROCESSED's columns ("" when unqualified, else e.g. "P.").
+inline QString issueRule(const QString &group, const QString &parLimit, const QString &strokeLimit)
+{
+    const QString batch = group.isEmpty() ? QStringLiteral("BATCHID") : group + QStringLiteral("BATCHID");
+    const QString head = QStringLiteral("%1GROUPGAP>(SELECT GAPTRIGGER FROM CUSTID WHERE ID=1) AND ").arg(group)
+                         + adjustedRound(group + QStringLiteral("GROUPROUND"));
+    const QString stroke = QStringLiteral("(SELECT STROKE FROM POPIMPORTBATCH WHERE ID=%1)").arg(batch);
+    return QStringLiteral("CASE WHEN ") + head + QStringLiteral(">") + parLimit + QStringLiteral(" AND ") + stroke
+           + QStringLiteral("='N' THEN -1+COALESCE(%1ISSUE,0) WHEN ").arg(group) + head + QStringLiteral(">")
+           + strokeLimit + QStringLiteral(" AND ") + stroke
+           + QStringLiteral("='Y' THEN -1+COALESCE(%1ISSUE,0) ELSE COALESCE(%1ISSUE,0) END").arg(group);
+}
+
+// The ISSUE shown and acted on: the rule against the competition's own par
+// and stroke limits. Below 0 marks an issue. Used in POPPROCESSED's select
+// list (BATCHID and ISSUE unqualified).
 inline QString shownIssue()
 {
-    return QStringLiteral("CASE WHEN GROUPGAP>(SELECT GAPTRIGGER FROM CUSTID WHERE ID=1) AND ")
-           + adjustedRound()
-           + QStringLiteral(">(SELECT PARLIMIT FROM POPIMPORTBATCH WHERE ID=POPPROCESSED.BATCHID) AND (SELECT "
-                            "STROKE FROM POPIMPORTBATCH WHERE ID=BATCHID)='N' THEN -1+COALESCE(ISSUE,0) WHEN "
-                            "GROUPGAP>(SELECT GAPTRIGGER FROM CUSTID WHERE ID=1) AND ")
-           + adjustedRound()
-           + QStringLiteral(">(SELECT STROKELIMIT FROM POPIMPORTBATCH WHERE ID=POPPROCESSED.BATCHID) AND (SELECT "
-                            "STROKE FROM POPIMPORTBATCH WHERE ID=BATCHID)='Y' THEN -1+COALESCE(ISSUE,0) ELSE "
-                            "COALESCE(ISSUE,0) END");
+    return issueRule({}, QStringLiteral("(SELECT PARLIMIT FROM POPIMPORTBATCH WHERE ID=POPPROCESSED.BATCHID)"),
+                     QStringLiteral("(SELECT STROKELIMIT FROM POPIMPORTBATCH WHERE ID=POPPROCESSED.BATCHID)"));
+}
+
+// The same rule against the club's limits, for a group qualified by `group`
+// (e.g. "P."): a player's history judges every round by today's club limits.
+inline QString shownIssueByClubLimits(const QString &group)
+{
+    return issueRule(group, QStringLiteral("(SELECT PARLIMIT FROM CUSTID WHERE ID=1)"),
+                     QStringLiteral("(SELECT STROKELIMIT FROM CUSTID WHERE ID=1)"));
 }
 
 // The "issues only" condition of the group list. It compares with the club's

@@ -357,10 +357,10 @@ void SystemAdminService::sendEmail()
 
 void SystemAdminService::openHistory(MemberSource source)
 {
-    const data::Dataset &list = source == MemberSource::Members ? m_members : m_statistics;
+    data::Dataset &list = source == MemberSource::Members ? m_members : m_statistics;
     if (!m_history || (source == MemberSource::Members ? !hasMember() : list.currentRow() < 0))
         return;
-    m_history(text(list, "LINKNAME"));
+    m_history(list);
 }
 
 void SystemAdminService::flushOwnEdits()

@@ -39,8 +39,8 @@ class SystemAdminService
 {
 public:
     using UrlOpener = std::function<bool(const QUrl &)>;
-    // The player history of a member, by LINKNAME.
-    using HistoryOpener = std::function<void(const QString &linkName)>;
+    // The player history following a list of this window by its LINKNAME.
+    using HistoryOpener = std::function<void(data::Dataset &master)>;
 
     // `work` is the store's working transaction (read committed) and
     // `cursor` its scratch statement. With `readOnlyRole` ("MANAGER") the
