@@ -14,7 +14,9 @@
 #include "followup/admin/AdminCells.h"
 #include "followup/admin/TfrmSystemAdmin.h"
 #include "followup/history/TfrmHistory.h"
+#include "reports/LaunchReport.h"
 #include "reports/charts/TfrmGrphRoundTimeGaps.h"
+#include "reports/output/ReportExport.h"
 #include "ui/AppException.h"
 #include "ui/TvexoGrid.h"
 #include "data/fb/Statement.h"
@@ -30,6 +32,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
 
 using namespace tivra;
@@ -493,6 +496,135 @@ TEST_F(HistoryWindowTest, GraphTeeBlockKeepsOneChartThatFollowsTheRound)
     h->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(chart);
+}
+
+TEST_F(HistoryWindowTest, ToggleShowsTheNewFlagInTheGroupAndTheMainWindowsPlayers)
+{
+    players->setTransaction(workTx.get());
+    players->setSql(QStringLiteral("SELECT I.ID, I.PLAYER, M.EMAILBLOCK FROM POPIMPORT I LEFT JOIN MEMBERSIMPORT M "
+                                   "ON M.LINKNAME=I.PLAYER ORDER BY I.ID"));
+    players->open();
+    window->PanelEquipReg->detailButtons.value("BitBtn1")->click();
+    followup::TfrmHistory *h = history();
+    ASSERT_TRUE(h);
+    data::Dataset &rounds = h->service().rounds();
+    ASSERT_EQ(rounds.rowCount(), 2);
+    rounds.setCurrentRow(1); // the round played with BROWN, TOM
+    data::Dataset &group = h->service().group();
+    const int smith = rowOf(group, "PLAYER", "SMITH, JOHN");
+    ASSERT_GE(smith, 0);
+    group.setCurrentRow(smith);
+    ASSERT_EQ(group.value("EMAILBLOCK").toString(), "N");
+    QAction *toggle = h->PopupActionBar1->findChild<QAction *>(QStringLiteral("BlockEmail1"));
+    ASSERT_NE(toggle, nullptr);
+    toggle->trigger();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(read("SELECT EMAILBLOCK FROM MEMBERSIMPORT WHERE GOLFLINK='1001'").toString(), "Y");
+    // Both grids reread: the rounds keep the player, the group shows the flag.
+    EXPECT_EQ(rounds.rowCount(), 2);
+    EXPECT_EQ(group.value(rowOf(group, "PLAYER", "SMITH, JOHN"), "EMAILBLOCK").toString(), "Y");
+    EXPECT_EQ(group.value(rowOf(group, "PLAYER", "BROWN, TOM"), "EMAILBLOCK").toString(), "N");
+    // The main window's player list, after its Save, shows it for both rounds.
+    for (int r = 0; r < players->rowCount(); ++r)
+        EXPECT_EQ(players->value(r, "EMAILBLOCK").toString(),
+                  players->value(r, "PLAYER").toString() == "SMITH, JOHN" ? "Y" : "N")
+            << r;
+}
+
+TEST_F(HistoryWindowTest, ManagersToggleIsRefusedAndReported)
+{
+    // As the store makes the transactions for the role: read-only from their next start.
+    role = QStringLiteral("MANAGER");
+    workTx->commit();
+    workTx->setReadOnly(true);
+    players->setTransaction(workTx.get());
+    players->setSql(QStringLiteral("SELECT ID, PLAYER FROM POPIMPORT ORDER BY ID"));
+    players->open();
+    window->PanelEquipReg->detailButtons.value("BitBtn1")->click();
+    followup::TfrmHistory *h = history();
+    ASSERT_TRUE(h);
+    EXPECT_TRUE(h->service().transaction().isReadOnly());
+    data::Dataset &group = h->service().group();
+    ASSERT_GT(group.rowCount(), 0);
+    group.setCurrentRow(rowOf(group, "PLAYER", "SMITH, JOHN"));
+    QAction *toggle = h->PopupActionBar1->findChild<QAction *>(QStringLiteral("BlockEmail1"));
+    ASSERT_NE(toggle, nullptr);
+    toggle->trigger();
+    EXPECT_FALSE(boxes.shown.empty()); // the error handler's box
+    EXPECT_EQ(read("SELECT EMAILBLOCK FROM MEMBERSIMPORT WHERE GOLFLINK='1001'").toString(), "N");
+    EXPECT_EQ(group.value(rowOf(group, "PLAYER", "SMITH, JOHN"), "EMAILBLOCK").toString(), "N");
+}
+
+// The history's prints as the preview would get them.
+struct CapturedReports : reports::ReportViewer
+{
+    CapturedReports() { reports::setReportViewer(this); }
+    ~CapturedReports() override { reports::setReportViewer(nullptr); }
+    void show(reports::RenderedReport report, const reports::PreviewSettings &settings, QWidget *) override
+    {
+        shown.push_back(std::move(report));
+        names << settings.reportName;
+    }
+    std::vector<reports::RenderedReport> shown;
+    QStringList names;
+};
+
+QStringList pdfLines(const reports::RenderedReport &report, const QString &path)
+{
+    EXPECT_TRUE(reports::exportReport(report, reports::ExportFormat::Pdf, path, {}).ok());
+    QProcess tool;
+    tool.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    EXPECT_TRUE(tool.waitForFinished(30000));
+    QStringList lines;
+    for (const QString &l : QString::fromUtf8(tool.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (!l.trimmed().isEmpty())
+            lines << l.simplified();
+    return lines;
+}
+
+int lineWith(const QStringList &lines, const QString &text)
+{
+    for (int i = 0; i < lines.size(); ++i)
+        if (lines[i].contains(text))
+            return i;
+    return -1;
+}
+
+TEST_F(HistoryWindowTest, BothPrintsOfTheMemberAsPdf)
+{
+    schema::exec(db.connection(), "UPDATE CUSTID SET DAYSCYCLE=30 WHERE ID=1");
+    players->setTransaction(workTx.get());
+    players->setSql(QStringLiteral("SELECT ID, PLAYER FROM POPIMPORT ORDER BY ID"));
+    players->open();
+    window->PanelEquipReg->detailButtons.value("BitBtn1")->click();
+    followup::TfrmHistory *h = history();
+    ASSERT_TRUE(h);
+    ASSERT_EQ(h->service().rounds().rowCount(), 2);
+    CapturedReports viewer;
+    h->BitBtn1->click();
+    h->BitBtn2->click();
+    EXPECT_TRUE(boxes.shown.empty());
+    ASSERT_EQ(viewer.shown.size(), 2u);
+    EXPECT_EQ(viewer.names, QStringList({"Playing History-JOHN SMITH", "Player Partners-JOHN SMITH"}));
+
+    const QStringList history = pdfLines(viewer.shown[0], settingsDir.filePath(QStringLiteral("history.pdf")));
+    const QString all = history.join(QLatin1Char('\n'));
+    EXPECT_GE(lineWith(history, QStringLiteral("Playing History")), 0) << all.toStdString();
+    EXPECT_GE(lineWith(history, QStringLiteral("Player: JOHN SMITH Golf Link: 1001")), 0) << all.toStdString();
+    // Newest round first; BROWN, TOM's round is not his.
+    const int stroke = lineWith(history, QStringLiteral("09:00 10th Tee Stroke. Day"));
+    const int medal = lineWith(history, QStringLiteral("07:08 1st Tee Medal"));
+    EXPECT_GE(stroke, 0) << all.toStdString();
+    EXPECT_GT(medal, stroke) << all.toStdString();
+    EXPECT_GE(lineWith(history, QStringLiteral("of 1")), 0) << all.toStdString();
+
+    const QStringList partners = pdfLines(viewer.shown[1], settingsDir.filePath(QStringLiteral("partners.pdf")));
+    const QString others = partners.join(QLatin1Char('\n'));
+    EXPECT_GE(lineWith(partners, QStringLiteral("Player Partners")), 0) << others.toStdString();
+    EXPECT_GE(lineWith(partners, QStringLiteral("Player: JOHN SMITH")), 0) << others.toStdString();
+    // His one partner: one round together, one round in all.
+    EXPECT_GE(lineWith(partners, QStringLiteral("BROWN, TOM 1 1")), 0) << others.toStdString();
+    EXPECT_GE(lineWith(partners, QStringLiteral("of 1")), 0) << others.toStdString();
 }
 
 } // namespace
