@@ -2,6 +2,7 @@
 // fixture whose expected values are worked out by hand, links caught by a
 // recording opener, the toggle read back through a second connection.
 #include "data/SchemaTestSupport.h"
+#include "data/fb/FbError.h"
 #include "data/fb/Statement.h"
 #include "followup/history/PlayerHistoryService.h"
 
@@ -91,10 +92,12 @@ protected:
     }
 
     // The history follows a list of LINKNAMEs, as from the administration window.
-    void openFor(const char *linkName)
+    // `as` is the connection the window works on; `readOnlyRole` as for "MANAGER".
+    void openFor(const char *linkName, data::Connection *as = nullptr, bool readOnlyRole = false)
     {
-        work = std::make_unique<data::Transaction>(c(), data::Transaction::Isolation::ReadCommitted);
-        masterTx = std::make_unique<data::Transaction>(c(), data::Transaction::Isolation::ReadCommitted);
+        data::Connection &on = as ? *as : c();
+        work = std::make_unique<data::Transaction>(on, data::Transaction::Isolation::ReadCommitted);
+        masterTx = std::make_unique<data::Transaction>(on, data::Transaction::Isolation::ReadCommitted);
         cursor = std::make_unique<data::Statement>(*work);
         masterList = std::make_unique<data::Dataset>();
         masterList->setTransaction(masterTx.get());
@@ -102,7 +105,7 @@ protected:
         masterList->setParam(QStringLiteral("N"), L(linkName));
         masterTx->start();
         masterList->open();
-        service = std::make_unique<PlayerHistoryService>(*cursor, *work, false);
+        service = std::make_unique<PlayerHistoryService>(*cursor, *work, readOnlyRole);
         service->setMaster(masterList.get(), QStringLiteral("LINKNAME"));
         service->setUrlOpener([this](const QUrl &u) {
             opened.push_back(u.toString(QUrl::FullyEncoded));
@@ -294,6 +297,44 @@ TEST_F(PlayerHistoryTest, ToggleEmailBlockFlipsNToYAndEverythingElseToN)
     service->toggleEmailBlock();
     EXPECT_EQ(saves, before + 1);
     EXPECT_EQ(saves, 4);
+}
+
+TEST_F(PlayerHistoryTest, ManagersToggleIsRefusedByTheDatabase)
+{
+    const qint64 b = competition(d1, "Medal");
+    group(b, "1st Tee", "08:00:00", "04:00:00", 0);
+    const qint64 id = member("JOHN", "SMITH", "111", "john@example.org");
+    played(b, d1, "Medal", "SMITH, JOHN", "1st Tee", "08:00:00");
+    // A user holding the role; SYSDBA would not be given it.
+    exec(c(), "GRANT MANAGER TO \"0P0BOSS\"");
+    std::unique_ptr<data::Connection> manager = db->newConnection();
+    manager->setUserName(QStringLiteral("0P0BOSS"));
+    manager->setRole(QStringLiteral("MANAGER"));
+    manager->connect();
+    openFor("SMITH, JOHN", manager.get(), true);
+    EXPECT_TRUE(service->transaction().isReadOnly());
+    data::Dataset &g = service->group();
+    ASSERT_EQ(g.rowCount(), 1);
+    // The error goes to the caller (the window's error handler reports it);
+    // nothing is saved and the flag stays.
+    QString refusal;
+    try {
+        service->toggleEmailBlock();
+    } catch (const data::FbError &e) {
+        refusal = e.message();
+    }
+    EXPECT_TRUE(refusal.contains(QStringLiteral("no permission"), Qt::CaseInsensitive)) << refusal.toStdString();
+    EXPECT_EQ(saves, 0);
+    EXPECT_EQ(scalar(*reader, "SELECT EMAILBLOCK FROM MEMBERSIMPORT WHERE ID=:ID", {{"ID", id}}).toString(), "N");
+    service.reset();
+    masterList.reset();
+    cursor.reset();
+    for (auto *t : {work.get(), masterTx.get()})
+        if (t->isActive())
+            t->rollback();
+    work.reset();
+    masterTx.reset();
+    manager->disconnect();
 }
 
 } // namespace
