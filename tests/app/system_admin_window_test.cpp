@@ -13,6 +13,7 @@
 #include "data/model/Dataset.h"
 #include "followup/admin/AdminCells.h"
 #include "followup/admin/TfrmSystemAdmin.h"
+#include "followup/history/HistoryCells.h"
 #include "followup/history/TfrmHistory.h"
 #include "reports/LaunchReport.h"
 #include "reports/charts/TfrmGrphRoundTimeGaps.h"
@@ -524,6 +525,22 @@ TEST_F(HistoryWindowTest, ToggleShowsTheNewFlagInTheGroupAndTheMainWindowsPlayer
     EXPECT_EQ(rounds.rowCount(), 2);
     EXPECT_EQ(group.value(rowOf(group, "PLAYER", "SMITH, JOHN"), "EMAILBLOCK").toString(), "Y");
     EXPECT_EQ(group.value(rowOf(group, "PLAYER", "BROWN, TOM"), "EMAILBLOCK").toString(), "N");
+    // The group grid draws it: the red bar on his address only.
+    QAbstractItemModel *shown = h->vexoGrid2->model();
+    int email = -1;
+    for (int c = 0; c < shown->columnCount(); ++c)
+        if (ui::columnNameAt(shown->index(0, c)) == "EMAIL")
+            email = c;
+    ASSERT_GE(email, 0);
+    const auto redBar = [&](const char *player) {
+        for (const ui::CellBar &bar :
+             followup::groupCellAt(shown->index(rowOf(group, "PLAYER", QString::fromLatin1(player)), email)).bars)
+            if (bar.colour == ui::colours::red)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(redBar("SMITH, JOHN"));
+    EXPECT_FALSE(redBar("BROWN, TOM"));
     // The main window's player list, after its Save, shows it for both rounds.
     for (int r = 0; r < players->rowCount(); ++r)
         EXPECT_EQ(players->value(r, "EMAILBLOCK").toString(),
