@@ -5,6 +5,7 @@
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "data/schema/SchemaSetup.h"
+#include "settings/vexoConst.h"
 
 #include <QDate>
 #include <QDir>
@@ -116,6 +117,16 @@ inline qint64 importCompetition(const ClubDatabase &db, const QDate &date, std::
                  {QStringLiteral("F"), t(r.finish)}});
     db.exec(QStringLiteral("EXECUTE PROCEDURE POPPROCESSIMPORT"));
     return db.scalar(QStringLiteral("SELECT ID FROM POPIMPORTBATCH")).toLongLong();
+}
+
+// The workstation settings a program test starts from: its own settings file
+// in `dir`, a connection taken as good, and the register unfiltered.
+inline void useFreshRegisterSettings(const QTemporaryDir &dir)
+{
+    settings::setSettingsFilePath(dir.filePath(QStringLiteral("TivraManager.ini")));
+    settings::ServerSettingsOK = true;
+    settings::DayFilter.clear();
+    settings::IssuesOnly = false;
 }
 
 } // namespace tivra::test::store

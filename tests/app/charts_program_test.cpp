@@ -38,10 +38,7 @@ class ChartsProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        settings::setSettingsFilePath(m_dir.filePath("TivraManager.ini"));
-        settings::ServerSettingsOK = true;
-        settings::DayFilter.clear();
-        settings::IssuesOnly = false;
+        tivra::test::store::useFreshRegisterSettings(m_dir);
         settings::ExportFolder = exportDir.path();
     }
     void open()

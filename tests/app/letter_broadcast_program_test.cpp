@@ -36,10 +36,7 @@ class LetterBroadcastProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        settings::setSettingsFilePath(m_dir.filePath("TivraManager.ini"));
-        settings::ServerSettingsOK = true;
-        settings::DayFilter.clear();
-        settings::IssuesOnly = false;
+        tivra::test::store::useFreshRegisterSettings(m_dir);
         settings::AdminUnprocessedOnly = true;
         settings::AdminFilterLetters = settings::AdminFilterDeleted = settings::AdminFilterLastImport = false;
         settings::ExportFolder = exportDir.path();

@@ -35,10 +35,7 @@ class MainWindowProgramTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        settings::setSettingsFilePath(m_dir.filePath("TivraManager.ini"));
-        settings::ServerSettingsOK = true;
-        settings::DayFilter.clear();
-        settings::IssuesOnly = false;
+        tivra::test::store::useFreshRegisterSettings(m_dir);
         settings::TeeStarts = 2;
         settings::RptTitle = QStringLiteral("Royal Links Golf Club");
         batch = importCompetition(db, QDate::currentDate().addDays(-9), {

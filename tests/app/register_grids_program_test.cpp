@@ -38,10 +38,7 @@ class RegisterGridsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        settings::setSettingsFilePath(m_dir.filePath("TivraManager.ini"));
-        settings::ServerSettingsOK = true;
-        settings::DayFilter.clear();
-        settings::IssuesOnly = false;
+        tivra::test::store::useFreshRegisterSettings(m_dir);
         settings::TeeStarts = 2;
         older = QDate::currentDate().addDays(-20);
         newer = QDate::currentDate().addDays(-6);

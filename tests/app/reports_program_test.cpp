@@ -2,6 +2,7 @@
 // report on the data store's report transaction with its own name, subject
 // and heading, the event commands for the register's current competition,
 // and the compilation writes the month's file and hands it to the desktop.
+#include "StoreTestSupport.h"
 #include "reports/ReportClub.h"
 
 #include "app/ProgramEnvironment.h"
@@ -37,10 +38,7 @@ class ReportsProgramTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        settings::setSettingsFilePath(m_dir.filePath("TivraManager.ini"));
-        settings::ServerSettingsOK = true;
-        settings::DayFilter.clear();
-        settings::IssuesOnly = false;
+        tivra::test::store::useFreshRegisterSettings(m_dir);
         store = std::make_unique<data::TdmLocalStore>(env);
         club.db.configure(store->IB_Connection1);
         store->ConnectMain();
