@@ -5,6 +5,8 @@
 #include "data/fb/Statement.h"
 #include "data/fb/StatementLog.h"
 
+#include <QScopedValueRollback>
+
 namespace tivra::data {
 
 namespace {
@@ -27,6 +29,7 @@ Transaction::Transaction(Connection &connection, Isolation isolation, bool readO
 
 Transaction::~Transaction()
 {
+    m_observersRereadAfterEnd = true;
     try {
         if (isActive())
             rollback();
@@ -98,6 +101,7 @@ void Transaction::commit()
     postObserverEdits();
     if (!m_handle)
         return;
+    endObservers();
     closeCursors();
     fbapi::call([&] {
         fbapi::Status st;
@@ -115,6 +119,7 @@ void Transaction::rollback()
         o->rolledBack();
     if (!m_handle)
         return;
+    endObservers();
     closeCursors();
     try {
         fbapi::call([&] {
@@ -145,13 +150,19 @@ void Transaction::commitRetaining()
 
 void Transaction::commitAndRefresh()
 {
-    commit();
+    {
+        const QScopedValueRollback reread(m_observersRereadAfterEnd, true);
+        commit();
+    }
     refreshObservers();
 }
 
 void Transaction::rollbackAndRefresh()
 {
-    rollback();
+    {
+        const QScopedValueRollback reread(m_observersRereadAfterEnd, true);
+        rollback();
+    }
     refreshObservers();
 }
 
@@ -167,6 +178,15 @@ void Transaction::postObserverEdits()
     const auto observers = m_observers;
     for (TransactionObserver *o : observers)
         o->postEdits();
+}
+
+void Transaction::endObservers()
+{
+    if (m_observersRereadAfterEnd)
+        return;
+    const auto observers = m_observers;
+    for (TransactionObserver *o : observers)
+        o->transactionEnding();
 }
 
 void Transaction::refreshObservers()

@@ -24,6 +24,9 @@ public:
     virtual void postEdits() {}
     // The work was rolled back; edits not yet written belonged to it.
     virtual void rolledBack() {}
+    // The transaction is about to end and nothing will reread the observer
+    // after it: cursors still holding rows must read them now.
+    virtual void transactionEnding() {}
     // The transaction is being destroyed; it must not be used any more.
     virtual void transactionDestroyed() {}
 };
@@ -80,11 +83,14 @@ private:
     void detachFromConnection() { m_connection = nullptr; }
     void refreshObservers();
     void postObserverEdits();
+    void endObservers();
 
     Connection *m_connection;
     Isolation m_isolation;
     bool m_readOnly;
     Firebird::ITransaction *m_handle = nullptr;
+    // Set while the observers are reread (or destroyed) after the end anyway.
+    bool m_observersRereadAfterEnd = false;
     QList<TransactionObserver *> m_observers;
     QList<Statement *> m_statements;
 };

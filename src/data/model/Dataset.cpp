@@ -2,6 +2,7 @@
 
 #include "data/fb/LayerErrors.h"
 #include "data/fb/NamedParams.h"
+#include "data/fb/Statement.h"
 #include "data/model/DatasetIo.h"
 #include "data/model/DisplayFormat.h"
 #include "data/model/SqlText.h"
@@ -10,6 +11,7 @@
 #include <QItemSelectionModel>
 #include <QLocale>
 #include <QtDebug>
+#include <algorithm>
 
 #include <ibase.h>
 
@@ -192,6 +194,7 @@ void Dataset::setTransaction(Transaction *transaction)
 {
     if (m_transaction == transaction)
         return;
+    transactionEnding();
     if (m_transaction)
         m_transaction->removeObserver(this);
     m_transaction = transaction;
@@ -677,6 +680,7 @@ void Dataset::close()
     checkNotFetching();
     if (m_state == State::Edit || m_state == State::Insert)
         cancel();
+    dropCursor();
     beginResetModel();
     m_rows.clear();
     m_current = -1;
@@ -723,6 +727,7 @@ void Dataset::postEdits()
 void Dataset::transactionDestroyed()
 {
     m_transaction = nullptr;
+    dropCursor();
     beginResetModel();
     m_rows.clear();
     m_current = -1;
@@ -730,6 +735,93 @@ void Dataset::transactionDestroyed()
     m_original.clear();
     endResetModel();
     setState(State::Inactive);
+}
+
+void Dataset::transactionEnding()
+{
+    if (!m_cursor || m_fetching)
+        return;
+    try {
+        fetchAll();
+    } catch (const FbError &) {
+        // The end of the transaction reports what went wrong with it; the
+        // rows read so far stay.
+        dropCursor();
+    }
+}
+
+void Dataset::fetchAll()
+{
+    if (m_cursor)
+        readMoreRows(-1);
+}
+
+bool Dataset::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_cursor && !m_fetching;
+}
+
+void Dataset::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    try {
+        readMoreRows(m_fetchBatch);
+    } catch (const FbError &e) {
+        report(e);
+    }
+}
+
+void Dataset::dropCursor() { m_cursor.reset(); }
+
+bool Dataset::readMoreRows(int count)
+{
+    if (!m_cursor)
+        return false;
+    checkNotFetching();
+    if (!m_cursor->isOpen()) {
+        // The transaction ended under it.
+        dropCursor();
+        return false;
+    }
+    FetchGuard guard(m_fetching);
+    QVector<QVector<QVariant>> rows;
+    bool more = false;
+    try {
+        more = datasetio::readRows(*m_cursor, count, rows);
+    } catch (...) {
+        dropCursor();
+        throw;
+    }
+    if (!more)
+        dropCursor();
+    if (rows.isEmpty())
+        return false;
+    const int first = int(m_rows.size());
+    beginInsertRows({}, first, first + int(rows.size()) - 1);
+    try {
+        appendFetched(rows);
+    } catch (...) {
+        endInsertRows();
+        dropCursor();
+        throw;
+    }
+    endInsertRows();
+    return true;
+}
+
+// Rows read from the cursor take their place after the others, with their
+// calculated columns.
+void Dataset::appendFetched(QVector<QVector<QVariant>> &rows)
+{
+    const int first = int(m_rows.size());
+    for (auto &row : rows) {
+        row.resize(m_fields.size());
+        m_rows.append(std::move(row));
+    }
+    if (std::any_of(m_fields.cbegin(), m_fields.cend(), [](const Field &f) { return f.calculated; }))
+        for (int r = first; r < m_rows.size(); ++r)
+            recalc(r);
 }
 
 void Dataset::cancelEdits()
@@ -755,14 +847,20 @@ void Dataset::loadRows(int preferredRow, const QVariantList &preferredKey, bool 
         params.insert(link.param ? key(link.detail) : masterLinkParam.arg(n), v);
     }
 
+    dropCursor();
     FetchGuard guard(m_fetching);
-    datasetio::Result result = datasetio::select(tx(), sql, params);
+    std::unique_ptr<Statement> cursor = datasetio::openSelect(tx(), sql, params);
+    const QVector<Column> columns = cursor->columns();
+    datasetio::Rows rows;
+    bool more = datasetio::readRows(*cursor, m_fetchBatch > 0 ? m_fetchBatch : -1, rows);
+    // (Without a batch size the first read takes every row, so the loops
+    // reading on below never run with a batch of 0.)
     m_preparedSql = sql;
     m_linkValues = linkValues;
 
     beginResetModel();
     m_fields.clear();
-    for (const Column &c : std::as_const(result.columns)) {
+    for (const Column &c : columns) {
         Field f;
         f.name = c.name;
         f.relation = c.relation.trimmed();
@@ -771,7 +869,6 @@ void Dataset::loadRows(int preferredRow, const QVariantList &preferredKey, bool 
         f.type = c.type;
         m_fields.append(f);
     }
-    const int queryFields = int(m_fields.size());
     for (const auto &calc : std::as_const(m_calculated)) {
         Field f;
         f.name = calc.first;
@@ -780,29 +877,36 @@ void Dataset::loadRows(int preferredRow, const QVariantList &preferredKey, bool 
         m_fields.append(f);
     }
     rebuildColumnOrder();
-    m_rows = std::move(result.rows);
-    for (auto &row : m_rows)
-        row.resize(m_fields.size());
+    m_rows.clear();
+    int found = -1;
     try {
-        if (queryFields != m_fields.size())
-            for (int r = 0; r < m_rows.size(); ++r)
-                recalc(r);
+        appendFetched(rows);
+        // The row to keep may lie beyond the first batch.
+        if (keepPosition)
+            found = preferredKey.isEmpty() ? -1 : findRow(preferredKey);
+        while (keepPosition && more && found < 0 && (!preferredKey.isEmpty() || preferredRow >= m_rows.size())) {
+            rows.clear();
+            more = datasetio::readRows(*cursor, m_fetchBatch, rows);
+            appendFetched(rows);
+            if (!preferredKey.isEmpty())
+                found = findRow(preferredKey);
+        }
     } catch (...) {
-        // A failing calculation leaves an empty (but consistent) dataset.
+        // A failing read or calculation leaves an empty (but consistent) dataset.
         m_rows.clear();
         m_current = -1;
         m_editRow = -1;
         endResetModel();
         throw;
     }
+    if (more)
+        m_cursor = std::move(cursor);
     m_editRow = -1;
     m_original.clear();
 
     int current = m_rows.isEmpty() ? -1 : 0;
-    if (keepPosition && !m_rows.isEmpty()) {
-        const int found = preferredKey.isEmpty() ? -1 : findRow(preferredKey);
+    if (keepPosition && !m_rows.isEmpty())
         current = found >= 0 ? found : qBound(0, preferredRow, int(m_rows.size()) - 1);
-    }
     m_current = current;
     endResetModel();
     if (m_state == State::Edit || m_state == State::Insert)
@@ -856,7 +960,9 @@ int Dataset::findRow(const QVariantList &keyValues) const
 
 bool Dataset::locate(const QVariantList &keyValues)
 {
-    const int r = findRow(keyValues);
+    int r = findRow(keyValues);
+    while (r < 0 && readMoreRows(m_fetchBatch))
+        r = findRow(keyValues);
     if (r < 0)
         return false;
     setCurrentRow(r);
@@ -875,6 +981,7 @@ bool Dataset::first()
 
 bool Dataset::last()
 {
+    fetchAll();
     if (m_rows.isEmpty())
         return false;
     setCurrentRow(int(m_rows.size()) - 1);
@@ -883,6 +990,8 @@ bool Dataset::last()
 
 bool Dataset::next()
 {
+    if (m_current >= 0 && m_current + 1 >= m_rows.size())
+        readMoreRows(m_fetchBatch);
     if (m_current < 0 || m_current + 1 >= m_rows.size())
         return false;
     setCurrentRow(m_current + 1);

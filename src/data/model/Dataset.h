@@ -23,12 +23,14 @@
 #include <QVariant>
 #include <QVector>
 #include <functional>
+#include <memory>
 
 class QItemSelectionModel;
 
 namespace tivra::data {
 
 class Dataset;
+class Statement;
 
 // The values of one row as the hooks see them (the pending values while the
 // row is edited).
@@ -179,6 +181,18 @@ public:
     QString columnHint(int column) const;
     QStringList columnNames() const;
 
+    // ---- fetching ----
+    // With a batch size the rows are read as they are needed: open and
+    // refresh read one batch (or on to the row they keep), a view asks for
+    // more as it scrolls (canFetchMore/fetchMore), next() reads on at the
+    // end, and last(), locate() and the end of the transaction read the
+    // rest. 0 (the default): every row at open.
+    void setFetchBatch(int rows) { m_fetchBatch = qMax(0, rows); }
+    int fetchBatch() const { return m_fetchBatch; }
+    // Rows of the last open or refresh not read yet.
+    bool hasMoreRows() const { return m_cursor != nullptr; }
+    void fetchAll();
+
     // ---- life cycle ----
     void open();
     void close();
@@ -192,6 +206,8 @@ public:
     void cancelEdits() override;
     void rolledBack() override { cancelEdits(); }
     void transactionDestroyed() override;
+    // The rows still waiting are read while the transaction can deliver them.
+    void transactionEnding() override;
 
     // ---- current row ----
     int currentRow() const { return m_current; }
@@ -203,7 +219,8 @@ public:
     bool last();
     bool isEmpty() const { return m_rows.isEmpty(); }
     int rowCountFetched() const { return m_rows.size(); }
-    // Finds the row whose key columns hold these values (in key order).
+    // Finds the row whose key columns hold these values (in key order) among
+    // the rows read so far; locate() reads on until it is found.
     int findRow(const QVariantList &keyValues) const;
     bool locate(const QVariantList &keyValues);
     // Keeps a selection model's current index and the current row together.
@@ -229,6 +246,8 @@ public:
 
     // ---- QAbstractTableModel ----
     int rowCount(const QModelIndex &parent = {}) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
     int columnCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
@@ -282,6 +301,11 @@ private:
     void ensurePrepared();
     QString buildSql();
     void loadRows(int preferredRow, const QVariantList &preferredKey, bool keepPosition);
+    // Reads up to count more rows (all when negative) into place; false when
+    // none came.
+    bool readMoreRows(int count);
+    void appendFetched(QVector<QVector<QVariant>> &rows);
+    void dropCursor();
     QVector<QVariant> computeCalculated(QVector<QVariant> values, int row);
     void recalc(int row);
     int fieldIndex(const QString &name) const; // -1 when unknown
@@ -343,6 +367,8 @@ private:
     QVector<Field> m_fields;
     QVector<int> m_columnToField;
     QVector<QVector<QVariant>> m_rows;
+    int m_fetchBatch = 0;
+    std::unique_ptr<Statement> m_cursor; // open while rows remain to be read
     QVector<QVariant> m_original; // row values when the edit began
     int m_editRow = -1;
     int m_current = -1;

@@ -17,21 +17,37 @@ void bind(Statement &statement, const QVariantMap &params)
 
 Result select(Transaction &transaction, const QString &sql, const QVariantMap &params)
 {
-    Statement statement(transaction, sql);
-    statement.prepare();
-    bind(statement, params);
+    const std::unique_ptr<Statement> cursor = openSelect(transaction, sql, params);
     Result result;
-    result.columns = statement.columns();
-    for (statement.open(); !statement.eof(); statement.next()) {
-        const Row &row = statement.row();
+    result.columns = cursor->columns();
+    readRows(*cursor, -1, result.rows);
+    return result;
+}
+
+std::unique_ptr<Statement> openSelect(Transaction &transaction, const QString &sql, const QVariantMap &params)
+{
+    auto statement = std::make_unique<Statement>(transaction, sql);
+    statement->prepare();
+    bind(*statement, params);
+    statement->open();
+    return statement;
+}
+
+bool readRows(Statement &cursor, int maxRows, Rows &rows)
+{
+    for (int n = 0; !cursor.eof() && (maxRows < 0 || n < maxRows); ++n) {
+        const Row &row = cursor.row();
         QVector<QVariant> values;
         values.reserve(row.count());
         for (int i = 0; i < row.count(); ++i)
             values.append(row.value(i));
-        result.rows.append(std::move(values));
+        rows.append(std::move(values));
+        cursor.next();
     }
-    statement.close();
-    return result;
+    if (!cursor.eof())
+        return true;
+    cursor.close();
+    return false;
 }
 
 qint64 execute(Transaction &transaction, const QString &sql, const QVariantMap &params)
