@@ -41,6 +41,14 @@ void TvexoGrid::setModel(QAbstractItemModel *model)
     showOrdering();
 }
 
+void TvexoGrid::keyboardSearch(const QString &search)
+{
+    if (QAbstractItemModel *m = model())
+        while (m->canFetchMore({}))
+            m->fetchMore({});
+    QTableView::keyboardSearch(search);
+}
+
 void TvexoGrid::setCurrentRowColour(const QColor &colour)
 {
     m_currentRowColour = colour;

@@ -32,6 +32,9 @@ public:
 
     explicit TvexoGrid(QWidget *parent = nullptr);
     void setModel(QAbstractItemModel *model) override;
+    // A model reading its rows as they are needed reads them all first, so
+    // that typing finds a row the grid has not scrolled to yet.
+    void keyboardSearch(const QString &search) override;
 
     // The grid's pop-up menu, shown on a context-menu request (right button).
     void setPopupMenu(QMenu *menu);

@@ -76,3 +76,45 @@ TEST_F(GridFixture, RightDoubleClickDoesNotMoveEither)
 }
 
 } // namespace
+
+namespace {
+
+// Rows "row 0" … "row 99", handed out ten at a time as a view asks.
+class GrowingModel : public QAbstractTableModel
+{
+public:
+    int rowCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : m_rows; }
+    int columnCount(const QModelIndex &parent = {}) const override { return parent.isValid() ? 0 : 1; }
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(QStringLiteral("row %1").arg(index.row())) : QVariant();
+    }
+    bool canFetchMore(const QModelIndex &parent) const override { return !parent.isValid() && m_rows < 100; }
+    void fetchMore(const QModelIndex &parent) override
+    {
+        if (!canFetchMore(parent))
+            return;
+        beginInsertRows({}, m_rows, m_rows + 9);
+        m_rows += 10;
+        endInsertRows();
+    }
+
+private:
+    int m_rows = 10;
+};
+
+} // namespace
+
+TEST(GridSearch, TypingFindsARowNotReadYet)
+{
+    GrowingModel model;
+    TvexoGrid grid;
+    grid.setModel(&model);
+    grid.resize(300, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    grid.setCurrentIndex(model.index(0, 0));
+
+    QTest::keyClicks(&grid, QStringLiteral("row 87"));
+    EXPECT_EQ(grid.currentIndex().row(), 87);
+}
