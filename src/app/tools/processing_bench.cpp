@@ -368,6 +368,8 @@ StartupTiming timeStartup(const QString &path)
         QCoreApplication::processEvents();
         t.showMs = shown.nsecsElapsed() / 1e6;
         t.totalMs = login.answered.nsecsElapsed() / 1e6;
+        // The rest of the register is read as it scrolls; counted after the timing.
+        program.store().IB_QEquipment.fetchAll();
         t.competitions = program.store().IB_QEquipment.rowCount();
         if (!program.store().IB_QMaintEvents.isOpen())
             throw std::runtime_error("the register is not filled");

@@ -125,6 +125,10 @@ void TdmLocalStore::setUpEquipment()
     q.setUpdateTable(QStringLiteral("POPIMPORTBATCH"));
     q.setInsertAllowed(false);
     q.setDeleteAllowed(false);
+    // Each competition's counts of rounds and letters are worked out as its
+    // row is read, and a club's register holds years of competitions: only
+    // what the grid shows is read at start-up, the rest as it scrolls.
+    q.setFetchBatch(100);
     q.addOrderingItem(QStringLiteral("FIELDDATE"), QStringLiteral("FIELDDATE"), QStringLiteral("FIELDDATE DESC"),
                       QStringLiteral("FIELDDATE"));
     q.setOrdering(QStringLiteral("FIELDDATE"), Qt::DescendingOrder);
