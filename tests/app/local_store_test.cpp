@@ -284,6 +284,53 @@ TEST_F(LocalStoreTest, RegisterCountsArePerCompetition)
     db->exec("DELETE FROM POPMEMBERLETTERS WHERE BATCHID = 200");
 }
 
+// Years of competitions: the list shows the newest at once and reads the
+// older ones as they are wanted, each with its own counts, and a Save (or
+// a competition found far down) leaves none out.
+TEST_F(LocalStoreTest, ALongRegisterIsReadAsItIsWanted)
+{
+    constexpr int older = 150;
+    struct Cleanup
+    {
+        ~Cleanup()
+        {
+            db->exec("DELETE FROM POPIMPORT WHERE BATCHID > 10000");
+            db->exec("DELETE FROM POPIMPORTBATCH WHERE ID > 10000");
+        }
+    } cleanup;
+    for (int n = 1; n <= older; ++n) {
+        const QDateTime when(QDate::currentDate().addDays(-30 - n), QTime(7, 0));
+        db->exec("INSERT INTO POPIMPORTBATCH (ID, DESCRIPTION, FIELDDATE) VALUES (:ID, :D, :F)",
+                 {{"ID", 10000 + n}, {"D", QString("Old %1").arg(n)}, {"F", when}});
+    }
+    // The oldest has two rounds.
+    for (const char *player : {"MEMBER1", "MEMBER2"})
+        db->exec("INSERT INTO POPIMPORT (BATCHID, EVENTDATE, EVENT, PLAYER, TEE, TEETIME, FINISHTIME, TEEBLOCK) "
+                 "VALUES (:B, CURRENT_DATE, 'E', :P, '1', :S, :F, 1)",
+                 {{"B", 10000 + older}, {"P", QString::fromLatin1(player)}, {"S", t("07:16")}, {"F", t("11:32")}});
+
+    Dataset &q = store->IB_QEquipment;
+    store->IB_TransactionEquipment.commitAndRefresh();
+    EXPECT_LT(q.rowCount(), 5 + older);
+    EXPECT_TRUE(q.hasMoreRows());
+
+    selectCompetition(10000 + older);
+    EXPECT_EQ(q.value("FCOUNT").toLongLong(), 2);
+    EXPECT_EQ(q.currentRow(), 5 + older - 1);
+
+    store->IB_TransactionEquipment.commitAndRefresh();
+    EXPECT_EQ(q.value("ID").toLongLong(), 10000 + older);
+
+    // A plain commit ends the transaction under the list's cursor.
+    q.first();
+    store->IB_TransactionEquipment.commitAndRefresh();
+    ASSERT_TRUE(q.hasMoreRows());
+    store->IB_TransactionEquipment.commit();
+    EXPECT_EQ(q.rowCount(), 5 + older);
+    EXPECT_EQ(q.value(q.rowCount() - 1, "FCOUNT").toLongLong(), 2);
+    EXPECT_EQ(q.value(q.rowCount() - 2, "FCOUNT").toLongLong(), 0);
+}
+
 TEST_F(LocalStoreTest, LetterCountsSkipBlockedAndAddressless)
 {
     EXPECT_EQ(store->GapEmailCount(), 1);
