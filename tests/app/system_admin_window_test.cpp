@@ -5,7 +5,9 @@
 #include "MainDataTestSupport.h"
 
 #include "app/admin/SystemAdminBinding.h"
+#include "app/help/HelpWindow.h"
 #include "app/history/HistoryBinding.h"
+#include "app/links/HelpLinksBinding.h"
 #include "app/main/DatasetMainData.h"
 #include "app/main/RegisterPanel.h"
 #include "app/main/TMain.h"
@@ -35,6 +37,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QTextBrowser>
 
 using namespace tivra;
 using namespace tivra::app;
@@ -497,6 +500,35 @@ TEST_F(HistoryWindowTest, GraphTeeBlockKeepsOneChartThatFollowsTheRound)
     h->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(chart);
+}
+
+TEST_F(HistoryWindowTest, HelpShowsTheHistorysPageAndTheChartsInTheHelpWindow)
+{
+    installHelpLinks(*window); // the program's own help window
+    HelpWindow &help = helpWindow();
+    help.hide();
+    players->setTransaction(workTx.get());
+    players->setSql(QStringLiteral("SELECT ID, PLAYER FROM POPIMPORT ORDER BY ID"));
+    players->open();
+    window->PanelEquipReg->detailButtons.value("BitBtn1")->click();
+    followup::TfrmHistory *h = history();
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(h->HelpBtn->isEnabled());
+    h->HelpBtn->click();
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_EQ(help.currentContext(), 1000005082);
+    const QString page = help.Browser->toPlainText();
+    EXPECT_TRUE(page.startsWith(QStringLiteral("Player History"))) << page.toStdString();
+
+    // The chart the history opens shows its own page in the same window.
+    h->service().rounds().setCurrentRow(0);
+    h->TeeGraph1Click();
+    ASSERT_TRUE(reports::frmGrphRoundTimeGapsHistory);
+    reports::frmGrphRoundTimeGapsHistory->HelpBtn->click();
+    EXPECT_EQ(&helpWindow(), &help);
+    EXPECT_EQ(help.currentContext(), 1000005068);
+    EXPECT_TRUE(help.Browser->toPlainText().startsWith(QStringLiteral("Tee Block Chart")));
+    help.hide();
 }
 
 TEST_F(HistoryWindowTest, ToggleShowsTheNewFlagInTheGroupAndTheMainWindowsPlayers)
