@@ -417,6 +417,15 @@ protected:
     }
 
     followup::TfrmHistory *history() const { return followup::frmHistory; }
+    // The history of the main window's current player, as its details page opens it.
+    followup::TfrmHistory *openFromMainWindow()
+    {
+        players->setTransaction(workTx.get());
+        players->setSql(QStringLiteral("SELECT ID, PLAYER FROM POPIMPORT ORDER BY ID"));
+        players->open();
+        window->PanelEquipReg->detailButtons.value("BitBtn1")->click();
+        return history();
+    }
 
     qint64 batch2 = 0;
     std::unique_ptr<data::Statement> cursor;
@@ -463,11 +472,7 @@ TEST_F(HistoryWindowTest, OpensOnceFollowsItsListAndGoesWithTheAdministrationWin
     EXPECT_EQ(history(), nullptr);
 
     // From the main window it follows the current player by PLAYER.
-    players->setTransaction(workTx.get());
-    players->setSql(QStringLiteral("SELECT ID, PLAYER FROM POPIMPORT ORDER BY ID"));
-    players->open();
-    window->PanelEquipReg->detailButtons.value("BitBtn1")->click();
-    ASSERT_TRUE(history());
+    ASSERT_TRUE(openFromMainWindow());
     EXPECT_EQ(history()->service().rounds().rowCount(), 2);
     players->setCurrentRow(1);
     EXPECT_EQ(history()->service().rounds().rowCount(), 1);
@@ -476,11 +481,7 @@ TEST_F(HistoryWindowTest, OpensOnceFollowsItsListAndGoesWithTheAdministrationWin
 
 TEST_F(HistoryWindowTest, GraphTeeBlockKeepsOneChartThatFollowsTheRound)
 {
-    players->setTransaction(workTx.get());
-    players->setSql(QStringLiteral("SELECT ID, PLAYER FROM POPIMPORT ORDER BY ID"));
-    players->open();
-    window->PanelEquipReg->detailButtons.value("BitBtn1")->click();
-    followup::TfrmHistory *h = history();
+    followup::TfrmHistory *h = openFromMainWindow();
     ASSERT_TRUE(h);
     data::Dataset &rounds = h->service().rounds();
     ASSERT_EQ(rounds.rowCount(), 2);
@@ -507,11 +508,7 @@ TEST_F(HistoryWindowTest, HelpShowsTheHistorysPageAndTheChartsInTheHelpWindow)
     installHelpLinks(*window); // the program's own help window
     HelpWindow &help = helpWindow();
     help.hide();
-    players->setTransaction(workTx.get());
-    players->setSql(QStringLiteral("SELECT ID, PLAYER FROM POPIMPORT ORDER BY ID"));
-    players->open();
-    window->PanelEquipReg->detailButtons.value("BitBtn1")->click();
-    followup::TfrmHistory *h = history();
+    followup::TfrmHistory *h = openFromMainWindow();
     ASSERT_TRUE(h);
     ASSERT_TRUE(h->HelpBtn->isEnabled());
     h->HelpBtn->click();
@@ -586,11 +583,7 @@ TEST_F(HistoryWindowTest, ManagersToggleIsRefusedAndReported)
     role = QStringLiteral("MANAGER");
     workTx->commit();
     workTx->setReadOnly(true);
-    players->setTransaction(workTx.get());
-    players->setSql(QStringLiteral("SELECT ID, PLAYER FROM POPIMPORT ORDER BY ID"));
-    players->open();
-    window->PanelEquipReg->detailButtons.value("BitBtn1")->click();
-    followup::TfrmHistory *h = history();
+    followup::TfrmHistory *h = openFromMainWindow();
     ASSERT_TRUE(h);
     EXPECT_TRUE(h->service().transaction().isReadOnly());
     data::Dataset &group = h->service().group();
@@ -642,11 +635,7 @@ int lineWith(const QStringList &lines, const QString &text)
 TEST_F(HistoryWindowTest, BothPrintsOfTheMemberAsPdf)
 {
     schema::exec(db.connection(), "UPDATE CUSTID SET DAYSCYCLE=30 WHERE ID=1");
-    players->setTransaction(workTx.get());
-    players->setSql(QStringLiteral("SELECT ID, PLAYER FROM POPIMPORT ORDER BY ID"));
-    players->open();
-    window->PanelEquipReg->detailButtons.value("BitBtn1")->click();
-    followup::TfrmHistory *h = history();
+    followup::TfrmHistory *h = openFromMainWindow();
     ASSERT_TRUE(h);
     ASSERT_EQ(h->service().rounds().rowCount(), 2);
     CapturedReports viewer;
