@@ -5,7 +5,9 @@
 #include "MainDataTestSupport.h"
 
 #include "app/admin/SystemAdminBinding.h"
+#include "app/help/HelpWindow.h"
 #include "app/history/HistoryBinding.h"
+#include "app/links/HelpLinksBinding.h"
 #include "app/main/DatasetMainData.h"
 #include "app/main/RegisterPanel.h"
 #include "app/main/TMain.h"
@@ -35,6 +37,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QTextBrowser>
 
 using namespace tivra;
 using namespace tivra::app;
@@ -414,6 +417,15 @@ protected:
     }
 
     followup::TfrmHistory *history() const { return followup::frmHistory; }
+    // The history of the main window's current player, as its details page opens it.
+    followup::TfrmHistory *openFromMainWindow()
+    {
+        players->setTransaction(workTx.get());
+        players->setSql(QStringLiteral("SELECT ID, PLAYER FROM POPIMPORT ORDER BY ID"));
+        players->open();
+        window->PanelEquipReg->detailButtons.value("BitBtn1")->click();
+        return history();
+    }
 
     qint64 batch2 = 0;
     std::unique_ptr<data::Statement> cursor;
@@ -460,11 +472,7 @@ TEST_F(HistoryWindowTest, OpensOnceFollowsItsListAndGoesWithTheAdministrationWin
     EXPECT_EQ(history(), nullptr);
 
     // From the main window it follows the current player by PLAYER.
-    players->setTransaction(workTx.get());
-    players->setSql(QStringLiteral("SELECT ID, PLAYER FROM POPIMPORT ORDER BY ID"));
-    players->open();
-    window->PanelEquipReg->detailButtons.value("BitBtn1")->click();
-    ASSERT_TRUE(history());
+    ASSERT_TRUE(openFromMainWindow());
     EXPECT_EQ(history()->service().rounds().rowCount(), 2);
     players->setCurrentRow(1);
     EXPECT_EQ(history()->service().rounds().rowCount(), 1);
@@ -473,11 +481,7 @@ TEST_F(HistoryWindowTest, OpensOnceFollowsItsListAndGoesWithTheAdministrationWin
 
 TEST_F(HistoryWindowTest, GraphTeeBlockKeepsOneChartThatFollowsTheRound)
 {
-    players->setTransaction(workTx.get());
-    players->setSql(QStringLiteral("SELECT ID, PLAYER FROM POPIMPORT ORDER BY ID"));
-    players->open();
-    window->PanelEquipReg->detailButtons.value("BitBtn1")->click();
-    followup::TfrmHistory *h = history();
+    followup::TfrmHistory *h = openFromMainWindow();
     ASSERT_TRUE(h);
     data::Dataset &rounds = h->service().rounds();
     ASSERT_EQ(rounds.rowCount(), 2);
@@ -497,6 +501,31 @@ TEST_F(HistoryWindowTest, GraphTeeBlockKeepsOneChartThatFollowsTheRound)
     h->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(chart);
+}
+
+TEST_F(HistoryWindowTest, HelpShowsTheHistorysPageAndTheChartsInTheHelpWindow)
+{
+    installHelpLinks(*window); // the program's own help window
+    HelpWindow &help = helpWindow();
+    help.hide();
+    followup::TfrmHistory *h = openFromMainWindow();
+    ASSERT_TRUE(h);
+    ASSERT_TRUE(h->HelpBtn->isEnabled());
+    h->HelpBtn->click();
+    EXPECT_TRUE(help.isVisible());
+    EXPECT_EQ(help.currentContext(), 1000005082);
+    const QString page = help.Browser->toPlainText();
+    EXPECT_TRUE(page.startsWith(QStringLiteral("Player History"))) << page.toStdString();
+
+    // The chart the history opens shows its own page in the same window.
+    h->service().rounds().setCurrentRow(0);
+    h->TeeGraph1Click();
+    ASSERT_TRUE(reports::frmGrphRoundTimeGapsHistory);
+    reports::frmGrphRoundTimeGapsHistory->HelpBtn->click();
+    EXPECT_EQ(&helpWindow(), &help);
+    EXPECT_EQ(help.currentContext(), 1000005068);
+    EXPECT_TRUE(help.Browser->toPlainText().startsWith(QStringLiteral("Tee Block Chart")));
+    help.hide();
 }
 
 TEST_F(HistoryWindowTest, ToggleShowsTheNewFlagInTheGroupAndTheMainWindowsPlayers)
@@ -554,11 +583,7 @@ TEST_F(HistoryWindowTest, ManagersToggleIsRefusedAndReported)
     role = QStringLiteral("MANAGER");
     workTx->commit();
     workTx->setReadOnly(true);
-    players->setTransaction(workTx.get());
-    players->setSql(QStringLiteral("SELECT ID, PLAYER FROM POPIMPORT ORDER BY ID"));
-    players->open();
-    window->PanelEquipReg->detailButtons.value("BitBtn1")->click();
-    followup::TfrmHistory *h = history();
+    followup::TfrmHistory *h = openFromMainWindow();
     ASSERT_TRUE(h);
     EXPECT_TRUE(h->service().transaction().isReadOnly());
     data::Dataset &group = h->service().group();
@@ -610,11 +635,7 @@ int lineWith(const QStringList &lines, const QString &text)
 TEST_F(HistoryWindowTest, BothPrintsOfTheMemberAsPdf)
 {
     schema::exec(db.connection(), "UPDATE CUSTID SET DAYSCYCLE=30 WHERE ID=1");
-    players->setTransaction(workTx.get());
-    players->setSql(QStringLiteral("SELECT ID, PLAYER FROM POPIMPORT ORDER BY ID"));
-    players->open();
-    window->PanelEquipReg->detailButtons.value("BitBtn1")->click();
-    followup::TfrmHistory *h = history();
+    followup::TfrmHistory *h = openFromMainWindow();
     ASSERT_TRUE(h);
     ASSERT_EQ(h->service().rounds().rowCount(), 2);
     CapturedReports viewer;

@@ -202,7 +202,7 @@ TEST_F(LetterEditor, WindowAsTheMainWindowOpensIt)
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Broadcast Letters"));
     EXPECT_TRUE(w.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(w.size(), QSize(583, 479));
-    EXPECT_FALSE(w.BtnHelp->isEnabled());
+    EXPECT_TRUE(w.BtnHelp->isEnabled());
     EXPECT_EQ(w.BtnSave->text(), QStringLiteral("Save && Close"));
     ASSERT_EQ(w.PageControl1->count(), 3);
     EXPECT_EQ(w.PageControl1->tabText(0), QStringLiteral("Gap Letter"));

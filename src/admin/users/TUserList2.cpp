@@ -2,6 +2,7 @@
 
 #include "admin/users/UserRoleReport.h"
 #include "settings/vexoConst.h"
+#include "ui/HelpHook.h"
 #include "ui/TvexoGrid.h"
 
 #include <QAction>
@@ -79,8 +80,7 @@ TUserList2::TUserList2(UserAdminService &service, QWidget *parent)
     BitBtn1 = new QPushButton(QStringLiteral("Report All"), right);
     Button2 = new QPushButton(QStringLiteral("Help"), right);
     Button3 = new QPushButton(QStringLiteral("Close"), right);
-    // Help waits for the main window's help router; until then it stays disabled.
-    Button2->setEnabled(false);
+    ui::connectHelpButton(*Button2, 1050);
 
     auto *roleArea = new QWidget(right);
     auto *stack = new QStackedLayout(roleArea);

@@ -5,6 +5,7 @@
 #include "app/help/HelpWindow.h"
 #include "app/links/SqlMonitor.h"
 #include "app/main/TMain.h"
+#include "ui/HelpHook.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -92,6 +93,10 @@ void installHelpLinks(TMain &window, HelpLinksEnvironment env)
     a.setHandler(QStringLiteral("HelpwithBackup1"), [show] { show(help::databaseBackup); });
     a.setHandler(QStringLiteral("acnSearchHelp"), env.showSearch);
     new ModalF1(window, show);
+    // The Help buttons of the windows outside the program's own layer open
+    // their pages the same way, for as long as this window runs.
+    ui::setHelpHook(show);
+    QObject::connect(&window, &QObject::destroyed, [] { ui::setHelpHook({}); });
 
     // A failed opening shows nothing.
     const auto openUrl = env.openUrl;

@@ -3,7 +3,9 @@
 // the F1 rule, the fixed topics, "Search Help", the maker's web links, the
 // remote-support program, the SQL monitor, the test error for the crash
 // reporter and the About box. A link or program the installation left unset
-// leaves its command disabled; a failed opening shows nothing.
+// leaves its command disabled; a failed opening shows nothing. The Help
+// buttons of the follow-up, report and administration windows show their
+// topics the same way while the main window is there.
 #include "app/links/InstallationLinks.h"
 
 #include <QString>

@@ -5,6 +5,7 @@
 #include "reports/charts/TfrmGrphRoundTimeGaps.h"
 #include "ui/AppException.h"
 #include "ui/CellStyle.h"
+#include "ui/HelpHook.h"
 #include "ui/TvexoGrid.h"
 
 #include <QCloseEvent>
@@ -100,7 +101,7 @@ TfrmHistory::TfrmHistory(std::unique_ptr<PlayerHistoryService> service, HistoryH
     BitBtn3 = new QPushButton(S("Save"), buttons);
     CancelBtn = new QPushButton(S("Close"), buttons);
     HelpBtn = new QPushButton(S("&Help"), buttons);
-    HelpBtn->setEnabled(false); // topic 1000005082, once the program has help
+    ui::connectHelpButton(*HelpBtn, 1000005082);
     for (QPushButton *b : {BitBtn2, BitBtn1, BitBtn3, CancelBtn, HelpBtn})
         buttonRow->addWidget(b);
     layout->addWidget(buttons);

@@ -3,6 +3,7 @@
 #include "data/fb/FbError.h"
 #include "followup/letters/LetterStyles.h"
 #include "followup/letters/LetterTextEdit.h"
+#include "ui/HelpHook.h"
 #include "ui/MessageDialog.h"
 
 #include <QCloseEvent>
@@ -85,7 +86,7 @@ TfrmLetterEdit::TfrmLetterEdit(data::Connection& connection, bool readOnly, QWid
 
     auto* buttons = new QHBoxLayout;
     BtnHelp = new QPushButton(QStringLiteral("&Help"), this);
-    BtnHelp->setEnabled(false);  // no help router yet
+    ui::connectHelpButton(*BtnHelp, 1000005086);
     BtnSave = new QPushButton(QStringLiteral("Save && Close"), this);
     BtnCancel = new QPushButton(QStringLiteral("Cancel"), this);
     buttons->addWidget(BtnHelp);

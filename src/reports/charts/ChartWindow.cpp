@@ -27,9 +27,6 @@ ChartWindowParts buildChartWindow(QWidget &window, const QStringList &buttonCapt
     for (const QString &caption : buttonCaptions) {
         auto *b = new QPushButton(caption);
         b->setAutoDefault(false);
-        // Help goes through the main window's help router, which is not there yet.
-        if (caption == QLatin1String("&Help"))
-            b->setEnabled(false);
         buttons->addWidget(b);
         parts.buttons.append(b);
     }

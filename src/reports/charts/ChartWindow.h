@@ -1,8 +1,7 @@
 #pragma once
 // What the chart windows share: the chart filling the window above a strip
 // of 34 pixels with right-aligned buttons, and putting a freshly built
-// chart into the view. "&Help" stays disabled until the main window routes
-// help.
+// chart into the view.
 #include "reports/charts/ChartImage.h"
 
 #include <QStringList>

@@ -4,6 +4,7 @@
 #include "reports/charts/ChartWindow.h"
 #include "settings/vexoConst.h"
 #include "ui/AppException.h"
+#include "ui/HelpHook.h"
 
 #include <QChartView>
 #include <QCloseEvent>
@@ -54,6 +55,7 @@ TfrmGrphRoundTimeGaps::TfrmGrphRoundTimeGaps(data::Transaction &equipment, int s
     Close1 = parts.buttons[2];
     HelpBtn = parts.buttons[3];
     Refresh1->hide();
+    ui::connectHelpButton(*HelpBtn, 1000005068);
 
     connect(Refresh1, &QPushButton::clicked, this, [this] { ui::guarded([this] { Refresh1Click(); }); });
     connect(SaveGraphtoFile1, &QPushButton::clicked, this, [this] { ui::guarded([this] { SaveGraphtoFile1Click(); }); });

@@ -4,6 +4,7 @@
 #include "reports/charts/ChartWindow.h"
 #include "settings/vexoConst.h"
 #include "ui/AppException.h"
+#include "ui/HelpHook.h"
 
 #include <QChartView>
 #include <QKeyEvent>
@@ -36,6 +37,7 @@ TfrmGrphTimeTrends::TfrmGrphTimeTrends(data::Transaction &equipment, TrendCompet
     BitBtn3 = parts.buttons[1];
     CancelBtn = parts.buttons[2];
     HelpBtn = parts.buttons[3];
+    ui::connectHelpButton(*HelpBtn, 1000005087);
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] { ui::guarded([this] { Refresh1Click(); }); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { ui::guarded([this] { SaveGraphtoFile1Click(); }); });
