@@ -520,6 +520,21 @@ TEST_F(MainWindowTest, SaveCommitsThenTellsTheActiveChild)
     EXPECT_EQ(log, (Log{"commit default", "commit equipment", "child save"}));
 }
 
+TEST_F(MainWindowTest, AnAdministrationWindowThatCannotBeMadeLeavesTheRegister)
+{
+    TMain &w = open();
+    int tries = 0;
+    w.setSystemAdminFactory([&](QWidget *) -> ChildWindow * {
+        ++tries;
+        return nullptr;
+    });
+    for (int i = 0; i < 2; ++i) {
+        w.commands().trigger("acnAdmin");
+        EXPECT_TRUE(w.registerShowing());
+    }
+    EXPECT_EQ(tries, 2); // each time tried again
+}
+
 // The operations on competitions, groups and players work on what the
 // operator typed: the register's edits are posted first, and an edit that
 // cannot be written stops the operation.

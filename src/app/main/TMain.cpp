@@ -345,13 +345,15 @@ void TMain::acnAdminExecute()
             }
         });
     }
+    // A window that could not be made (its error already shown) leaves the
+    // register in place rather than an empty client area.
     if (ChildWindow *admin = m_children.systemAdmin()) {
         ChildArea->show();
         admin->widget()->show();
         admin->widget()->raise();
         admin->widget()->activateWindow();
+        PanelEquipReg->hide();
     }
-    PanelEquipReg->hide();
 }
 
 void TMain::acnBroadcastFirstLetterExecute()
