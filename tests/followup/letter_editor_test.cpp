@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabWidget>
@@ -196,6 +197,84 @@ TEST_F(LetterEditor, PastedRichTextKeepsItsFormattingButNotItsPictures)
     EXPECT_FALSE(html.contains(QStringLiteral("<img"), Qt::CaseInsensitive));
 }
 
+// The gap letter keeps at least its 400 pixels (a narrow window scrolls it
+// sideways), the late-swipe letter follows the window down to 29, and
+// neither wraps wider than the window.
+TEST_F(LetterEditor, LettersWrapWithinTheirWidths)
+{
+    TfrmLetterEdit w(connection, false);
+    w.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
+    struct Case {
+        int windowWidth;
+        bool gapAtItsMinimum;
+    };
+    for (const Case c : {Case{300, true}, Case{900, false}, Case{583, false}}) {
+        SCOPED_TRACE(c.windowWidth);
+        w.resize(c.windowWidth, 479);
+        QCoreApplication::processEvents();
+        for (int tab : {0, 1}) {
+            w.PageControl1->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+        }
+        followup::LetterTextEdit* gap = w.RichViewEditGap;
+        followup::LetterTextEdit* ls = w.RichViewEditLS;
+        if (c.gapAtItsMinimum)
+            EXPECT_EQ(gap->textWidth(), 400);
+        else
+            EXPECT_EQ(gap->textWidth(), gap->viewport()->width());
+        EXPECT_EQ(ls->textWidth(), ls->viewport()->width());
+        EXPECT_LE(gap->textWidth(), qMax(400, w.width()));
+    }
+    // Straight through the editor: the window's width is the upper bound.
+    w.RichViewEditLS->setMaximumTextWidth(100);
+    EXPECT_EQ(w.RichViewEditLS->textWidth(), 100);
+    w.resize(600, 479);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(w.RichViewEditLS->textWidth(), w.RichViewEditLS->viewport()->width());
+}
+
+TEST_F(LetterEditor, PopUpMenuFormatsTheSelection)
+{
+    TfrmLetterEdit w(connection, false);
+    followup::LetterTextEdit* gap = w.RichViewEditGap;
+    gap->setPlainText(QStringLiteral("Dear #FirstName#"));
+    const auto trigger = [&](const QString& text) {
+        std::unique_ptr<QMenu> menu(gap->createLetterMenu());
+        for (QAction* a : menu->actions())
+            if (a->text() == text) {
+                EXPECT_TRUE(a->isEnabled()) << text.toStdString();
+                a->trigger();
+                return;
+            }
+        ADD_FAILURE() << "no action " << text.toStdString();
+    };
+    std::unique_ptr<QMenu> menu(gap->createLetterMenu());
+    QStringList captions;
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator())
+            captions << a->text();
+    for (const char* expected : {"&Bold", "&Italic", "&Underline", "Align &Left", "&Center", "Align &Right",
+                                 "&Justify"})
+        EXPECT_TRUE(captions.contains(QString::fromLatin1(expected))) << expected;
+    EXPECT_TRUE(captions.filter(QStringLiteral("Paste")).size() == 1);
+
+    gap->selectAll();
+    trigger(QStringLiteral("&Bold"));
+    trigger(QStringLiteral("&Center"));
+    QString html = w.texts().gapLetter;
+    EXPECT_TRUE(html.contains(QStringLiteral("font-weight:700"))) << html.toStdString();
+    EXPECT_TRUE(html.contains(QStringLiteral("align=\"center\""))) << html.toStdString();
+    trigger(QStringLiteral("&Bold"));
+    EXPECT_FALSE(w.texts().gapLetter.contains(QStringLiteral("font-weight:700")));
+
+    TfrmLetterEdit readOnly(connection, true);
+    std::unique_ptr<QMenu> shown(readOnly.RichViewEditGap->createLetterMenu());
+    for (QAction* a : shown->actions())
+        if (a->text() == QLatin1String("&Bold") || a->text() == QLatin1String("&Center"))
+            EXPECT_FALSE(a->isEnabled()) << a->text().toStdString();
+}
+
 TEST_F(LetterEditor, WindowAsTheMainWindowOpensIt)
 {
     TfrmLetterEdit w(connection, false);
@@ -209,7 +288,8 @@ TEST_F(LetterEditor, WindowAsTheMainWindowOpensIt)
     EXPECT_EQ(w.PageControl1->tabText(1), QStringLiteral("Late Swipe Letter"));
     EXPECT_EQ(w.PageControl1->tabText(2), QStringLiteral("Graph Caption"));
     EXPECT_EQ(w.EditCaption->maxLength(), 254);
-    EXPECT_EQ(w.RichViewEditGap->lineWrapMode(), QTextEdit::WidgetWidth);
+    // Wrapped to the editor's width (within the letter's range: see above).
+    EXPECT_EQ(w.RichViewEditGap->lineWrapMode(), QTextEdit::FixedPixelWidth);
     EXPECT_EQ(w.RichViewEditGap->document()->documentMargin(), 19);
 }
 

@@ -22,6 +22,8 @@ namespace tivra::followup {
 namespace {
 
 constexpr int TextMargin = 19;
+constexpr int GapMinimumTextWidth = 400;
+constexpr int LateSwipeMinimumTextWidth = 29;
 
 QLabel* boldLabel(const QString& text, QWidget* parent)
 {
@@ -69,8 +71,8 @@ TfrmLetterEdit::TfrmLetterEdit(data::Connection& connection, bool readOnly, QWid
     connect(ParagraphStyleBox, &QComboBox::activated, this, &TfrmLetterEdit::applyParagraphStyle);
 
     PageControl1 = new QTabWidget(this);
-    PageControl1->addTab(letterPage(QStringLiteral("Gap"), RichViewEditGap, NoteGap), QStringLiteral("Gap Letter"));
-    PageControl1->addTab(letterPage(QStringLiteral("Late Swipe"), RichViewEditLS, NoteLS),
+    PageControl1->addTab(letterPage(QStringLiteral("Gap"), GapMinimumTextWidth, RichViewEditGap, NoteGap), QStringLiteral("Gap Letter"));
+    PageControl1->addTab(letterPage(QStringLiteral("Late Swipe"), LateSwipeMinimumTextWidth, RichViewEditLS, NoteLS),
                          QStringLiteral("Late Swipe Letter"));
     auto* captionPage = new QWidget(PageControl1);
     auto* captionColumn = new QVBoxLayout(captionPage);
@@ -116,7 +118,8 @@ TfrmLetterEdit::TfrmLetterEdit(data::Connection& connection, bool readOnly, QWid
     }
 }
 
-QWidget* TfrmLetterEdit::letterPage(const QString& header, QTextEdit*& editor, QLabel*& note)
+QWidget* TfrmLetterEdit::letterPage(const QString& header, int minimumTextWidth, LetterTextEdit*& editor,
+                                    QLabel*& note)
 {
     auto* page = new QWidget(PageControl1);
     auto* column = new QVBoxLayout(page);
@@ -127,7 +130,8 @@ QWidget* TfrmLetterEdit::letterPage(const QString& header, QTextEdit*& editor, Q
     column->addWidget(note);
     editor = new LetterTextEdit(page);
     editor->setAcceptRichText(true);
-    editor->setLineWrapMode(QTextEdit::WidgetWidth);
+    editor->setMinimumTextWidth(minimumTextWidth);
+    editor->setMaximumTextWidth(width());
     editor->document()->setDocumentMargin(TextMargin);
     editor->document()->setDefaultFont(letterDefaultFont());
     column->addWidget(editor, 1);
@@ -186,6 +190,14 @@ void TfrmLetterEdit::applyParagraphStyle(int index)
         return;
     editor->setAlignment(letterParagraphStyles().at(index).alignment);
     editor->setFocus();
+}
+
+void TfrmLetterEdit::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    for (LetterTextEdit* editor : {RichViewEditGap, RichViewEditLS})
+        if (editor)
+            editor->setMaximumTextWidth(width());
 }
 
 void TfrmLetterEdit::keyPressEvent(QKeyEvent* event)

@@ -4,6 +4,7 @@
 // is pressed; a save that fails keeps the window open with its edits. For
 // the read-only role the texts are shown and cannot be changed.
 #include "followup/letters/LetterTemplates.h"
+#include "followup/letters/LetterTextEdit.h"
 
 #include <QWidget>
 
@@ -22,8 +23,8 @@ public:
     TfrmLetterEdit(data::Connection& connection, bool readOnly, QWidget* owner = nullptr);
 
     QTabWidget* PageControl1 = nullptr;
-    QTextEdit* RichViewEditGap = nullptr;
-    QTextEdit* RichViewEditLS = nullptr;
+    LetterTextEdit* RichViewEditGap = nullptr;
+    LetterTextEdit* RichViewEditLS = nullptr;
     QLineEdit* EditCaption = nullptr;
     QComboBox* TextStyleBox = nullptr;
     QComboBox* ParagraphStyleBox = nullptr;
@@ -41,9 +42,11 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // The letters never wrap wider than the window.
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QWidget* letterPage(const QString& header, QTextEdit*& editor, QLabel*& note);
+    QWidget* letterPage(const QString& header, int minimumTextWidth, LetterTextEdit*& editor, QLabel*& note);
     QTextEdit* currentEditor() const;
     void applyTextStyle(int index);
     void applyParagraphStyle(int index);
