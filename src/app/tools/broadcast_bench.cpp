@@ -207,8 +207,11 @@ int main(int argc, char **argv)
     equipment.commit();
     std::printf("letters %d of %d competitions, %d marked sent\n", letters, competitions, sent);
     std::printf("draw %d letter graphs: %.0f ms\n", letters, ms(drawNs));
-    std::printf("broadcast: %.0f ms  (merge %.0f, marks %.0f, sending %.0f)\n", ms(broadcastNs), ms(timings.merge),
-                ms(timings.marks), ms(timings.sending));
+    std::printf("broadcast: %.0f ms  (log-ins %.0f, merge %.0f, marks %.0f, sending %.0f)\n", ms(broadcastNs),
+                ms(timings.logins), ms(timings.merge), ms(timings.marks), ms(timings.sending));
+    std::printf("  each mail is sent while the letter before it is marked and the next one merged;\n"
+                "  the marks added %.0f ms to the run (a mail waiting for the mark before it)\n",
+                ms(timings.marksWaited));
     std::printf("curl alone, one connection: %.0f ms\n", ms(curlNs));
     std::printf("broadcast / curl: %.2f\n", double(broadcastNs) / double(std::max<qint64>(1, curlNs)));
     c.disconnect();

@@ -27,11 +27,16 @@ class LetterGraphMaker;
 class MailMessage;
 class MailTrafficLog;
 
-// Where a run spends its time (for the benchmark); nanoseconds.
+// Where a run spends its time (for the benchmark); nanoseconds. Each mail
+// is sent while the letter before it is marked and the one after it merged,
+// so the shares overlap.
 struct BroadcastTimings {
-    qint64 merge = 0;    // merge, HTML and message
-    qint64 marks = 0;    // marks and the check before each letter
-    qint64 sending = 0;  // SMTP send
+    qint64 logins = 0;       // POP3 and SMTP log-ins
+    qint64 merge = 0;        // merge, HTML and message bytes
+    qint64 marks = 0;        // marks and the check before each letter, all of it
+    qint64 marksWaited = 0;  // what the marks added to the run: a mail waiting for the mark before
+                             // it, or a mark with no mail in flight
+    qint64 sending = 0;      // SMTP sends, start to the server's answer
 };
 
 struct BroadcastHooks {
