@@ -397,12 +397,16 @@ void BroadcastService::runPhase(LetterKind kind, int count, bool pop3First)
         return letter;
     };
 
+    // One mail is with the server while the letter before it is settled and
+    // the one after it merged; the next mail is queued behind it, held.
+    std::optional<MailInFlight> mails;
+
     // Everything after a letter's mail: its marks, the progress and its
-    // failure box, in the cursor's order. next, the mail after it, is
-    // released only when the marks are committed: a mark that fails ends the
-    // run with nothing mailed after it.
+    // failure box, in the cursor's order. The mail queued after it is released
+    // only when the marks are committed: a mark that fails ends the run with
+    // nothing mailed after it.
     int handled = 0;
-    const auto settle = [&](const Letter& letter, const std::optional<QString>& failure, MailInFlight* next) {
+    const auto settle = [&](const Letter& letter, const std::optional<QString>& failure, bool mailQueued) {
         QElapsedTimer clock;
         clock.start();
         try {
@@ -413,20 +417,20 @@ void BroadcastService::runPhase(LetterKind kind, int count, bool pop3First)
             if (letter.endsCompetition && !m_settings.testSend)
                 marks.markCompetition(letter.competition);
         } catch (...) {
-            if (next)
-                next->release(false);
+            if (mailQueued)
+                mails->release(false);
             if (failure)
                 this->failure(*failure);
             throw;
         }
         spend(&BroadcastTimings::marks, clock.nsecsElapsed());
-        if (!next)
+        if (!mailQueued)
             spend(&BroadcastTimings::marksWaited, clock.nsecsElapsed());
         ++handled;
         if (m_hooks.progress && count > 0)
             m_hooks.progress(std::min(100, int(std::lround((handled + 1) * 100.0 / count))));
-        if (next)
-            next->release(true);
+        if (mailQueued)
+            mails->release(true);
         if (failure)
             this->failure(*failure);
     };
@@ -439,43 +443,39 @@ void BroadcastService::runPhase(LetterKind kind, int count, bool pop3First)
         ui::ShowMessage(e.message());
     }
 
-    // One mail is with the server while the letter before it is settled and
-    // the one after it merged.
-    MailInFlight mails(smtp);
-    std::optional<Letter> sending;
-    const auto outcomeOfSending = [&]() -> std::optional<QString> {
-        const MailInFlight::Outcome o = mails.wait();
+    mails.emplace(smtp);
+    std::optional<Letter> sending;  // its mail released
+    const auto settleSending = [&](bool mailQueued) {
+        const MailInFlight::Outcome o = mails->wait();
         spend(&BroadcastTimings::sending, o.sendingNs);
         spend(&BroadcastTimings::marksWaited, o.heldNs);
-        return o.accepted ? std::nullopt : std::optional<QString>(o.error);
+        const Letter done = std::move(*sending);
+        sending.reset();
+        settle(done, o.accepted ? std::nullopt : std::optional<QString>(o.error), mailQueued);
     };
-    while (letter || sending) {
-        std::optional<QString> sendingFailure;
-        if (sending)
-            sendingFailure = outcomeOfSending();
-        const bool mail = letter && !letter->skip && !letter->failure;
+    while (letter) {
+        const bool mail = !letter->skip && !letter->failure;
         if (mail)
-            mails.start(letter->sender, letter->recipients, std::move(letter->data));
+            mails->queue(letter->sender, letter->recipients, std::move(letter->data));
         if (sending)
-            settle(*sending, sendingFailure, mail ? &mails : nullptr);
+            settleSending(mail);
         else if (mail)
-            mails.release(true);
-        if (mail) {
+            mails->release(true);
+        if (mail)
             sending = std::move(letter);
-        } else {
-            sending.reset();
-            if (letter)
-                settle(*letter, letter->failure, nullptr);
-        }
+        else
+            settle(*letter, letter->failure, false);
         try {
             letter = nextLetter();
         } catch (...) {
-            // The mail in flight is settled before the run ends.
+            // The mail on its way is settled before the run ends.
             if (sending)
-                settle(*sending, outcomeOfSending(), nullptr);
+                settleSending(false);
             throw;
         }
     }
+    if (sending)
+        settleSending(false);
     cursor.close();
     cursorTx.commit();
     marks.end();

@@ -12,21 +12,24 @@ MailInFlight::~MailInFlight()
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_gate == Gate::Held)
-            m_gate = Gate::Abandon;
+        for (const auto& mail : m_mails)
+            if (mail->gate == Gate::Held)
+                mail->gate = Gate::Abandon;
         m_quit = true;
     }
     m_changed.notify_all();
     m_thread.join();
 }
 
-void MailInFlight::start(QString envelopeSender, QStringList recipients, QByteArray data)
+void MailInFlight::queue(QString envelopeSender, QStringList recipients, QByteArray data)
 {
+    auto mail = std::make_unique<Mail>();
+    mail->sender = std::move(envelopeSender);
+    mail->recipients = std::move(recipients);
+    mail->data = std::move(data);
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_mail = Mail{std::move(envelopeSender), std::move(recipients), std::move(data)};
-        m_busy = true;
-        m_gate = Gate::Held;
+        m_mails.push_back(std::move(mail));
     }
     m_changed.notify_all();
 }
@@ -35,9 +38,12 @@ void MailInFlight::release(bool deliver)
 {
     {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        if (m_gate != Gate::Held)
-            return;
-        m_gate = deliver ? Gate::Deliver : Gate::Abandon;
+        for (const auto& mail : m_mails) {
+            if (mail->gate == Gate::Held) {
+                mail->gate = deliver ? Gate::Deliver : Gate::Abandon;
+                break;
+            }
+        }
     }
     m_changed.notify_all();
 }
@@ -45,29 +51,40 @@ void MailInFlight::release(bool deliver)
 MailInFlight::Outcome MailInFlight::wait()
 {
     std::unique_lock<std::mutex> lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_busy; });
-    return m_outcome;
+    if (m_mails.empty())
+        return {};
+    m_changed.wait(lock, [this] { return m_mails.front()->done; });
+    const Outcome outcome = m_mails.front()->outcome;
+    m_mails.pop_front();
+    return outcome;
+}
+
+MailInFlight::Mail* MailInFlight::nextToSend()
+{
+    for (const auto& mail : m_mails)
+        if (!mail->started)
+            return mail.get();
+    return nullptr;
 }
 
 void MailInFlight::work(SmtpClient& smtp)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_mail || m_quit; });
+        m_changed.wait(lock, [this] { return m_quit || nextToSend(); });
         if (m_quit)
             return;
-        const Mail mail = std::move(*m_mail);
-        m_mail.reset();
+        Mail& mail = *nextToSend();
+        mail.started = true;
         lock.unlock();
-        const Outcome outcome = send(smtp, mail);
+        send(smtp, mail);
         lock.lock();
-        m_outcome = outcome;
-        m_busy = false;
+        mail.done = true;
         m_changed.notify_all();
     }
 }
 
-MailInFlight::Outcome MailInFlight::send(SmtpClient& smtp, const Mail& mail)
+void MailInFlight::send(SmtpClient& smtp, Mail& mail)
 {
     Outcome o;
     QElapsedTimer clock;
@@ -76,9 +93,9 @@ MailInFlight::Outcome MailInFlight::send(SmtpClient& smtp, const Mail& mail)
         QElapsedTimer held;
         held.start();
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_gate != Gate::Held; });
+        m_changed.wait(lock, [&] { return mail.gate != Gate::Held; });
         o.heldNs = held.nsecsElapsed();
-        return m_gate == Gate::Deliver;
+        return mail.gate == Gate::Deliver;
     };
     try {
         smtp.sendRaw(mail.sender, mail.recipients, mail.data, waitForRelease);
@@ -89,7 +106,8 @@ MailInFlight::Outcome MailInFlight::send(SmtpClient& smtp, const Mail& mail)
         o.error = QStringLiteral("The mail could not be sent");
     }
     o.sendingNs = clock.nsecsElapsed() - o.heldNs;
-    return o;
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    mail.outcome = o;
 }
 
 } // namespace tivra::followup
