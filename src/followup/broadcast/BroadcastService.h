@@ -10,6 +10,12 @@
 // the next run mails only the rest. Test mode sends everything to the test
 // address and writes nothing.
 //
+// For speed each mail goes out on a thread of its own while the letter before
+// it is marked and the next one merged; its last byte waits until that mark is
+// committed, so a mark that fails still ends the run with nothing mailed after
+// it. All database work, the hooks and every box stay on the calling thread,
+// in the letters' order.
+//
 // No widgets: boxes go through the presenter, the progress bar and pointer
 // through the hooks, the graph through LetterGraphMaker.
 #include "followup/broadcast/BroadcastSettings.h"
