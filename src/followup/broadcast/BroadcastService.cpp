@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <cmath>
 #include <future>
 #include <memory>
@@ -333,6 +334,7 @@ void BroadcastService::runPhase(LetterKind kind, int count, bool pop3First)
     std::future<void> opening = std::async(std::launch::async, [&] {
         QElapsedTimer clock;
         clock.start();
+        const auto spent = qScopeGuard([&] { spend(&BroadcastTimings::logins, clock.nsecsElapsed()); });
         if (pop3First) {
             // The mail account is opened by POP3 before SMTP is used; a
             // failure here ends the broadcast before any mail.
@@ -343,13 +345,7 @@ void BroadcastService::runPhase(LetterKind kind, int count, bool pop3First)
             pop3.connect();
             pop3.disconnect();
         }
-        try {
-            smtp.connect();
-        } catch (...) {
-            spend(&BroadcastTimings::logins, clock.nsecsElapsed());
-            throw;
-        }
-        spend(&BroadcastTimings::logins, clock.nsecsElapsed());
+        smtp.connect();
     });
 
     const QString& templ = kind == LetterKind::Gap ? m_gapText : m_lateSwipeText;
