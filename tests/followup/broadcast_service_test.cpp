@@ -1,6 +1,9 @@
 // The broadcast end to end: a real club database, the real SMTP and POP3
 // peers on loopback, the mails read back from the peer's inbox.
 #include "app/StoreTestSupport.h"
+#include "data/fb/FbError.h"
+#include "data/fb/Statement.h"
+#include "data/fb/Transaction.h"
 #include "followup/broadcast/BroadcastService.h"
 #include "followup/broadcast/LetterGraphMaker.h"
 #include "followup/letters/LetterTemplates.h"
@@ -427,6 +430,105 @@ TEST_F(Broadcast, APeerKilledMidRunLeavesExactlyTheMailedLettersMarked)
         EXPECT_EQ(messagesWith(address(QByteArray("m" + QByteArray::number(i)).constData()).toLatin1(), secondInbox).size(), 1) << i;
         EXPECT_EQ(processed(i), QStringLiteral("Y")) << i;
     }
+}
+
+TEST_F(Broadcast, AMarkThatFailsEndsTheRunWithNothingMailedAfterIt)
+{
+    competition(100, "2026-12-05", 8);
+    for (int i = 1; i <= 6; ++i) {
+        const QByteArray link = "G" + QByteArray::number(i);
+        member(i, link.constData(), QStringLiteral("M%1").arg(i), address(QByteArray("m" + QByteArray::number(i)).constData()));
+        letter(i, 100, link.constData(), 0);
+    }
+    // Another attachment holds an edit of the third letter's row: its mark
+    // fails once its mail is accepted, while the fourth mail is on its way.
+    data::Connection other;
+    db.configure(other);
+    other.connect();
+    data::Transaction holder(other, data::Transaction::Isolation::ReadCommitted);
+    data::Statement(holder, QStringLiteral("UPDATE POPMEMBERLETTERS SET PLAYER='held' WHERE ID=3")).execute();
+
+    presenter.answer(ui::mrOk);
+    try {
+        broadcast();
+        ADD_FAILURE() << "a failed mark must end the run";
+    } catch (const data::FbError& e) {
+        EXPECT_TRUE(e.message().contains(QLatin1String("lock conflict"))) << e.what();
+    }
+    holder.rollback();
+    other.disconnect();
+
+    for (int i = 1; i <= 6; ++i) {
+        const QByteArray who = "m" + QByteArray::number(i);
+        EXPECT_EQ(messagesWith(address(who.constData()).toLatin1()).size(), i <= 3 ? 1 : 0) << i;
+        // The third is mailed but not marked: the next run mails it again.
+        EXPECT_EQ(processed(i), i <= 2 ? QStringLiteral("Y") : QStringLiteral("N")) << i;
+    }
+    EXPECT_EQ(emailed(100), QStringLiteral("N"));
+    ASSERT_EQ(presenter.shown.size(), 1u) << "no box for the abandoned fourth mail: "
+                                          << presenter.shown.back().text().toStdString();
+    EXPECT_EQ(busy, (QList<bool>{true, false}));
+    EXPECT_EQ(saves, 2);
+}
+
+TEST_F(Broadcast, FailedLettersShowTheirBoxesInTheLettersOrderAndTheRunGoesOn)
+{
+    competition(100, "2026-12-05", 8);
+    const QString firstRefused = QStringLiteral("refused-first-%1@club.test").arg(QString::fromLatin1(run));
+    const QString secondRefused = QStringLiteral("refused-second-%1@club.test").arg(QString::fromLatin1(run));
+    const QList<QVariant> emails = {address("m1"), firstRefused, QStringLiteral("not an address"), address("m4"),
+                                    secondRefused, address("m6")};
+    for (int i = 1; i <= 6; ++i) {
+        const QByteArray link = "G" + QByteArray::number(i);
+        member(i, link.constData(), QStringLiteral("M%1").arg(i), emails[i - 1]);
+        letter(i, 100, link.constData(), 0);
+    }
+    presenter.answer(ui::mrOk);
+    broadcast();
+
+    QStringList boxes;
+    for (const auto& r : presenter.shown)
+        boxes << r.caption + QStringLiteral(": ") + r.lines.value(2);
+    ASSERT_EQ(boxes.size(), 5) << boxes.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(QLatin1String("Emails ready to Send")));
+    EXPECT_TRUE(boxes[1].startsWith(QLatin1String("SMTP Email Failure: ")));
+    EXPECT_TRUE(boxes[1].contains(firstRefused)) << boxes[1].toStdString();
+    EXPECT_TRUE(boxes[2].contains(QLatin1String("SMTP Email Failure: Not a plain e-mail address: \"not an address\"")))
+        << boxes[2].toStdString();
+    EXPECT_TRUE(boxes[3].startsWith(QLatin1String("SMTP Email Failure: ")));
+    EXPECT_TRUE(boxes[3].contains(secondRefused)) << boxes[3].toStdString();
+    EXPECT_TRUE(boxes[4].startsWith(QLatin1String("No Late Swipe Emails")));
+
+    for (int i = 1; i <= 6; ++i)
+        EXPECT_EQ(processed(i), (i == 1 || i == 4 || i == 6) ? QStringLiteral("Y") : QStringLiteral("N")) << i;
+    for (const char* who : {"m1", "m4", "m6"})
+        EXPECT_EQ(messagesWith(address(who).toLatin1()).size(), 1) << who;
+    EXPECT_EQ(emailed(100), QStringLiteral("Y"));
+    EXPECT_EQ(progress.size(), 7);
+    EXPECT_EQ(progress.back(), 100);
+}
+
+TEST_F(Broadcast, ALetterMarkedByAnotherRunMeanwhileIsNotMailed)
+{
+    competition(100, "2026-12-05", 8);
+    for (int i = 1; i <= 4; ++i) {
+        const QByteArray link = "G" + QByteArray::number(i);
+        member(i, link.constData(), QStringLiteral("M%1").arg(i), address(QByteArray("m" + QByteArray::number(i)).constData()));
+        letter(i, 100, link.constData(), 0);
+    }
+    presenter.answer(ui::mrOk);
+    // After the second letter (the third's mail already on its way), another
+    // broadcast marks the fourth.
+    broadcast([&](int calls) {
+        if (calls == 3)
+            db.exec(QStringLiteral("UPDATE POPMEMBERLETTERS SET PROCESSED='Y' WHERE ID=4"));
+    });
+    for (int i = 1; i <= 4; ++i)
+        EXPECT_EQ(messagesWith(address(QByteArray("m" + QByteArray::number(i)).constData()).toLatin1()).size(),
+                  i <= 3 ? 1 : 0)
+            << i;
+    EXPECT_EQ(processed(4), QStringLiteral("Y"));
+    EXPECT_EQ(emailed(100), QStringLiteral("Y"));
 }
 
 TEST_F(Broadcast, TestModeSendsAllToTheTestAddressAndWritesNothing)

@@ -1,5 +1,6 @@
 // SMTP and POP3 against the real peers on 127.0.0.1 that the test command starts.
 #include "followup/mail/MailError.h"
+#include "followup/mail/MimeBuilder.h"
 #include "followup/mail/Pop3Client.h"
 #include "followup/mail/SmtpClient.h"
 #include "support/MailPeers.h"
@@ -270,6 +271,40 @@ TEST(SmtpClient, RefusedRecipientRaisesAndNothingIsDelivered)
     const QByteArray tok2 = token();
     EXPECT_NO_THROW(smtp.send(relatedLetter(tok2, {})));
     EXPECT_FALSE(tivra::test::receivedMessage(tok2).isEmpty());
+}
+
+TEST(SmtpClient, AHeldBackLastByteKeepsTheMessageUndeliveredUntilLetGo)
+{
+    TIVRA_REQUIRE_MAIL();
+    SmtpClient smtp;
+    useTestPeer(smtp, mailPeers().smtpStartTlsPort);
+    login(smtp);
+    smtp.connect();
+    const QStringList recipients = {QStringLiteral("jo@members.test")};
+    const auto sendHeld = [&](const QByteArray& tok, bool deliver) {
+        int asked = 0;
+        bool arrivedEarly = true;
+        const auto gate = [&] {
+            ++asked;
+            // Everything but the last byte is with the server by now, or on its way.
+            arrivedEarly = !tivra::test::receivedMessage(tok, 300).isEmpty();
+            return deliver;
+        };
+        const QByteArray data = MimeBuilder::build(relatedLetter(tok, {}));
+        if (deliver)
+            EXPECT_NO_THROW(smtp.sendRaw(QStringLiteral("captain@club.test"), recipients, data, gate));
+        else
+            EXPECT_THROW(smtp.sendRaw(QStringLiteral("captain@club.test"), recipients, data, gate), MailError);
+        EXPECT_EQ(asked, 1);
+        EXPECT_FALSE(arrivedEarly);
+    };
+    const QByteArray abandoned = token();
+    sendHeld(abandoned, false);
+    const QByteArray delivered = token();
+    // The abandoned message closed its connection; the next send opens another.
+    sendHeld(delivered, true);
+    EXPECT_FALSE(tivra::test::receivedMessage(delivered).isEmpty());
+    EXPECT_TRUE(tivra::test::receivedMessage(abandoned, 500).isEmpty());
 }
 
 TEST(SmtpClient, WrongPasswordRefusesTheConnection)

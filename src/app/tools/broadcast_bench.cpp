@@ -1,7 +1,7 @@
 // tivra-broadcast-bench: the e-mail broadcast of 100 letters against curl.
 //
 //   tivra-broadcast-bench [--letters N] [--competitions N] [--host H] [--port P]
-//                         [--user U] [--password PW] [--ca FILE]
+//                         [--user U] [--password PW] [--ca FILE] [--inbox DIR]
 //
 // A fresh embedded club database gets N unsent gap letters (default 100) of
 // several competitions (default 10), their letter graphs drawn beforehand
@@ -9,7 +9,8 @@
 // to the SMTP server (by default the test peer of scripts/test-services.sh:
 // TIVRA_TEST_* variables) and is compared with sending the same N messages,
 // built beforehand, over one connection with libcurl alone. It prints the
-// shares of merge, marks and sending.
+// shares of the log-ins, merge, marks and sending. The test peer keeps every
+// message it accepts: the bench removes its own from the peer's inbox again.
 #include "app/letters/TeeBlockLetterGraphs.h"
 #include "data/fb/Connection.h"
 #include "data/fb/Statement.h"
@@ -24,9 +25,11 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTime>
+#include <QUuid>
 #include <cstdio>
 #include <curl/curl.h>
 
@@ -72,6 +75,26 @@ size_t readUpload(char *buffer, size_t size, size_t count, void *user)
 
 double ms(qint64 ns) { return double(ns) / 1e6; }
 
+// Removes the messages of this run (those written since it started that carry
+// its mark) and their envelopes; returns how many.
+int removeOwnMessages(const QString &inbox, const QDateTime &since, const QByteArray &mark)
+{
+    int removed = 0;
+    QDirIterator it(inbox, {"*.eml"}, QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().lastModified() < since)
+            continue;
+        QFile f(it.filePath());
+        if (!f.open(QIODevice::ReadOnly) || !f.readAll().contains(mark))
+            continue;
+        f.close();
+        removed += QFile::remove(it.filePath());
+        QFile::remove(it.filePath().chopped(4) + ".env");
+    }
+    return removed;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -85,7 +108,9 @@ int main(int argc, char **argv)
                   {"pop3-port", "POP3 port", "p", qEnvironmentVariable("TIVRA_TEST_POP3_PORT", "110")},
                   {"user", "login", "u", qEnvironmentVariable("TIVRA_TEST_MAIL_USER")},
                   {"password", "password", "pw", qEnvironmentVariable("TIVRA_TEST_MAIL_PASSWORD")},
-                  {"ca", "CA file", "file", qEnvironmentVariable("TIVRA_TEST_MAIL_CA")}});
+                  {"ca", "CA file", "file", qEnvironmentVariable("TIVRA_TEST_MAIL_CA")},
+                  {"inbox", "the peer's inbox, to remove this run's messages from", "dir",
+                   qEnvironmentVariable("TIVRA_TEST_MAIL_INBOX")}});
     p.addHelpOption();
     p.process(app);
     const int letters = p.value("letters").toInt();
@@ -104,9 +129,12 @@ int main(int argc, char **argv)
     c.setUserName("SYSDBA");
     c.connect();
 
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    const QByteArray runMark = "bench-" + QUuid::createUuid().toByteArray(QUuid::Id128);
     const QString gap = "<html><body style=\"font-family:'Tahoma'; font-size:10pt;\"><p>Dear #FirstName# #LastName#, "
                         "on #FieldDate# your group starting #GroupStart# left a gap of #GapMinutes# minutes "
-                        "(#AllowMinutes# over).</p><p>#Graphic#</p><p>#GraphCaption#</p><p>#AddNotes#</p></body></html>";
+                        "(#AllowMinutes# over).</p><p>#Graphic#</p><p>#GraphCaption#</p><p>#AddNotes#</p><p>"
+                        + QString::fromLatin1(runMark) + "</p></body></html>";
     exec(c, "UPDATE CUSTID SET GAPLETTER=:G, GRAPHCAPTION='Your group at #GroupStart#' WHERE ID=1",
          {{"G", followup::LetterTemplates::encode(gap)}});
     for (int b = 1; b <= competitions; ++b) {
@@ -207,10 +235,16 @@ int main(int argc, char **argv)
     equipment.commit();
     std::printf("letters %d of %d competitions, %d marked sent\n", letters, competitions, sent);
     std::printf("draw %d letter graphs: %.0f ms\n", letters, ms(drawNs));
-    std::printf("broadcast: %.0f ms  (merge %.0f, marks %.0f, sending %.0f)\n", ms(broadcastNs), ms(timings.merge),
-                ms(timings.marks), ms(timings.sending));
+    std::printf("broadcast: %.0f ms  (log-ins %.0f, merge %.0f, marks %.0f, sending %.0f)\n", ms(broadcastNs),
+                ms(timings.logins), ms(timings.merge), ms(timings.marks), ms(timings.sending));
+    std::printf("  each mail goes out while the letter before it is marked and the next one merged:\n"
+                "  the marks (checks and commits, %.0f ms in all) added %.0f ms to the run\n",
+                ms(timings.marks), ms(timings.marksWaited));
     std::printf("curl alone, one connection: %.0f ms\n", ms(curlNs));
     std::printf("broadcast / curl: %.2f\n", double(broadcastNs) / double(std::max<qint64>(1, curlNs)));
+    if (const QString inbox = p.value("inbox"); !inbox.isEmpty())
+        std::printf("removed %d messages of this run from %s\n", removeOwnMessages(inbox, started, runMark),
+                    qPrintable(inbox));
     c.disconnect();
     return 0;
 }

@@ -6,10 +6,12 @@
 #include "data/fb/Transaction.h"
 #include "followup/broadcast/BroadcastSql.h"
 #include "followup/broadcast/LetterGraphMaker.h"
+#include "followup/broadcast/MailInFlight.h"
 #include "followup/letters/LetterTemplates.h"
 #include "followup/mail/MailError.h"
 #include "followup/mail/MailMessage.h"
 #include "followup/mail/MailTrafficLog.h"
+#include "followup/mail/MimeBuilder.h"
 #include "followup/mail/Pop3Client.h"
 #include "followup/mail/SmtpClient.h"
 #include "ui/MessageDialog.h"
@@ -19,7 +21,11 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <cmath>
+#include <future>
+#include <memory>
+#include <optional>
 
 namespace tivra::followup {
 
@@ -72,6 +78,54 @@ QString exportedTemplate(const QString& html)
 {
     return html.isEmpty() ? QString() : LetterTemplates::exportBody(html);
 }
+
+QString graphPathOf(const BroadcastSettings& s, const LetterValues& v)
+{
+    return QDir(s.exportFolder).filePath(v.graphic);
+}
+
+// The merge values of a cursor row; its letter graph is drawn first when
+// missing.
+LetterValues valuesWithGraph(const data::Row& row, const BroadcastSettings& s, LetterGraphMaker& graphs)
+{
+    LetterValues v;
+    v.firstName = row.value(QStringLiteral("FIRSTNAME")).toString();
+    v.lastName = row.value(QStringLiteral("LASTNAME")).toString();
+    v.fieldDate = row.value(QStringLiteral("FIELDDATE")).toString();
+    v.groupStart = row.value(QStringLiteral("GROUPSTART")).toString();
+    v.gap = row.value(QStringLiteral("GAP"));
+    v.teeGap = row.value(QStringLiteral("TEEGAP"));
+    v.addNotes = row.value(QStringLiteral("ADDNOTES")).toString();
+    v.graphic = row.value(QStringLiteral("GRAPHIC")).toString();
+
+    const QString graphPath = graphPathOf(s, v);
+    if (!QFileInfo::exists(graphPath)) {
+        LetterGraphRequest r;
+        r.teeBlock = row.value(QStringLiteral("TEEBLOCK")).toInt();
+        r.description = row.value(QStringLiteral("DESCRIPTION")).toString();
+        r.graphic = v.graphic;
+        r.stroke = row.value(QStringLiteral("STROKE"));
+        r.groupTee = row.value(QStringLiteral("GROUPTEE")).toString();
+        r.fieldDate = v.fieldDate;
+        r.batchId = row.value(QStringLiteral("BATCHID")).toLongLong();
+        r.filePath = graphPath;
+        graphs.makeLetterGraph(r);
+    }
+    v.graphExists = QFileInfo::exists(graphPath);
+    return v;
+}
+
+// One row of the letter cursor on its way: checked, merged and built.
+struct Letter {
+    qint64 id = 0;
+    qint64 competition = 0;
+    bool endsCompetition = false;    // the last letter of its competition
+    bool skip = false;               // marked meanwhile by another broadcast
+    std::optional<QString> failure;  // could not be merged: its box text
+    QString sender;
+    QStringList recipients;
+    QByteArray data;  // the message as sent
+};
 
 // The marks of one phase: one read-committed transaction, committed after
 // each letter and each competition, its two statements prepared once.
@@ -263,17 +317,11 @@ void BroadcastService::runPhase(LetterKind kind, int count, bool pop3First)
     BusyScope busy(m_hooks.busy);
     if (m_hooks.progress)
         m_hooks.progress(0);
-
-    if (pop3First) {
-        // The mail account is opened by POP3 before SMTP is used; a failure
-        // here ends the broadcast before any mail.
-        Pop3Client pop3;
-        configure(pop3, m_settings, m_settings.pop3Port, m_log);
-        pop3.setUsername(m_settings.smtpLogin);
-        pop3.setPassword(m_settings.smtpPassword);
-        pop3.connect();
-        pop3.disconnect();
-    }
+    BroadcastTimings* const timings = m_hooks.timings;
+    const auto spend = [timings](qint64 BroadcastTimings::*what, qint64 ns) {
+        if (timings)
+            timings->*what += ns;
+    };
 
     SmtpClient smtp;
     configure(smtp, m_settings, m_settings.smtpPort, m_log);
@@ -281,95 +329,149 @@ void BroadcastService::runPhase(LetterKind kind, int count, bool pop3First)
         smtp.setUsername(m_settings.smtpLogin);
         smtp.setPassword(m_settings.smtpPassword);
     }
-    try {
+    // The log-ins wait mostly on the servers: they run on a thread of their
+    // own while the cursor opens and the first letter is merged.
+    std::future<void> opening = std::async(std::launch::async, [&] {
+        QElapsedTimer clock;
+        clock.start();
+        const auto spent = qScopeGuard([&] { spend(&BroadcastTimings::logins, clock.nsecsElapsed()); });
+        if (pop3First) {
+            // The mail account is opened by POP3 before SMTP is used; a
+            // failure here ends the broadcast before any mail.
+            Pop3Client pop3;
+            configure(pop3, m_settings, m_settings.pop3Port, m_log);
+            pop3.setUsername(m_settings.smtpLogin);
+            pop3.setPassword(m_settings.smtpPassword);
+            pop3.connect();
+            pop3.disconnect();
+        }
         smtp.connect();
-    } catch (const SmtpConnectError& e) {
-        // The phase goes on: each letter fails at once with its own box.
-        ui::ShowMessage(e.message());
-    }
+    });
 
     const QString& templ = kind == LetterKind::Gap ? m_gapText : m_lateSwipeText;
-    BroadcastTimings* const timings = m_hooks.timings;
     LetterMarks marks(m_connection);
     Transaction cursorTx(m_connection, Transaction::Isolation::ReadCommitted, true);
     Statement cursor(cursorTx, sql::letterCursor);
     cursor.setParam(QStringLiteral("LETTERTYPE"), int(kind));
     cursor.open();
-    qint64 competition = cursor.eof() ? 0 : cursor.value(QStringLiteral("BATCHID")).toLongLong();
-    int handled = 0;
-    while (!cursor.eof()) {
+
+    // The next row of the cursor, checked and merged.
+    const auto nextLetter = [&]() -> std::optional<Letter> {
+        if (cursor.eof())
+            return std::nullopt;
         const data::Row row = cursor.row();
-        const qint64 letterId = row.value(QStringLiteral("ID")).toLongLong();
-
-        LetterValues v;
-        v.firstName = row.value(QStringLiteral("FIRSTNAME")).toString();
-        v.lastName = row.value(QStringLiteral("LASTNAME")).toString();
-        v.fieldDate = row.value(QStringLiteral("FIELDDATE")).toString();
-        v.groupStart = row.value(QStringLiteral("GROUPSTART")).toString();
-        v.gap = row.value(QStringLiteral("GAP"));
-        v.teeGap = row.value(QStringLiteral("TEEGAP"));
-        v.addNotes = row.value(QStringLiteral("ADDNOTES")).toString();
-        v.graphic = row.value(QStringLiteral("GRAPHIC")).toString();
-
-        const QString graphPath = QDir(m_settings.exportFolder).filePath(v.graphic);
-        if (!QFileInfo::exists(graphPath)) {
-            LetterGraphRequest r;
-            r.teeBlock = row.value(QStringLiteral("TEEBLOCK")).toInt();
-            r.description = row.value(QStringLiteral("DESCRIPTION")).toString();
-            r.graphic = v.graphic;
-            r.stroke = row.value(QStringLiteral("STROKE"));
-            r.groupTee = row.value(QStringLiteral("GROUPTEE")).toString();
-            r.fieldDate = v.fieldDate;
-            r.batchId = row.value(QStringLiteral("BATCHID")).toLongLong();
-            r.filePath = graphPath;
-            m_graphs.makeLetterGraph(r);
-        }
-        v.graphExists = QFileInfo::exists(graphPath);
+        Letter letter;
+        letter.id = row.value(QStringLiteral("ID")).toLongLong();
+        letter.competition = row.value(QStringLiteral("BATCHID")).toLongLong();
+        const LetterValues v = valuesWithGraph(row, m_settings, m_graphs);
 
         QElapsedTimer clock;
         clock.start();
-        qint64* const spent[] = {timings ? &timings->merge : nullptr, timings ? &timings->marks : nullptr,
-                                 timings ? &timings->sending : nullptr};
-        const auto lap = [&](int what) {
-            if (spent[what])
-                *spent[what] += clock.nsecsElapsed();
-            clock.restart();
-        };
         // Another broadcast may have mailed it since the cursor opened.
-        const bool marked = marks.alreadyMarked(letterId);
-        lap(1);
-        if (!marked) {
-            bool sent = false;
+        letter.skip = marks.alreadyMarked(letter.id);
+        spend(&BroadcastTimings::marks, clock.nsecsElapsed());
+        clock.restart();
+        if (!letter.skip) {
             try {
                 const QString html = mailHtml(mergeLetter(kind, templ, m_caption, v), m_settings.aName,
                                               m_settings.aTitle, m_settings.aContact);
-                const MailMessage mail = message(kind, v, row.value(QStringLiteral("EMAIL")).toString().trimmed(),
-                                                 html, v.graphExists ? graphPath : QString());
-                lap(0);
-                smtp.send(mail);
-                sent = true;
+                const MailMessage mail =
+                    message(kind, v, row.value(QStringLiteral("EMAIL")).toString().trimmed(), html,
+                            v.graphExists ? graphPathOf(m_settings, v) : QString());
+                letter.sender = mail.envelopeSender();
+                letter.recipients = mail.envelopeRecipients();
+                letter.data = MimeBuilder::build(mail);
             } catch (const std::exception& e) {
-                failure(QString::fromUtf8(e.what()));
+                letter.failure = QString::fromUtf8(e.what());
             }
-            lap(2);
-            // A mailed letter that cannot be marked would be mailed again by
-            // every later run: that ends the broadcast.
-            if (sent && !m_settings.testSend)
-                marks.markLetter(letterId);
-            lap(1);
         }
+        spend(&BroadcastTimings::merge, clock.nsecsElapsed());
 
         cursor.next();
-        const qint64 next = cursor.eof() ? -1 : cursor.value(QStringLiteral("BATCHID")).toLongLong();
-        if (next != competition) {
-            if (!m_settings.testSend)
-                marks.markCompetition(competition);
-            competition = next;
+        letter.endsCompetition =
+            cursor.eof() || cursor.value(QStringLiteral("BATCHID")).toLongLong() != letter.competition;
+        return letter;
+    };
+
+    // One mail is with the server while the letter before it is settled and
+    // the one after it merged; the next mail is queued behind it, held.
+    std::optional<MailInFlight> mails;
+
+    // Everything after a letter's mail: its marks, the progress and its
+    // failure box, in the cursor's order. The mail queued after it is released
+    // only when the marks are committed: a mark that fails ends the run with
+    // nothing mailed after it.
+    int handled = 0;
+    const auto settle = [&](const Letter& letter, const std::optional<QString>& failure, bool mailQueued) {
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            // A mailed letter that cannot be marked would be mailed again by
+            // every later run: that ends the broadcast.
+            if (!letter.skip && !failure && !m_settings.testSend)
+                marks.markLetter(letter.id);
+            if (letter.endsCompetition && !m_settings.testSend)
+                marks.markCompetition(letter.competition);
+        } catch (...) {
+            if (mailQueued)
+                mails->release(false);
+            if (failure)
+                this->failure(*failure);
+            throw;
         }
+        spend(&BroadcastTimings::marks, clock.nsecsElapsed());
+        if (!mailQueued)
+            spend(&BroadcastTimings::marksWaited, clock.nsecsElapsed());
         ++handled;
         if (m_hooks.progress && count > 0)
             m_hooks.progress(std::min(100, int(std::lround((handled + 1) * 100.0 / count))));
+        if (mailQueued)
+            mails->release(true);
+        if (failure)
+            this->failure(*failure);
+    };
+
+    std::optional<Letter> letter = nextLetter();
+    try {
+        opening.get();
+    } catch (const SmtpConnectError& e) {
+        // The phase goes on: each letter fails at once with its own box.
+        ui::ShowMessage(e.message());
     }
+
+    mails.emplace(smtp);
+    std::optional<Letter> sending;  // its mail released
+    const auto settleSending = [&](bool mailQueued) {
+        const MailInFlight::Outcome o = mails->wait();
+        spend(&BroadcastTimings::sending, o.sendingNs);
+        spend(&BroadcastTimings::marksWaited, o.heldNs);
+        const Letter done = std::move(*sending);
+        sending.reset();
+        settle(done, o.accepted ? std::nullopt : std::optional<QString>(o.error), mailQueued);
+    };
+    while (letter) {
+        const bool mail = !letter->skip && !letter->failure;
+        if (mail)
+            mails->queue(letter->sender, letter->recipients, std::move(letter->data));
+        if (sending)
+            settleSending(mail);
+        else if (mail)
+            mails->release(true);
+        if (mail)
+            sending = std::move(letter);
+        else
+            settle(*letter, letter->failure, false);
+        try {
+            letter = nextLetter();
+        } catch (...) {
+            // The mail on its way is settled before the run ends.
+            if (sending)
+                settleSending(false);
+            throw;
+        }
+    }
+    if (sending)
+        settleSending(false);
     cursor.close();
     cursorTx.commit();
     marks.end();

@@ -10,6 +10,12 @@
 // the next run mails only the rest. Test mode sends everything to the test
 // address and writes nothing.
 //
+// For speed each mail goes out on a thread of its own while the letter before
+// it is marked and the next one merged; its last byte waits until that mark is
+// committed, so a mark that fails still ends the run with nothing mailed after
+// it. All database work, the hooks and every box stay on the calling thread,
+// in the letters' order.
+//
 // No widgets: boxes go through the presenter, the progress bar and pointer
 // through the hooks, the graph through LetterGraphMaker.
 #include "followup/broadcast/BroadcastSettings.h"
@@ -27,11 +33,16 @@ class LetterGraphMaker;
 class MailMessage;
 class MailTrafficLog;
 
-// Where a run spends its time (for the benchmark); nanoseconds.
+// Where a run spends its time (for the benchmark); nanoseconds. Each mail
+// is sent while the letter before it is marked and the one after it merged,
+// so the shares overlap.
 struct BroadcastTimings {
-    qint64 merge = 0;    // merge, HTML and message
-    qint64 marks = 0;    // marks and the check before each letter
-    qint64 sending = 0;  // SMTP send
+    qint64 logins = 0;       // POP3 and SMTP log-ins
+    qint64 merge = 0;        // merge, HTML and message bytes
+    qint64 marks = 0;        // marks and the check before each letter, all of it
+    qint64 marksWaited = 0;  // what the marks added to the run: a mail waiting for the mark before
+                             // it, or a mark with no mail in flight
+    qint64 sending = 0;      // SMTP sends, start to the server's answer
 };
 
 struct BroadcastHooks {

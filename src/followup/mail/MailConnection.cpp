@@ -101,7 +101,12 @@ void CurlSession::note(const QString& text)
 
 int CurlSession::debugCallback(CURL*, curl_infotype type, char* data, size_t size, void* self)
 {
-    static_cast<CurlSession*>(self)->trace(type, QByteArray(data, qsizetype(size)));
+    auto* session = static_cast<CurlSession*>(self);
+    // The message body and the TLS records pass here too: counted, not copied.
+    if (type == CURLINFO_DATA_OUT)
+        session->m_dataBytes += qint64(size);
+    else if (type == CURLINFO_TEXT || type == CURLINFO_HEADER_IN || type == CURLINFO_HEADER_OUT)
+        session->trace(type, QByteArray(data, qsizetype(size)));
     return 0;
 }
 
@@ -133,9 +138,6 @@ void CurlSession::trace(curl_infotype type, const QByteArray& data)
             if (!l.isEmpty())
                 traceLine(type == CURLINFO_HEADER_OUT ? '>' : '<', l);
         }
-        return;
-    case CURLINFO_DATA_OUT:
-        m_dataBytes += data.size();
         return;
     default:
         return;

@@ -9,6 +9,7 @@ void MailTrafficLog::write(const QString& client, char direction, const QString&
 {
     if (!isActive())
         return;
+    const std::lock_guard<std::mutex> lock(m_writing);
     QFile f(m_fileName);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text))
         return;

@@ -1,8 +1,10 @@
 #pragma once
 // Traffic log of the mail clients: one text file per caller, appended to
 // while active. Passwords and the AUTH exchange never reach it (the clients
-// mask them before writing).
+// mask them before writing). Lines from clients on different threads never
+// mix.
 #include <QString>
+#include <mutex>
 
 namespace tivra::followup {
 
@@ -24,6 +26,7 @@ public:
 private:
     QString m_fileName;
     bool m_active = false;
+    std::mutex m_writing;
 };
 
 } // namespace tivra::followup

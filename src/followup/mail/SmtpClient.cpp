@@ -14,13 +14,21 @@ namespace {
 struct Upload {
     const QByteArray* data;
     qsizetype pos = 0;
+    const SmtpClient::LastByteGate* gate = nullptr;  // until passed
 };
 
 size_t readUpload(char* buffer, size_t size, size_t n, void* user)
 {
     auto* up = static_cast<Upload*>(user);
     const qsizetype left = up->data->size() - up->pos;
-    const qsizetype len = qMin<qsizetype>(left, qsizetype(size * n));
+    if (up->gate && left == 1) {
+        if (!(*up->gate)())
+            return CURL_READFUNC_ABORT;
+        up->gate = nullptr;
+    }
+    qsizetype len = qMin<qsizetype>(left, qsizetype(size * n));
+    if (up->gate && len == left)
+        --len;  // the last byte waits for the gate
     std::memcpy(buffer, up->data->constData() + up->pos, size_t(len));
     up->pos += len;
     return size_t(len);
@@ -83,7 +91,8 @@ void SmtpClient::send(const MailMessage& message)
     sendRaw(message.envelopeSender(), message.envelopeRecipients(), data);
 }
 
-void SmtpClient::sendRaw(const QString& envelopeSender, const QStringList& recipients, const QByteArray& data)
+void SmtpClient::sendRaw(const QString& envelopeSender, const QStringList& recipients, const QByteArray& data,
+                         const LastByteGate& gate)
 {
     if (!m_connectFailure.isEmpty())
         throw MailError(QStringLiteral("Not connected: ") + m_connectFailure);
@@ -97,7 +106,7 @@ void SmtpClient::sendRaw(const QString& envelopeSender, const QStringList& recip
     curl_slist* rcpts = nullptr;
     for (const QString& r : recipients)
         rcpts = curl_slist_append(rcpts, ("<" + r.trimmed().toUtf8() + ">").constData());
-    Upload up{&data};
+    Upload up{&data, 0, gate && !data.isEmpty() ? &gate : nullptr};
     curl_easy_setopt(h, CURLOPT_MAIL_FROM, from.constData());
     curl_easy_setopt(h, CURLOPT_MAIL_RCPT, rcpts);
     curl_easy_setopt(h, CURLOPT_UPLOAD, 1L);

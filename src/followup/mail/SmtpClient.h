@@ -32,8 +32,14 @@ public:
     // connected: " + the reason), so a dead server costs one time-out, not
     // one per message, until disconnect() or the next connect().
     void send(const MailMessage& message);
+    // Asked, on the thread that sends, before the message's last byte is
+    // handed over: a server cannot accept a message before its end. true
+    // sends the byte; false abandons the message (the connection is closed,
+    // nothing is delivered, the send raises).
+    using LastByteGate = std::function<bool()>;
     // Sends ready-made message bytes (CRLF lines).
-    void sendRaw(const QString& envelopeSender, const QStringList& recipients, const QByteArray& data);
+    void sendRaw(const QString& envelopeSender, const QStringList& recipients, const QByteArray& data,
+                 const LastByteGate& gate = {});
     // Also forgets a failed connect().
     void disconnect() noexcept override;
 
