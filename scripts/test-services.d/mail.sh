@@ -3,7 +3,9 @@
 # as $2 stops them):
 #   SMTP (scripts/mail_test_server.py on python3-aiosmtpd): STARTTLS, implicit
 #   TLS and plain listeners, one AUTH user, refuses "refused*" recipients,
-#   stores what it accepts under $1/mail/inbox;
+#   stores what it accepts in its inbox (in memory under /dev/shm when there
+#   is one, else $1/mail/inbox; mails older than an hour are removed at each
+#   run);
 #   POP3 (dovecot-pop3d) with STLS on a test certificate and a passwd-file user.
 # Ports 25251 (STARTTLS), 25465 (TLS), 25252 (plain), 25110 (POP3), all
 # shifted together when others hold them. Safe to run again: this folder's
@@ -18,7 +20,15 @@ mkdir -p "$state"
 smtp_pidf="$state/smtp.pid"
 pop3_pidf="$state/pop3.pid"
 dc="$state/dovecot"
-inbox="$state/inbox"
+# The peer stands in for a mail server elsewhere: its files go to memory, not
+# to the disk whose flushes the program's own database waits for.
+if [[ -d /dev/shm && -w /dev/shm ]]; then
+  inbox="/dev/shm/tivra-test-inbox-$(printf '%s' "$state" | md5sum | cut -c1-12)"
+else
+  inbox="$state/inbox"
+fi
+# Raised whenever the peers' set-up changes, so that running ones are restarted.
+peer_setup=2
 
 stop_peers() { stop_recorded "$smtp_pidf"; stop_recorded "$pop3_pidf"; }
 
@@ -66,7 +76,8 @@ fi
 # Ports: those of our running peers, else the usual ones (shifted together
 # when another program or another state folder's peers hold them).
 running=0
-if recorded_alive "$smtp_pidf" && recorded_alive "$pop3_pidf"; then
+if recorded_alive "$smtp_pidf" && recorded_alive "$pop3_pidf" \
+   && [[ "$(cat "$state/setup" 2>/dev/null)" == "$peer_setup" ]]; then
   running=1
   # Peers from before the ports were recorded listen on the usual ones.
   [[ -s "$state/ports" ]] || echo "25251 25465 25252 25110" > "$state/ports"
@@ -77,6 +88,8 @@ fi
 read -r SMTP_STARTTLS_PORT SMTP_TLS_PORT SMTP_PLAIN_PORT POP3_PORT < "$state/ports"
 
 mkdir -p "$inbox"; chmod 1777 "$inbox"
+find "$inbox" -type f -mmin +60 -delete 2>/dev/null || true
+echo "$peer_setup" > "$state/setup"
 mkdir -p "$dc/run" "$dc/home"
 # POP3 (dovecot-pop3d)
 printf '%s:{PLAIN}%s:::::\n' "$MAIL_USER" "$MAIL_PASSWORD" > "$dc/passwd"
@@ -104,7 +117,11 @@ userdb {
   driver = static
   args = uid=dovecot gid=dovecot home=$dc/home/%u
 }
+# Log-in processes started ahead and reused, as a busy mail server runs
+# them: without, each connection waits for a new process to start.
 service pop3-login {
+  service_count = 0
+  process_min_avail = 1
   inet_listener pop3 {
     address = 127.0.0.1
     port = $POP3_PORT
@@ -112,6 +129,9 @@ service pop3-login {
   inet_listener pop3s {
     port = 0
   }
+}
+service pop3 {
+  process_min_avail = 1
 }
 CONF
 chown -R dovecot:dovecot "$dc/home"
