@@ -118,6 +118,27 @@ TEST(HelpWindow, UsableAboveAModalDialog)
     EXPECT_TRUE(w.isVisible());
 }
 
+TEST(HelpWindow, AskedFromAWindowOnTopItStaysOnTopToo)
+{
+    HelpWindow help(HelpCatalog::program());
+    struct Case
+    {
+        const char *name;
+        bool askingOnTop;
+    };
+    for (const Case c : {Case{"from a window on top", true}, Case{"from an ordinary window", false}}) {
+        SCOPED_TRACE(c.name);
+        QWidget asking;
+        asking.setWindowFlag(Qt::WindowStaysOnTopHint, c.askingOnTop);
+        asking.show();
+        QApplication::setActiveWindow(&asking);
+        ASSERT_EQ(QApplication::activeWindow(), &asking);
+        help.showTopic(help::preferences);
+        EXPECT_TRUE(help.isVisible());
+        EXPECT_EQ(help.windowFlags().testFlag(Qt::WindowStaysOnTopHint), c.askingOnTop);
+    }
+}
+
 namespace {
 
 class HelpLinksTest : public ::testing::Test

@@ -83,6 +83,14 @@ void HelpWindow::present()
         if (visible)
             show();
     }
+    // Asked from a window that stays on top of the others, help does too, or
+    // it would open behind the window it was asked from.
+    const QWidget *asking = QApplication::activeWindow();
+    if (asking && asking != this && asking != parentWidget()) {
+        const bool onTop = asking->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        if (windowFlags().testFlag(Qt::WindowStaysOnTopHint) != onTop)
+            setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    }
     show();
     raise();
     activateWindow();
