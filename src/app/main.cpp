@@ -1,4 +1,5 @@
 // TivraManager: slow-play monitoring for golf clubs.
+#include "app/EndWithMainWindow.h"
 #include "app/ProgramMainWindow.h"
 #include "app/SignalClose.h"
 #include "app/Startup.h"
@@ -26,6 +27,7 @@ int main(int argc, char **argv)
     QWidget *mainWindow = program.start(app.arguments().mid(1));
     if (!mainWindow)
         return 0;
+    tivra::app::EndWithMainWindow endWithMainWindow(*mainWindow);
     mainWindow->show();
     signalClose.mainWindowShown();
     // Reports left by a crash of the last run are offered once the window is up.

@@ -1,0 +1,58 @@
+// The program ends with its main window, though other windows (help, a chart)
+// are still open; a main window that refuses to close keeps it running.
+#include "app/EndWithMainWindow.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+using tivra::app::EndWithMainWindow;
+
+namespace {
+
+class MainWindow : public QWidget
+{
+public:
+    bool refuse = false;
+
+protected:
+    void closeEvent(QCloseEvent *event) override { refuse ? event->ignore() : event->accept(); }
+};
+
+} // namespace
+
+TEST(EndWithMainWindow, EndsWhenTheMainWindowClosesWithOtherWindowsOpen)
+{
+    struct Case
+    {
+        const char *name;
+        bool refuse;
+        int ends;
+    };
+    for (const Case c : {Case{"closes", false, 1}, Case{"refuses to close", true, 0}}) {
+        SCOPED_TRACE(c.name);
+        MainWindow main;
+        QWidget help; // a top-level window of its own, like the help window
+        main.show();
+        help.show();
+        int ends = 0;
+        EndWithMainWindow endWith(main, [&] { ++ends; });
+        main.refuse = c.refuse;
+        EXPECT_EQ(main.close(), !c.refuse);
+        QApplication::processEvents();
+        EXPECT_EQ(ends, c.ends);
+        EXPECT_TRUE(help.isVisible());
+    }
+}
+
+TEST(EndWithMainWindow, HidingIsNotClosing)
+{
+    MainWindow main;
+    main.show();
+    int ends = 0;
+    EndWithMainWindow endWith(main, [&] { ++ends; });
+    main.showMinimized();
+    QApplication::processEvents();
+    EXPECT_EQ(ends, 0);
+}
