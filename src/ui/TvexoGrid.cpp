@@ -41,12 +41,25 @@ void TvexoGrid::setModel(QAbstractItemModel *model)
     showOrdering();
 }
 
-void TvexoGrid::keyboardSearch(const QString &search)
+void TvexoGrid::fetchAllRows()
 {
     if (QAbstractItemModel *m = model())
         while (m->canFetchMore({}))
             m->fetchMore({});
+}
+
+void TvexoGrid::keyboardSearch(const QString &search)
+{
+    fetchAllRows();
     QTableView::keyboardSearch(search);
+}
+
+QModelIndex TvexoGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    // Plain End stays in the row; with Ctrl it goes to the last row.
+    if (cursorAction == MoveEnd && (modifiers & Qt::ControlModifier))
+        fetchAllRows();
+    return QTableView::moveCursor(cursorAction, modifiers);
 }
 
 void TvexoGrid::setCurrentRowColour(const QColor &colour)

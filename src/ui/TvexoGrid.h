@@ -66,6 +66,8 @@ signals:
                    Qt::KeyboardModifiers modifiers, const QPoint &pos);
 
 protected:
+    // Ctrl+End goes to the last row there is, not the last one read so far.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -74,6 +76,8 @@ protected:
 
 
 private:
+    // Has a model that reads its rows as they are needed read them all.
+    void fetchAllRows();
     void titleClicked(int section);
     void showOrdering();
 
