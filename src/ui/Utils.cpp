@@ -55,6 +55,9 @@ QString HtmlToText(const QString &html)
     doc.setHtml(html);
     QString text = doc.toPlainText();
     text.replace(QChar::Nbsp, u' ');
+    // A picture leaves the object replacement character behind; plain text
+    // has nothing to show in its place.
+    text.remove(QChar::ObjectReplacementCharacter);
     return text;
 }
 

@@ -27,6 +27,7 @@ TEST(HtmlToText, MarkupGoesEntitiesDecodeScriptsNeverRun)
     EXPECT_TRUE(text.contains(QStringLiteral("Gap 5 min"))) << text.toStdString();
     EXPECT_FALSE(text.contains(u'<'));
     EXPECT_FALSE(text.contains(QStringLiteral("EVIL")));
+    EXPECT_FALSE(text.contains(QChar::ObjectReplacementCharacter)) << "nothing stands in for the picture";
     const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
     EXPECT_GE(lines.size(), 2);
 }
