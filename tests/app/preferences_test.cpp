@@ -158,6 +158,21 @@ TEST_F(PreferencesTest, OpeningShowsTheSettingsAndTheClubRow)
     EXPECT_EQ(d->DBVersion->text(), "DB Version: 12");
 }
 
+// A label shows "&&" as one "&" only when it names a buddy; without one the
+// doubled sign would show as it is written.
+TEST_F(PreferencesTest, EveryAmpersandInALabelShowsAsOne)
+{
+    auto d = dialog();
+    int labelsWithAmpersands = 0;
+    for (const QLabel *label : d->findChildren<QLabel *>()) {
+        if (label->textFormat() == Qt::RichText || !label->text().contains(u'&'))
+            continue;
+        ++labelsWithAmpersands;
+        EXPECT_NE(label->buddy(), nullptr) << label->text().toStdString();
+    }
+    EXPECT_GE(labelsWithAmpersands, 1);
+}
+
 TEST_F(PreferencesTest, ShownUserNameDropsThePrefixExceptForSysdba)
 {
     struct Case

@@ -265,7 +265,11 @@ QWidget *TPreferences::buildServer()
     ServerName->addItem(QStringLiteral("localhost"));
     cbEmbedded = new QCheckBox(QStringLiteral("Local - Embedded"));
     BitBtn1 = new QPushButton(QStringLiteral("Test Connection"));
-    form->addRow(QStringLiteral("Remote Database Path && Filename:"), pathRow);
+    // The label names the path box: a doubled "&" shows as one only on a
+    // label with a buddy.
+    auto *pathLabel = new QLabel(QStringLiteral("Remote Database Path && Filename:"));
+    pathLabel->setBuddy(ComboBoxDBList);
+    form->addRow(pathLabel, pathRow);
     form->addRow(QStringLiteral("Server Name:"), ServerName);
     auto *testRow = new QHBoxLayout;
     testRow->addWidget(cbEmbedded);
