@@ -99,14 +99,20 @@ void TvexoGrid::showOrdering()
 void TvexoGrid::titleClicked(int section)
 {
     QAbstractItemModel *m = model();
-    if (!m || !m->headerData(section, Qt::Horizontal, OrderableRole).toBool())
+    if (!m || !m->headerData(section, Qt::Horizontal, OrderableRole).toBool()) {
+        // The header moved its arrow on the click; the order did not change.
+        showOrdering();
         return;
+    }
     commitOpenEditor();
     const QVariant now = m->headerData(section, Qt::Horizontal, OrderingRole);
     const Qt::SortOrder order = now.isValid() && now.toInt() == Qt::AscendingOrder ? Qt::DescendingOrder
                                                                                   : Qt::AscendingOrder;
     m->sort(section, order);
     showOrdering();
+    // The current row is kept in the new order: show where it went.
+    if (currentIndex().isValid())
+        scrollTo(currentIndex());
 }
 
 void TvexoGrid::applyGridColours(QStyleOptionViewItem &option, const QModelIndex &index) const

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QHeaderView>
 #include <QMenu>
 #include <QStandardItemModel>
 #include <QTest>
@@ -133,4 +134,65 @@ TEST(GridSearch, CtrlEndGoesToTheLastRowNotReadYet)
     EXPECT_EQ(grid.currentIndex().row(), 0) << "End alone stays in the row";
     QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
     EXPECT_EQ(grid.currentIndex().row(), 99);
+}
+
+namespace {
+
+// Rows "row 0" … "row 99" in two columns; only the first can order them.
+class OrderableModel : public QStandardItemModel
+{
+public:
+    OrderableModel() : QStandardItemModel(100, 2)
+    {
+        for (int r = 0; r < 100; ++r)
+            for (int c = 0; c < 2; ++c)
+                setItem(r, c, new QStandardItem(QStringLiteral("row %1").arg(r, 2, 10, QLatin1Char('0'))));
+    }
+    QVariant headerData(int section, Qt::Orientation o, int role) const override
+    {
+        if (o == Qt::Horizontal && role == TvexoGrid::OrderableRole)
+            return section == 0;
+        if (o == Qt::Horizontal && role == TvexoGrid::OrderingRole)
+            return section == 0 ? QVariant(int(m_order)) : QVariant();
+        return QStandardItemModel::headerData(section, o, role);
+    }
+    void sort(int column, Qt::SortOrder order) override
+    {
+        m_order = order;
+        QStandardItemModel::sort(column, order);
+        emit headerDataChanged(Qt::Horizontal, 0, 1);
+    }
+
+private:
+    Qt::SortOrder m_order = Qt::AscendingOrder;
+};
+
+} // namespace
+
+TEST(GridOrdering, TheArrowStaysOnTheOrderingColumnAndTheCurrentRowStaysInView)
+{
+    OrderableModel model;
+    TvexoGrid grid;
+    grid.setModel(&model);
+    grid.setSelectionBehavior(QAbstractItemView::SelectRows); // a title click selects no column
+    grid.resize(300, 200);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QHeaderView *header = grid.horizontalHeader();
+    ASSERT_EQ(header->sortIndicatorSection(), 0);
+
+    // A title that cannot order the rows leaves the arrow where it was.
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(1) + 10, header->height() / 2));
+    EXPECT_EQ(header->sortIndicatorSection(), 0);
+
+    grid.setCurrentIndex(model.index(95, 0));
+    grid.scrollTo(model.index(95, 0));
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    ASSERT_EQ(grid.currentIndex().data().toString(), "row 95");
+    EXPECT_EQ(grid.currentIndex().row(), 4);
+    EXPECT_TRUE(grid.viewport()->rect().intersects(grid.visualRect(grid.currentIndex())))
+        << "the current row is scrolled into view";
 }
