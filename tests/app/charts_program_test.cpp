@@ -275,3 +275,39 @@ TEST_F(ChartsProgramTest, TrendChartSavesAndAutoSaves)
     EXPECT_EQ(pixelsNear(jpeg, plot, QColor(192, 0, 0), 20), 0);
     EXPECT_EQ(pixelsNear(jpeg, plot, QColor(0, 128, 0), 20), 0);
 }
+
+// A new club's empty register: the chart commands say there is nothing to
+// chart instead of seeming to do nothing.
+TEST(ChartsOnAnEmptyRegister, EachCommandSaysThereIsNothingToChart)
+{
+    QTemporaryDir settingsDir;
+    tivra::test::store::useFreshRegisterSettings(settingsDir);
+    ClubDatabase db;
+    tivra::test::ScriptedPresenter presenter;
+    ProgramStoreEnvironment env;
+    data::TdmLocalStore store(env);
+    db.configure(store.IB_Connection1);
+    store.ConnectMain();
+    store.OpenDatasets();
+    TMainWindowFactory windows;
+    std::unique_ptr<QWidget> window(windows.createMainWindow(store));
+    auto *main = qobject_cast<TMain *>(window.get());
+    ASSERT_NE(main, nullptr);
+
+    const struct
+    {
+        const char *command, *caption;
+    } cases[] = {{"acnTrendGraph", "Trend Graph"}, {"acnGraphTeeBlock", "Tee Block Graph"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.command);
+        presenter.shown.clear();
+        main->commands().trigger(QString::fromLatin1(c.command));
+        ASSERT_EQ(presenter.shown.size(), 1u);
+        EXPECT_EQ(presenter.shown[0].caption, QString::fromLatin1(c.caption));
+        EXPECT_TRUE(presenter.shown[0].text().contains(QStringLiteral("to chart"))) << presenter.shown[0].text().toStdString();
+    }
+    EXPECT_EQ(reports::frmGrphTimeTrends, nullptr);
+    EXPECT_EQ(reports::frmGrphRoundTimeGaps, nullptr);
+    window.reset();
+    settings::setSettingsFilePath(QString());
+}

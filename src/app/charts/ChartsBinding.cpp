@@ -10,6 +10,7 @@
 #include "reports/charts/TfrmGrphTimeTrends.h"
 #include "settings/vexoConst.h"
 #include "ui/AppException.h"
+#include "ui/MessageDialog.h"
 
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -115,9 +116,26 @@ void ChartCommands::SaveExpansionChart(const QString &day)
     m_expansion->SaveExpansionChart(day);
 }
 
+namespace {
+
+// A chart command with nothing in the register to chart says so, rather than
+// seeming to do nothing.
+void nothingToChart(const QString &caption, const QString &what)
+{
+    ui::ExecuteMessageDlg(caption, {S("OK")}, ui::mbOK, ui::mtInformation,
+                          {S("There is no %1 to chart.").arg(what),
+                           S("Import a competition, or choose one in the register, first.")});
+}
+
+} // namespace
+
 void ChartCommands::ShowTrendChart(bool autoSave, const QString &dayName)
 {
     const MainDataStore *main = m_window.dataStore();
+    if (!autoSave && !currentCompetition(main)) {
+        nothingToChart(S("Trend Graph"), S("competition"));
+        return;
+    }
     reports::ShowTrendChart(autoSave, dayName, m_store.IB_TransactionEquipment,
                             [main] { return currentCompetition(main); }, &m_window);
 }
@@ -125,8 +143,10 @@ void ChartCommands::ShowTrendChart(bool autoSave, const QString &dayName)
 void ChartCommands::acnGraphTeeBlockExecute()
 {
     const auto round = currentRound(m_window.dataStore());
-    if (!round)
+    if (!round) {
+        nothingToChart(S("Tee Block Graph"), S("playing group"));
         return;
+    }
     using reports::frmGrphRoundTimeGaps;
     if (!frmGrphRoundTimeGaps) {
         frmGrphRoundTimeGaps = new reports::TfrmGrphRoundTimeGaps(m_store.IB_TransactionEquipment, 1, &m_window);
