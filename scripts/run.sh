@@ -8,6 +8,11 @@ bash "$root/scripts/build.sh"
 build="${TIVRA_BUILD_DIR:-$root/build}"
 # The embedded database lives in the data folder; made once, never overwritten.
 db="$HOME/My Documents/Tivra/Documents/TivraManager.fdb"
+# The program makes the Tivra folder with its three subfolders only when the
+# Tivra folder is missing: making the data folder here makes the others too.
+if [[ ! -d "$HOME/My Documents/Tivra" ]]; then
+  mkdir -p "$HOME/My Documents/Tivra/"{ImportData,Documents,ExportData}
+fi
 if [[ ! -e "$db" ]]; then
   "$build/src/data/tivra-createdb" "$db"
 fi
