@@ -84,10 +84,13 @@ QMap<QString, QString> schemaOf(tivra::data::Connection &c)
         out["R " + r.value(0).toString()] = r.value(1).toString() + "|" + r.value(2).toString();
     for (const auto &r : rows(c, "SELECT TRIM(I.RDB$INDEX_NAME), TRIM(I.RDB$RELATION_NAME), (SELECT LIST(TRIM("
                                  "S.RDB$FIELD_NAME)) FROM (SELECT * FROM RDB$INDEX_SEGMENTS ORDER BY "
-                                 "RDB$FIELD_POSITION) S WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME) FROM RDB$INDICES I "
+                                 "RDB$FIELD_POSITION) S WHERE S.RDB$INDEX_NAME = I.RDB$INDEX_NAME), "
+                                 // An expression index has no segments: its expression counts.
+                                 "TRIM(I.RDB$EXPRESSION_SOURCE) FROM RDB$INDICES I "
                                  "WHERE COALESCE(I.RDB$SYSTEM_FLAG, 0) = 0 AND I.RDB$INDEX_NAME NOT STARTING WITH "
                                  "'RDB$'"))
-        out["I " + r.value(0).toString()] = r.value(1).toString() + "(" + r.value(2).toString() + ")";
+        out["I " + r.value(0).toString()] =
+            r.value(1).toString() + "(" + r.value(2).toString() + ")" + r.value(3).toString();
     for (const auto &r : rows(c, "SELECT TRIM(RDB$EXCEPTION_NAME), RDB$MESSAGE FROM RDB$EXCEPTIONS "
                                  "WHERE COALESCE(RDB$SYSTEM_FLAG, 0) = 0"))
         out["E " + r.value(0).toString()] = r.value(1).toString();
@@ -117,6 +120,7 @@ struct Behaviour
     bool moveWithoutTeeGap;     // MOVEPLAYERTEE changed a tee time without a tee gap
     bool resetByRoles;          // OPERATOR or SUPERVISOR may run RESETDATABASE
     bool stagingIndexed;        // MEMBERSTAGING(MEMBERNO) has an index
+    bool membersByNameIndexed;  // MEMBERSIMPORT has an index on UPPER(LINKNAME)
 
     bool operator==(const Behaviour &) const = default;
 };
@@ -153,18 +157,24 @@ Behaviour behaviourOf(tivra::data::Connection &c)
                                  "'MEMBERNO'")
                            .toInt()
                        > 0;
+    b.membersByNameIndexed = scalar(c, "SELECT COUNT(*) FROM RDB$INDICES WHERE RDB$RELATION_NAME = 'MEMBERSIMPORT' "
+                                       "AND RDB$EXPRESSION_SOURCE CONTAINING 'UPPER(LINKNAME)' "
+                                       "AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0")
+                                 .toInt()
+                             > 0;
     return b;
 }
 
-const Behaviour faulty{"", 0, "23:50", true, true, false};
-const Behaviour mended{"SMITH, JOHN", 1, "", false, false, true};
+const Behaviour faulty{"", 0, "23:50", true, true, false, false};
+const Behaviour mended{"SMITH, JOHN", 1, "", false, false, true, true};
 
 std::ostream &operator<<(std::ostream &os, const Behaviour &b)
 {
     return os << "{link '" << b.newMemberLink.toStdString() << "', new beside one without number "
               << b.membersWithoutNumber << ", swipe-error round '" << b.swipeErrorRound.toStdString()
               << "', moved without tee gap " << b.moveWithoutTeeGap << ", reset by roles " << b.resetByRoles
-              << ", staging indexed " << b.stagingIndexed << "}";
+              << ", staging indexed " << b.stagingIndexed << ", members indexed by name " << b.membersByNameIndexed
+              << "}";
 }
 
 class UpgradeTest : public ::testing::Test
@@ -290,6 +300,27 @@ TEST_F(UpgradeTest, VersionTwelveFromBeforeTheRepairsIsMendedInPlace)
     EXPECT_EQ(again.run(db.connection()), VersionCheck::Outcome::Done);
     EXPECT_FALSE(again.repaired());
     EXPECT_TRUE(prompter.offered.isEmpty());
+}
+
+TEST_F(UpgradeTest, VersionTwelveWithTheFirstRepairsGetsTheLaterOnes)
+{
+    // Mended by the program before the member name index came.
+    TestDatabase db(QStringLiteral("level1.fdb"));
+    buildSchema(db);
+    db.exec(QStringLiteral("DROP INDEX IDX_MEMBERSIMPORT_ULINKNAME"));
+    db.exec(QStringLiteral("ALTER SEQUENCE SCHEMAREPAIR RESTART WITH 1"));
+    db.connection().disconnect();
+
+    RecordingPrompter prompter;
+    VersionCheck check(prompter, QStringLiteral("SYSDBA"), QString());
+    EXPECT_EQ(check.run(db.connection()), VersionCheck::Outcome::Done) << check.lastError().toStdString();
+    EXPECT_TRUE(check.repaired());
+    EXPECT_TRUE(prompter.offered.isEmpty());
+    db.connection().connect();
+    EXPECT_EQ(scalar(db.connection(), "SELECT GEN_ID(SCHEMAREPAIR, 0) FROM RDB$DATABASE").toInt(),
+              tivra::data::SchemaRepairLevel);
+    expectSameSchema(schemaOf(db.connection()), *reference);
+    EXPECT_EQ(behaviourOf(db.connection()), mended);
 }
 
 TEST_F(UpgradeTest, RepairsOfALaterProgramAreLeftAlone)

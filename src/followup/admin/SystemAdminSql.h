@@ -80,7 +80,9 @@ inline const QString statistics = QStringLiteral(
 
 // IB_Query1: the letters with their group, competition and member. The
 // member is found by name; of members sharing the name, the one with the
-// letter's GOLFLINK, else the first, so each letter is listed once.
+// letter's GOLFLINK, else the first, so each letter is listed once. The
+// names are looked up by the index on UPPER(LINKNAME); "ID+0" keeps the
+// engine from walking the whole primary key in order for each MIN instead.
 inline const QString letters = QStringLiteral(
     "SELECT L.ID, L.GOLFLINK, L.EVENTID, L.BATCHID, L.TEEBLOCK, M.FIRSTNAME, M.LASTNAME, L.PLAYER, L.GAP,"
     " P.GROUPSTART, P.GROUPTEE, B.DESCRIPTION, B.FIELDDAY, B.FIELDDATE, B.TEEGAP, M.EMAIL, M.EMAILBLOCK,"
@@ -90,8 +92,8 @@ inline const QString letters = QStringLiteral(
     "JOIN POPIMPORTBATCH B ON B.ID=L.BATCHID\n"
     "LEFT JOIN MEMBERSIMPORT M ON UPPER(M.LINKNAME)=UPPER(L.PLAYER)\n"
     " AND M.ID=COALESCE("
-    "(SELECT MIN(M2.ID) FROM MEMBERSIMPORT M2 WHERE M2.GOLFLINK=L.GOLFLINK AND UPPER(M2.LINKNAME)=UPPER(L.PLAYER)),"
-    " (SELECT MIN(M3.ID) FROM MEMBERSIMPORT M3 WHERE UPPER(M3.LINKNAME)=UPPER(L.PLAYER)))\n"
+    "(SELECT MIN(M2.ID+0) FROM MEMBERSIMPORT M2 WHERE M2.GOLFLINK=L.GOLFLINK AND UPPER(M2.LINKNAME)=UPPER(L.PLAYER)),"
+    " (SELECT MIN(M3.ID+0) FROM MEMBERSIMPORT M3 WHERE UPPER(M3.LINKNAME)=UPPER(L.PLAYER)))\n"
     "ORDER BY B.FIELDDATE DESC, SUBSTRING(P.GROUPTEE FROM 1 FOR 6) DESC, P.GROUPSTART ASC");
 
 inline const QString insertLetter = QStringLiteral(
