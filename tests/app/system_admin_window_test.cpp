@@ -287,6 +287,23 @@ TEST_F(SystemAdminWindowTest, MainWindowDeleteAndSaveReachTheWindow)
     EXPECT_EQ(letters.rowCount(), 1);
 }
 
+// The member list's row numbers are read whole, past the first nine.
+TEST_F(SystemAdminWindowTest, RowHeadersFitTheirNumbers)
+{
+    for (int i = 0; i < 12; ++i)
+        schema::exec(db.connection(), QStringLiteral("INSERT INTO MEMBERSIMPORT (FIRSTNAME, LASTNAME, LINKNAME, GOLFLINK) "
+                                                     "VALUES ('Extra', 'Member%1', 'MEMBER%1, EXTRA', '%2')")
+                                          .arg(i)
+                                          .arg(9000 + i));
+    TfrmSystemAdmin *form = openAdmin();
+    ASSERT_TRUE(form);
+    QApplication::processEvents();
+    const int rows = form->service().members().rowCount();
+    ASSERT_GE(rows, 10);
+    QHeaderView *header = form->vexoGridOfficers->verticalHeader();
+    EXPECT_GE(header->width(), QFontMetrics(header->font()).horizontalAdvance(QString::number(rows)) + 4);
+}
+
 TEST_F(SystemAdminWindowTest, DuplicatesTakeTheMemberGridAndDisableTheMemberOperations)
 {
     schema::exec(db.connection(), "INSERT INTO MEMBERSIMPORT (FIRSTNAME, LASTNAME, LINKNAME, GOLFLINK) "

@@ -62,7 +62,6 @@ ui::TvexoGrid *grid(const QString &name)
     // F2 edits; other keys search the current column as they are typed.
     g->setEditTriggers(QAbstractItemView::EditKeyPressed);
     g->verticalHeader()->setDefaultSectionSize(18);
-    g->verticalHeader()->setFixedWidth(12);
     QFont hf = g->horizontalHeader()->font();
     hf.setBold(true);
     g->horizontalHeader()->setFont(hf);
