@@ -106,30 +106,30 @@ private:
 
 } // namespace
 
-TEST(GridSearch, TypingFindsARowNotReadYet)
+// A grid on the growing model, its first row current.
+struct GridSearch : ::testing::Test
 {
     GrowingModel model;
     TvexoGrid grid;
-    grid.setModel(&model);
-    grid.resize(300, 200);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-    grid.setCurrentIndex(model.index(0, 0));
 
+    void SetUp() override
+    {
+        grid.setModel(&model);
+        grid.resize(300, 200);
+        grid.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+        grid.setCurrentIndex(model.index(0, 0));
+    }
+};
+
+TEST_F(GridSearch, TypingFindsARowNotReadYet)
+{
     QTest::keyClicks(&grid, QStringLiteral("row 87"));
     EXPECT_EQ(grid.currentIndex().row(), 87);
 }
 
-TEST(GridSearch, CtrlEndGoesToTheLastRowNotReadYet)
+TEST_F(GridSearch, CtrlEndGoesToTheLastRowNotReadYet)
 {
-    GrowingModel model;
-    TvexoGrid grid;
-    grid.setModel(&model);
-    grid.resize(300, 200);
-    grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
-    grid.setCurrentIndex(model.index(0, 0));
-
     QTest::keyClick(&grid, Qt::Key_End);
     EXPECT_EQ(grid.currentIndex().row(), 0) << "End alone stays in the row";
     QTest::keyClick(&grid, Qt::Key_End, Qt::ControlModifier);
