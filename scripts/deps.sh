@@ -10,7 +10,7 @@ BUILD_PACKAGES=(
   libcurl4-openssl-dev zlib1g-dev
   libqpdf-dev qpdf libxlsxwriter-dev
   libgtest-dev libgmock-dev
-  fonts-dejavu-core
+  fonts-dejavu-core fonts-wine
 )
 RUN_PACKAGES=( xvfb xauth xdg-utils )
 TEST_PACKAGES=(

@@ -7,6 +7,7 @@
 #include "data/fb/EngineSignals.h"
 #include "ui/AppException.h"
 #include "ui/LoginDialog.h"
+#include "ui/TahomaFace.h"
 
 #include <QTimer>
 
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
 {
     tivra::ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TivraManager"));
+    tivra::ui::registerTahomaFace();
     // Before the first connection: the engine must not end the attachments
     // on SIGTERM or SIGINT, the program closes them itself.
     const int signalFd = tivra::data::takeTerminationSignalsFromEngine();

@@ -1,5 +1,8 @@
 // One entry point for every test program: a QApplication exists so that tests
-// of windows and of Qt text and image classes run under the offscreen platform.
+// of windows and of Qt text and image classes run under the offscreen platform,
+// drawing in the same Tahoma-metric face as the program.
+#include "ui/TahomaFace.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
 
@@ -9,6 +12,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName("TivraManagerTests");
+    tivra::ui::registerTahomaFace();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
