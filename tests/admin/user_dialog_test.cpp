@@ -96,6 +96,81 @@ TEST(UserDialog, ExecuteOutcomes)
     }
 }
 
+// A new user's name must reach the server's user management as typed: the
+// login is the prefix "0P0" and the name, at most 31 bytes in UTF-8.
+TEST(UserDialog, NewUserNamesTheServerCannotTakeAreAskedAgain)
+{
+    const QString tooLong = QStringLiteral("User name can't be longer than 28 characters (an accented letter counts "
+                                           "as two)!");
+    const struct
+    {
+        const char *name;
+        QString typed;
+        const char *message; // nullptr: accepted at once
+    } cases[] = {
+        {"a blank inside is refused", QStringLiteral("mary jane"), "User name can't contain spaces!"},
+        {"a leading blank is refused", QStringLiteral(" MARY"), "User name can't contain spaces!"},
+        {"an empty name is refused", QString(), "User name can't be empty!"},
+        {"a character outside ISO 8859-1 is refused", QStringLiteral("\u0141UKASZ"),
+         "User name can't contain \"\u0141\": only Western European (ISO 8859-1) characters are allowed!"},
+        {"a control character is refused", QStringLiteral("AB\u0001C"),
+         "User name can't contain U+0001: only Western European (ISO 8859-1) characters are allowed!"},
+        {"28 characters fill the login", QString(28, QLatin1Char('X')), nullptr},
+        {"29 characters are one too many", QString(29, QLatin1Char('X')), nullptr},
+        {"14 accented letters fill the login", QString(14, QChar(0xC9)), nullptr},
+        {"15 accented letters are too many", QString(15, QChar(0xC9)), nullptr},
+        {"a single quote is taken as typed", QStringLiteral("O'BRIEN"), nullptr},
+        {"a double quote is taken as typed", QStringLiteral("O\"BRIEN"), nullptr},
+        {"an accented letter is taken as typed", QStringLiteral("JOS\u00C9"), nullptr},
+    };
+    for (const auto &c : cases) {
+        const bool refusedByLength = c.typed.toUtf8().size() > 28;
+        const QString expected = c.message ? QString::fromUtf8(c.message) : refusedByLength ? tooLong : QString();
+        tivra::test::ScriptedPresenter presenter;
+        TIB_UserDialog dlg;
+        dlg.SetUNameEdit(false);
+        int shown = 0;
+        dlg.setShower([&](TIBUserForm &f) {
+            if (++shown == 1) {
+                f.Edit1->setText(c.typed);
+                return QDialog::Accepted;
+            }
+            EXPECT_EQ(f.Edit1->text(), c.typed.toUpper()) << c.name << ": the name survives for correcting";
+            f.Edit1->setText(QStringLiteral("MARYJANE"));
+            return QDialog::Accepted;
+        });
+        EXPECT_TRUE(dlg.Execute()) << c.name;
+        if (expected.isEmpty()) {
+            EXPECT_EQ(shown, 1) << c.name;
+            EXPECT_TRUE(presenter.shown.empty()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(shown, 2) << c.name << ": shown again";
+        EXPECT_EQ(dlg.UserName(), "MARYJANE") << c.name;
+        ASSERT_EQ(presenter.shown.size(), 1u) << c.name;
+        EXPECT_EQ(presenter.shown[0].text(), expected) << c.name;
+        EXPECT_EQ(presenter.shown[0].type, tivra::ui::mtError) << c.name;
+    }
+}
+
+TEST(UserDialog, ALockedNameAndAnotherPrefixFollowTheirOwnRule)
+{
+    tivra::test::ScriptedPresenter presenter;
+    TIB_UserDialog locked;
+    locked.setUserName(QStringLiteral("SYSDBA"));
+    locked.SetUNameEdit(true);
+    locked.setShower([](TIBUserForm &) { return QDialog::Accepted; });
+    EXPECT_TRUE(locked.Execute()) << "an existing user's name is not checked again";
+
+    TIB_UserDialog unprefixed;
+    unprefixed.setLoginPrefix(QString());
+    unprefixed.setUserName(QString(31, QLatin1Char('X')));
+    unprefixed.setShower([](TIBUserForm &) { return QDialog::Accepted; });
+    EXPECT_TRUE(unprefixed.Execute()) << "without a prefix the name has all 31 bytes";
+    EXPECT_TRUE(presenter.shown.empty());
+    EXPECT_EQ(checkUserName(QString(32, QLatin1Char('X')), QString()), UserNameCheck::TooLong);
+}
+
 TEST(UserDialog, ReadingRule)
 {
     const struct { const char *typed; const char *read; } cases[] = {

@@ -484,3 +484,178 @@ TEST_F(PreferencesTest, ServerConnectionTestAsksTwiceAndSavesTheTestedServerAndP
     drop.connect();
     drop.dropDatabase();
 }
+
+// A club text is checked against its column (VARCHAR(100), ISO 8859-1)
+// before the row is posted: a text that does not fit is named in a box,
+// nothing is posted or saved, and the dialog stays open with what was typed.
+TEST_F(PreferencesTest, ClubTextsThatDoNotFitAreRefusedBeforeTheRowIsPosted)
+{
+    const QString hundred(100, QLatin1Char('T'));
+    const struct
+    {
+        const char *what;
+        bool subTitle;
+        QString typed;
+        const char *refusal; // nullptr: saved
+    } cases[] = {
+        {"a title of 100 characters is saved", false, hundred, nullptr},
+        {"a title of 101 characters is refused", false, hundred + QLatin1Char('T'),
+         "Report Title can hold at most 100 characters; it has 101."},
+        {"a sub-title of 101 characters is refused", true, hundred + QLatin1Char('S'),
+         "Report Sub-Title can hold at most 100 characters; it has 101."},
+        {"a letter outside ISO 8859-1 is refused", true, S("Łódź Golf Club"),
+         "Report Sub-Title cannot hold the character \"Ł\": only ISO 8859-1 (Western European) characters can "
+         "be stored."},
+        {"an accented Latin-1 letter is saved", true, S("Club de Golf de Genève"), nullptr},
+        {"an empty title is saved empty", false, QString(), nullptr},
+    };
+    for (const auto &c : cases) {
+        db.exec(S("UPDATE CUSTID SET REPORTTITLE = 'Before', REPORTSTITLE = 'Before Sub' WHERE ID = 1"));
+        st::RptTitle = S("Before");
+        st::RptSubTitle = S("Before Sub");
+        st::ExportFolder = folder("export");
+        st::SaveSettings();
+        const QByteArray settingsBefore = settingsFile();
+        presenter.shown.clear();
+        auto d = dialog();
+        QLineEdit *edit = c.subTitle ? d->IB_Edit8 : d->IB_Edit7;
+        const char *column = c.subTitle ? "REPORTSTITLE" : "REPORTTITLE";
+        edit->setText(c.typed);
+        emit edit->textEdited(edit->text());
+        d->ExportDir->setText(folder("export-typed"));
+        d->OKBtn->click();
+        if (!c.refusal) {
+            EXPECT_EQ(d->result(), QDialog::Accepted) << c.what;
+            EXPECT_TRUE(presenter.shown.empty()) << c.what;
+            EXPECT_EQ(club(column).toString(), c.typed) << c.what;
+            EXPECT_EQ(c.subTitle ? st::RptSubTitle : st::RptTitle, c.typed) << c.what;
+            continue;
+        }
+        ASSERT_EQ(presenter.shown.size(), 1u) << c.what;
+        EXPECT_EQ(presenter.shown[0].text(), S(c.refusal)) << c.what;
+        EXPECT_EQ(presenter.shown[0].type, ui::mtError) << c.what;
+        EXPECT_NE(d->result(), QDialog::Accepted) << c.what << ": the dialog stays open";
+        EXPECT_EQ(edit->text(), c.typed) << c.what << ": with what was typed";
+        EXPECT_EQ(settingsFile(), settingsBefore) << c.what << ": nothing saved";
+        EXPECT_NE(st::ExportFolder, folder("export-typed")) << c.what;
+        EXPECT_EQ(club(column).toString(), c.subTitle ? S("Before Sub") : S("Before")) << c.what;
+
+        // Corrected, it saves.
+        edit->setText(S("Corrected"));
+        emit edit->textEdited(edit->text());
+        presenter.shown.clear();
+        d->OKBtn->click();
+        EXPECT_EQ(d->result(), QDialog::Accepted) << c.what;
+        EXPECT_TRUE(presenter.shown.empty()) << c.what;
+        EXPECT_EQ(club(column).toString(), "Corrected") << c.what;
+    }
+}
+
+// The connection test commits the working transaction: a club text that
+// does not fit is refused there too, before anything is committed.
+TEST_F(PreferencesTest, TheConnectionTestRefusesAClubTextThatDoesNotFit)
+{
+    auto d = dialog();
+    d->IB_Edit7->setText(S("Łódź"));
+    emit d->IB_Edit7->textEdited(d->IB_Edit7->text());
+    d->ComboBoxDBList->setText(db.path());
+    d->cbEmbedded->setChecked(true);
+    presenter.answer(ui::mrYes);
+    EXPECT_NO_THROW(d->BitBtn1Click());
+    ASSERT_EQ(presenter.shown.size(), 2u);
+    EXPECT_EQ(presenter.shown[0].caption, "Connection Test Procedure");
+    EXPECT_TRUE(presenter.shown[1].text().startsWith(S("Report Title cannot hold the character \"Ł\"")));
+    EXPECT_TRUE(store->IB_Connection1.isConnected());
+    EXPECT_EQ(d->IB_Edit7->text(), S("Łódź"));
+}
+
+// "Save && Close" on a dialog nobody changed keeps every setting and the
+// club row as they were.
+TEST_F(PreferencesTest, SavingUnchangedKeepsEverySettingAsItWas)
+{
+    st::TestSend = true;
+    st::TestEmail = S("test.account@club.test");
+    st::CCName = S("Club Captain");
+    st::CCEmail = S("captain@club.test");
+    st::CC2Name = S("Match Secretary");
+    st::CC2Email = S("matches@club.test");
+    st::AName = S("Jo Marshal");
+    st::AEmail = S("jo@club.test");
+    st::ATitle = S("Course Marshal");
+    st::AContact = S("Pro shop\nPhone 555 0100");
+    st::PromptForTBSimulation = true;
+    st::DaysExpansion = 45;
+    st::TrendCycle = 180;
+    st::SMTPHost = S("mail.club.test");
+    st::SMTPLogin = S("club");
+    st::UseSMTPAuthentication = true;
+    st::SMTPPWord = S("s3cret");
+    st::Eureka = 1;
+    st::EurekaReports = true;
+    st::DetailedSMTPLog = true;
+    st::RptTitle = S("Royal Tivra Golf Club");
+    st::RptSubTitle = S("Pace of Play");
+    st::SimulatedTeeBlocks = S("Y");
+    st::SaveSettings();
+    // A limit with seconds and a tee gap typed beyond the arrows' 14 as well.
+    db.exec(S("UPDATE CUSTID SET REPORTTITLE = 'Royal Tivra Golf Club', PARLIMIT = '04:15:30', "
+              "STROKELIMIT = '04:40:00', DAYSCYCLE = 90, GAPADJUST = 5, GAPTRIGGER = 14, TEEGAP = 20, "
+              "SIMULATEDTEEBLOCKS = 'Y' WHERE ID = 1"));
+    const QByteArray fileBefore = settingsFile();
+    const char *const columns[] = {"CUSTID", "GOLFLINK", "GAPADJUST", "GAPTRIGGER", "STROKELIMIT", "PARLIMIT",
+                                   "DAYSCYCLE", "BRATIO", "TEEGAP", "TEEGAPSTROKE", "TEESTARTS", "REPORTTITLE",
+                                   "REPORTSTITLE", "SIMULATEDTEEBLOCKS", "DBVERSION"};
+    std::vector<QVariant> rowBefore;
+    for (const char *column : columns)
+        rowBefore.push_back(club(column));
+
+    const std::vector<std::pair<const char *, std::function<QVariant()>>> settings{
+        {"ImportFolder", [] { return QVariant(st::ImportFolder); }},
+        {"DataFolder", [] { return QVariant(st::DataFolder); }},
+        {"ExportFolder", [] { return QVariant(st::ExportFolder); }},
+        {"TestEmail", [] { return QVariant(st::TestEmail); }},
+        {"TestSend", [] { return QVariant(st::TestSend); }},
+        {"PromptForTBSimulation", [] { return QVariant(st::PromptForTBSimulation); }},
+        {"DaysExpansion", [] { return QVariant(st::DaysExpansion); }},
+        {"TrendCycle", [] { return QVariant(st::TrendCycle); }},
+        {"AName", [] { return QVariant(st::AName); }},
+        {"AEmail", [] { return QVariant(st::AEmail); }},
+        {"ATitle", [] { return QVariant(st::ATitle); }},
+        {"AContact", [] { return QVariant(st::AContact); }},
+        {"CCName", [] { return QVariant(st::CCName); }},
+        {"CCEmail", [] { return QVariant(st::CCEmail); }},
+        {"CC2Name", [] { return QVariant(st::CC2Name); }},
+        {"CC2Email", [] { return QVariant(st::CC2Email); }},
+        {"DBPath", [] { return QVariant(st::DBPath); }},
+        {"DBTarget", [] { return QVariant(st::DBTarget); }},
+        {"Embedded", [] { return QVariant(st::Embedded); }},
+        {"SMTPHost", [] { return QVariant(st::SMTPHost); }},
+        {"SMTPLogin", [] { return QVariant(st::SMTPLogin); }},
+        {"SMTPPWord", [] { return QVariant(st::SMTPPWord); }},
+        {"UseSMTPAuthentication", [] { return QVariant(st::UseSMTPAuthentication); }},
+        {"Eureka", [] { return QVariant(st::Eureka); }},
+        {"EurekaReports", [] { return QVariant(st::EurekaReports); }},
+        {"DetailedSMTPLog", [] { return QVariant(st::DetailedSMTPLog); }},
+        {"RptTitle", [] { return QVariant(st::RptTitle); }},
+        {"RptSubTitle", [] { return QVariant(st::RptSubTitle); }},
+        {"SimulatedTeeBlocks", [] { return QVariant(st::SimulatedTeeBlocks); }},
+    };
+    std::vector<QVariant> before;
+    for (const auto &s : settings)
+        before.push_back(s.second());
+
+    auto d = dialog();
+    d->OKBtn->click();
+    ASSERT_EQ(d->result(), QDialog::Accepted);
+    EXPECT_TRUE(presenter.shown.empty());
+    const auto text = [](const QVariant &v) { return v.toString().toStdString(); };
+    for (std::size_t i = 0; i < settings.size(); ++i)
+        EXPECT_EQ(text(settings[i].second()), text(before[i])) << settings[i].first << " as the program holds it";
+    st::LoadSettings();
+    for (std::size_t i = 0; i < settings.size(); ++i)
+        EXPECT_EQ(text(settings[i].second()), text(before[i])) << settings[i].first << " as the next start reads it";
+    EXPECT_EQ(settingsFile().toStdString(), fileBefore.toStdString());
+    for (std::size_t i = 0; i < std::size(columns); ++i)
+        EXPECT_TRUE(club(columns[i]) == rowBefore[i])
+            << columns[i] << ": " << text(club(columns[i])) << ", was " << text(rowBefore[i]);
+}

@@ -272,6 +272,77 @@ TEST_F(UserAdminDbTest, AddRefusesBadInputAndLeavesNothingHalfDone)
     EXPECT_FALSE(sysdbaService().displayUser(login(S("NOROLE"))));
 }
 
+// The login is the prefix and the name, as typed: the server's user
+// management keeps quotes and accented letters, but cuts a name at a blank,
+// cannot give a role to a name outside ISO 8859-1 and holds 31 bytes.
+TEST_F(UserAdminDbTest, AddTakesTheNameAsTypedOrRefusesItBeforeAnythingIsMade)
+{
+    const auto padded = [&](int length) { return tag + QString(length - tag.size(), QLatin1Char('X')); };
+    const struct
+    {
+        const char *what;
+        QString name;
+        const char *refusal; // nullptr: added
+    } cases[] = {
+        {"a single quote", tag + S("O'BRIEN"), nullptr},
+        {"a double quote", tag + S("O\"BRIEN"), nullptr},
+        {"an accented letter", tag + S("JOSÉ"), nullptr},
+        {"28 characters", padded(28), nullptr},
+        {"a blank inside", tag + S("MARY JANE"), "User name can't contain spaces!"},
+        {"a letter outside ISO 8859-1", tag + S("ŁUKASZ"), "only Western European (ISO 8859-1)"},
+        {"29 characters", padded(29), "can't be longer than 28 characters"},
+        {"accented letters over 31 bytes", tag + QString(14, QChar(0xC9)), "can't be longer than 28 characters"},
+    };
+    QStringList added;
+    for (const auto &c : cases) {
+        presenter.shown.clear();
+        presenter.answers.clear();
+        presenter.answer(ui::mrOk);
+        asker.answers.push_back([&](UserEntry e) {
+            e = withName(e, c.name, S("Mary"), S("Jane"), {});
+            e.password = S("pw123456");
+            return e;
+        });
+        const QString typedLogin = prefix + c.name;
+        if (!c.refusal) {
+            ASSERT_EQ(service->AddUser(), c.name) << c.what;
+            const auto stored = sysdbaService().displayUser(typedLogin);
+            ASSERT_TRUE(stored) << c.what;
+            EXPECT_EQ(stored->userName, typedLogin) << c.what;
+            EXPECT_EQ(heldRoles(typedLogin), QStringList{"ENQUIRER"}) << c.what;
+            EXPECT_TRUE(logsIn(typedLogin, S("pw123456"))) << c.what;
+            EXPECT_GE(service->indexStartingWith(c.name + S(" : Jane, Mary")), 0) << c.what;
+            sysdbaService().deleteUser(typedLogin);
+            added << typedLogin;
+            continue;
+        }
+        try {
+            service->AddUser();
+            ADD_FAILURE() << c.what << ": accepted";
+        } catch (const UserAdminError &e) {
+            EXPECT_TRUE(e.message().startsWith(S("User admininstration error! "))) << c.what;
+            EXPECT_TRUE(e.message().contains(S(c.refusal))) << c.what << ": " << e.message().toStdString();
+        }
+        EXPECT_TRUE(presenter.shown.empty()) << c.what << ": refused before the server is asked";
+        QStringList made;
+        for (const auto &u : sysdbaService().displayUsers())
+            if (u.userName.startsWith(prefix + tag))
+                made << u.userName;
+        EXPECT_TRUE(made.isEmpty()) << c.what << ": " << made.join(S(", ")).toStdString();
+        // The added names keep their grants; nothing else was granted.
+        data::Transaction t(db->connection());
+        data::Statement q(t, S("SELECT TRIM(RDB$USER) GRANTEE FROM RDB$USER_PRIVILEGES "
+                               "WHERE RDB$USER STARTING WITH :P"));
+        q.setParam(S("P"), prefix + tag);
+        for (q.open(); !q.eof(); q.next()) {
+            const QString grantee = q.row().text(S("GRANTEE"));
+            EXPECT_TRUE(added.contains(grantee)) << c.what << ": " << grantee.toStdString();
+        }
+        q.close();
+        t.commit();
+    }
+}
+
 TEST_F(UserAdminDbTest, EditKeepsOrReplacesThePassword)
 {
     makeUser(S("ED"), S("start123"), S("ed@club.test"));

@@ -164,6 +164,30 @@ TEST_F(SecurityServiceTest, TheNextActionFollowsARefusedOneAtOnce)
     }
 }
 
+// Firebird 3 keeps user names to 31 bytes of UTF-8; a look-up of a longer
+// name stops the server on an assertion, so none is ever sent.
+TEST_F(SecurityServiceTest, ANameOverThirtyOneBytesNeverReachesTheServer)
+{
+    const QString fits = QStringLiteral("0P0") + QString(14, QChar(0xC9));     // 31 bytes
+    const QString tooLong = QStringLiteral("0P0") + QString(15, QChar(0xC9));  // 33 bytes, 18 characters
+    EXPECT_NO_THROW(EXPECT_FALSE(svc.displayUser(fits).has_value()));
+    const std::vector<std::pair<const char *, std::function<void()>>> refused{
+        {"look up", [&] { svc.displayUser(tooLong); }},
+        {"add", [&] { svc.addUser({tooLong, QStringLiteral("pw1"), {}, {}, {}, {}}); }},
+        {"modify", [&] { svc.modifyUser({tooLong, QStringLiteral("pw1"), {}, {}, {}, {}}); }},
+        {"delete", [&] { svc.deleteUser(tooLong); }},
+    };
+    for (const auto &[what, action] : refused) {
+        try {
+            action();
+            ADD_FAILURE() << what << ": no error";
+        } catch (const FbError &e) {
+            EXPECT_EQ(e.message(), QStringLiteral("Invalid user name (maximum 31 bytes allowed)")) << what;
+        }
+    }
+    EXPECT_NO_THROW(svc.displayUsers()) << "the server still answers";
+}
+
 TEST_F(SecurityServiceTest, AddingAnExistingUserRaises)
 {
     svc.addUser({stored, QStringLiteral("pw1"), {}, {}, {}, {}});

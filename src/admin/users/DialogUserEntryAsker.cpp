@@ -16,6 +16,8 @@ std::optional<UserEntry> DialogUserEntryAsker::askUser(const QString &caption, c
     dlg.setGroup(initial.group);
     dlg.setPassword(initial.password);
     dlg.SetUNameEdit(existing);
+    if (!m_loginPrefix.isNull())
+        dlg.setLoginPrefix(m_loginPrefix);
     dlg.SetPWordEdit(true);
     if (!dlg.Execute())
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "admin/users/TIB_UserDialog.h"
 
 #include "admin/users/UserEntryRules.h"
+#include "data/fb/UserPrefix.h"
 #include "settings/vexoConst.h"
 #include "ui/MessageDialog.h"
 
@@ -110,7 +111,9 @@ TIBUserForm::TIBUserForm(QWidget *parent) : QDialog(parent)
 }
 
 TIB_UserDialog::TIB_UserDialog(QWidget *owner)
-    : fDlg(new TIBUserForm(owner)), m_shower([](TIBUserForm &f) { return f.exec(); })
+    : fDlg(new TIBUserForm(owner)),
+      m_shower([](TIBUserForm &f) { return f.exec(); }),
+      m_loginPrefix(data::defaultUserPrefix)
 {
 }
 
@@ -168,6 +171,14 @@ bool TIB_UserDialog::Execute()
         emailFlag = !settings::EmailAlerts || !ExtractEmail(fDlg->Edit6->text()).isEmpty();
         if (!ok)
             return false;
+        if (!fDlg->Edit1->isReadOnly()) {
+            const QString name = fDlg->Edit1->text();
+            const UserNameCheck nameCheck = checkUserName(name, m_loginPrefix);
+            if (nameCheck != UserNameCheck::Accepted) {
+                ui::MessageDlg(userNameMessage(nameCheck, name, m_loginPrefix), ui::mtError, ui::mbOK);
+                continue;
+            }
+        }
         const UserEntryCheck check =
             checkUserEntries(password, fDlg->Edit3->text(), fDlg->Edit6->text(), settings::EmailAlerts);
         if (check == UserEntryCheck::Accepted)

@@ -59,11 +59,15 @@ public:
 
     // True locks the user-name edit (an existing user).
     void SetUNameEdit(bool UEdit);
+    // What the caller puts in front of the name to make the login; an
+    // unlocked name must leave it room within the server's limit.
+    void setLoginPrefix(const QString &prefix) { m_loginPrefix = prefix; }
     void SetPWordEdit(bool PEdit);
 
     // Shows the form until the entries pass or the operator cancels; true
     // when valid entries were confirmed with OK. Failed checks are shown as
-    // error boxes; a blank in the password ends the dialog as cancelled.
+    // error boxes; a blank in the password ends the dialog as cancelled. An
+    // unlocked user name the server cannot take as typed is shown again.
     bool Execute();
 
     bool PswCheckFlag = true;
@@ -77,6 +81,7 @@ public:
 private:
     TIBUserForm *fDlg;
     Shower m_shower;
+    QString m_loginPrefix;
 };
 
 } // namespace tivra::admin

@@ -1,5 +1,6 @@
 #include "admin/users/UserAdminService.h"
 
+#include "admin/users/UserEntryRules.h"
 #include "admin/users/UserTexts.h"
 #include "data/fb/FbError.h"
 #include "data/model/DisplayFormat.h"
@@ -12,9 +13,6 @@
 namespace tivra::admin {
 
 namespace {
-
-// Firebird 3 keeps user names to 31 characters.
-constexpr int maxLoginLength = 31;
 
 QString errorText(const std::exception &e)
 {
@@ -155,11 +153,9 @@ std::optional<QString> UserAdminService::AddUser()
     }
     const QString shortName = entry->userName.trimmed();
     const QString login = loginPrefix + shortName;
-    if (shortName.isEmpty())
-        throw UserAdminError(IDS(65) + QStringLiteral("A user name is required."));
-    if (login.size() > maxLoginLength)
-        throw UserAdminError(IDS(65) + QStringLiteral("The user name is too long: at most %1 characters.")
-                                           .arg(maxLoginLength - loginPrefix.size()));
+    // The dialog refuses these already; an entry from elsewhere gets the same rule.
+    if (const UserNameCheck check = checkUserName(shortName, loginPrefix); check != UserNameCheck::Accepted)
+        throw UserAdminError(IDS(65) + userNameMessage(check, shortName, loginPrefix));
 
     IBOSecurityService1.setServerName(IB_Connection1.server());
     const bool exists = IBOSecurityService1.displayUser(login).has_value();

@@ -1,5 +1,7 @@
 #include "admin/users/UserEntryRules.h"
 
+#include "data/fb/Latin1.h"
+
 #include <QRegularExpression>
 
 namespace tivra::admin {
@@ -22,6 +24,63 @@ QString readNameField(const QString &text)
     while (i < text.size() && text.at(i) == QLatin1Char(' '))
         ++i;
     return text.mid(i);
+}
+
+namespace {
+
+// A character the server cannot keep in a name as typed, or the empty string.
+QString badNameCharacter(const QString &userName)
+{
+    const QString foreign = data::firstNonLatin1(userName);
+    if (!foreign.isEmpty())
+        return foreign;
+    for (const QChar c : userName)
+        if (c.category() == QChar::Other_Control)
+            return QString(c);
+    return {};
+}
+
+int nameBytesLeft(const QString &loginPrefix) { return maxLoginBytes - int(loginPrefix.toUtf8().size()); }
+
+} // namespace
+
+UserNameCheck checkUserName(const QString &userName, const QString &loginPrefix)
+{
+    if (userName.isEmpty())
+        return UserNameCheck::Empty;
+    for (const QChar c : userName)
+        if (c.isSpace())
+            return UserNameCheck::HasBlank;
+    if (!badNameCharacter(userName).isEmpty())
+        return UserNameCheck::BadCharacter;
+    if (userName.toUtf8().size() > nameBytesLeft(loginPrefix))
+        return UserNameCheck::TooLong;
+    return UserNameCheck::Accepted;
+}
+
+QString userNameMessage(UserNameCheck check, const QString &userName, const QString &loginPrefix)
+{
+    switch (check) {
+    case UserNameCheck::Empty:
+        return QStringLiteral("User name can't be empty!");
+    case UserNameCheck::HasBlank:
+        return QStringLiteral("User name can't contain spaces!");
+    case UserNameCheck::BadCharacter: {
+        const QString c = badNameCharacter(userName);
+        const QString shown = c.at(0).category() == QChar::Other_Control
+                                  ? QStringLiteral("U+%1").arg(c.at(0).unicode(), 4, 16, QLatin1Char('0')).toUpper()
+                                  : QLatin1Char('"') + c + QLatin1Char('"');
+        return QStringLiteral("User name can't contain %1: only Western European (ISO 8859-1) characters are "
+                              "allowed!")
+            .arg(shown);
+    }
+    case UserNameCheck::TooLong:
+        return QStringLiteral("User name can't be longer than %1 characters (an accented letter counts as two)!")
+            .arg(nameBytesLeft(loginPrefix));
+    case UserNameCheck::Accepted:
+        break;
+    }
+    return {};
 }
 
 UserEntryCheck checkUserEntries(const QString &password, const QString &confirmation, const QString &email,

@@ -88,8 +88,9 @@ public:
     static QString shownUserName(const QString &loginName);
     ServerFacts serverFacts() const;
 
-    // "Save && Close".
-    void save(const PreferenceValues &values);
+    // "Save && Close". False when a club text does not fit its column: a box
+    // named the field and its limit, and nothing was posted or saved.
+    bool save(const PreferenceValues &values);
     // Cancel: the pending edit of the club row is dropped.
     void cancel();
 
@@ -97,7 +98,8 @@ public:
     // The login prompt asks for the TCP/IP test and again for the store's own
     // connection. True when the store runs on the tested database.
     // Errors after the question are reported ("Connection Test Error") and
-    // rethrown to the caller.
+    // rethrown to the caller. Club texts that do not fit are refused first,
+    // as by save(): the test commits the working transaction.
     bool testConnection(const PreferenceValues &values, data::LoginPrompt *login, VersionChecker &versions);
 
     // The dialog's own connection (of the test only).
@@ -105,6 +107,9 @@ public:
 
 private:
     void openClubQuery();
+    // Checks the club row's texts against their columns before anything
+    // posts it; a text that cannot be stored is named in a box.
+    bool clubTextsFit();
     void connectTest(const PreferenceValues &values, data::LoginPrompt *login);
     void switchStore(const PreferenceValues &values, data::LoginPrompt *login, VersionChecker &versions);
     void call(const std::function<void()> &hook) const

@@ -493,8 +493,9 @@ void TPreferences::TabSheet2Show()
 
 void TPreferences::OKBtnClick()
 {
-    m_service.save(values());
-    accept();
+    // A club text that does not fit keeps the dialog open with what was typed.
+    if (m_service.save(values()))
+        accept();
 }
 
 void TPreferences::BitBtn1Click()

@@ -50,6 +50,7 @@ public:
             UserList2->setWindowTitle(QStringLiteral("User List"));
             // The window stays on top; its dialogs must open above it.
             m_asker.setOwner(UserList2);
+            m_asker.setLoginPrefix(m_service->loginPrefix);
             UserList2->setGuard([](const std::function<void()> &handler) { ui::guarded(handler); });
             for (QPushButton *w : {UserList2->AddUserBtn, UserList2->DelUserBtn, UserList2->PermissionsRefreshBtn})
                 w->setEnabled(true);

@@ -23,6 +23,19 @@ int readInt(const QByteArray &buf, int pos)
     return static_cast<int>(v);
 }
 
+// Firebird 3 keeps user names to 31 bytes. A longer name must never reach
+// the service: the server refuses it on add, but a look-up of one stops the
+// whole server on an assertion.
+constexpr int maxUserNameBytes = 31;
+
+QByteArray userNameBytes(const QString &userName)
+{
+    const QByteArray bytes = ServiceConnection::textBytes(userName);
+    if (bytes.size() > maxUserNameBytes)
+        throw FbError(QStringLiteral("Invalid user name (maximum %1 bytes allowed)").arg(maxUserNameBytes));
+    return bytes;
+}
+
 [[noreturn]] void malformed() { throw FbError(QStringLiteral("Malformed user list from the security service")); }
 
 // The user list is a run of tagged items; a new user starts at each user name.
@@ -98,7 +111,7 @@ QVector<SecurityUser> SecurityService::fetchUsers(const QString &userName)
 {
     SpbStart spb(isc_action_svc_display_user_adm);
     if (!userName.isEmpty())
-        spb.addString(isc_spb_sec_username, textBytes(userName));
+        spb.addString(isc_spb_sec_username, userNameBytes(userName));
     startAction(spb.builder());
 
     // The list may come in several answers; a user can straddle two of them.
@@ -147,7 +160,7 @@ void SecurityService::deleteUser(const QString &userName)
     if (userName.isEmpty())
         throw FbError(QStringLiteral("No user name given"));
     SpbStart spb(isc_action_svc_delete_user);
-    spb.addString(isc_spb_sec_username, textBytes(userName));
+    spb.addString(isc_spb_sec_username, userNameBytes(userName));
     startAction(spb.builder());
     waitForEnd();
 }
@@ -157,7 +170,7 @@ void SecurityService::writeUser(unsigned char action, const SecurityUserChange &
     if (user.userName.isEmpty())
         throw FbError(QStringLiteral("No user name given"));
     SpbStart spb(action);
-    spb.addString(isc_spb_sec_username, textBytes(user.userName));
+    spb.addString(isc_spb_sec_username, userNameBytes(user.userName));
     const auto addText = [&](unsigned char tag, const QString &value) {
         if (!value.isEmpty())
             spb.addString(tag, textBytes(value));
