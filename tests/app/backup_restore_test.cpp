@@ -16,6 +16,7 @@
 #include "support/MimeParse.h"
 #include "support/RawFirebird.h"
 #include "support/ScriptedPresenter.h"
+#include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 #include "ui/Utils.h"
 #include "StoreTestSupport.h"
@@ -296,6 +297,9 @@ TEST(BackupNames, AreMadeFromTheClubTheTimeStampAndTheFolders)
         EXPECT_EQ(r.inflated, "/data/17Tivra2018-2-22-9-5-3.fbk");
         EXPECT_EQ(r.restored, "/data/17Tivra2018-2-22-9-5-3.fdb");
         EXPECT_EQ(r.log, "/home/club/Export Data/TivraRestore.log");
+        const RestoreFileNames dotted = restoreFileNames(S("/data"), S(c.folder), S("/mail/club.2018.zip"));
+        EXPECT_EQ(dotted.inflated, "/data/club.2018.fbk");
+        EXPECT_EQ(dotted.restored, "/data/club.2018.fdb");
     }
 }
 
@@ -389,6 +393,15 @@ TEST_F(BackupTest, DamagedBackupsAndTheOpenDatabaseAreRefusedAndLeaveNothingBehi
 {
     const QByteArray good = fileBytes(makeZip(S("source")));
     ASSERT_GT(good.size(), 100);
+    // Whole, valid backups that restore without complaint, of databases that
+    // are no club's: one without the club tables, one whose settings row is gone.
+    tivra::test::TestDatabase stranger(S("stranger.fdb"));
+    stranger.exec(S("CREATE TABLE INVOICES (ID INTEGER NOT NULL PRIMARY KEY, AMOUNT NUMERIC(9,2))"));
+    stranger.connection().disconnect();
+    const QByteArray notAClub = fileBytes(makeZip(S("stranger"), stranger.path()));
+    ClubDatabase emptied(17);
+    emptied.exec(S("DELETE FROM CUSTID"));
+    const QByteArray noClubRow = fileBytes(makeZip(S("emptied"), emptied.path()));
 
     enum Target { Fresh, OpenDatabase, HeldCopy };
     struct Case
@@ -403,6 +416,8 @@ TEST_F(BackupTest, DamagedBackupsAndTheOpenDatabaseAreRefusedAndLeaveNothingBehi
         {"cut short", good.left(good.size() / 2), Fresh, "Backup Damaged"},
         {"empty", QByteArray(), Fresh, "Backup Damaged"},
         {"not a backup", deflate(QByteArray(70000, 'x')), Fresh, "Restore Failed"},
+        {"a backup of a database that is not a club's", notAClub, Fresh, "Restore Failed"},
+        {"a backup of a club database without its settings row", noClubRow, Fresh, "Restore Failed"},
         // The open database lives in its own folder as "club.fdb": a backup
         // named "club.zip" restored into that folder would land on it.
         {"the open database", good, OpenDatabase, "Database already exists"},
@@ -472,6 +487,19 @@ TEST_F(BackupTest, AnInflatedBackupLeftInTheDataFolderIsRestoredAsItIs)
     EXPECT_EQ(presenter.shown[0].lines, (QStringList{"Backup already exists, existing backup will be used.", inflated}));
     EXPECT_EQ(dataFiles(), QStringList{"17Tivra2018-2-22-9-5-3.fdb"}) << "the inflated backup is removed";
     EXPECT_EQ(scalarOf(r.restored, S("SELECT REPORTTITLE FROM CUSTID WHERE ID = 1")).toString(), "Royal Brae");
+}
+
+TEST_F(BackupTest, ABackupNamedWithInnerDotsRestoresUnderItsWholeName)
+{
+    files.answer = makeZip(S("club.2018"));
+    presenter.answer(tivra::ui::mrCancel);
+    BackupRestoreService s = service();
+    const auto r = s.restore();
+    ASSERT_EQ(r.outcome, BackupRestoreService::Outcome::Done) << captions().join(" | ").toStdString();
+    EXPECT_EQ(r.restored, dataFolder + S("/club.2018.fdb"));
+    EXPECT_EQ(dataFiles(), QStringList{"club.2018.fdb"});
+    EXPECT_EQ(st::DBPath, r.restored);
+    EXPECT_EQ(scalarOf(r.restored, S("SELECT CUSTID FROM CUSTID WHERE ID = 1")).toInt(), 17);
 }
 
 // A ".zip" the disk cannot take whole: the box names it and the system's
