@@ -34,6 +34,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <functional>
 #include <csignal>
 #include <cstring>
 #include <limits>
@@ -618,24 +619,27 @@ TEST_F(BackupTest, OnASmallExportDiskNothingIsTakenForABackupThatIsNotWhole)
     EXPECT_FALSE(statuses.contains(S("Email sent")));
     EXPECT_EQ(statuses.last(), "Backup not compressed - not emailed");
 
-    // A read-only export disk: the backup itself cannot be written.
-    ASSERT_TRUE(disk.setReadOnly(true));
-    presenter.shown.clear();
-    now = now.addSecs(1);
-    EXPECT_EQ(onSmallDisk.backup().outcome, BackupRestoreService::Outcome::Failed);
-    EXPECT_EQ(captions(), QStringList{"Backup Failed"});
-    EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              (QStringList{fbkName, logName, fillerName}));
-
-    // A full one: the same, and no partial file left to fill it further.
-    ASSERT_TRUE(disk.setReadOnly(false));
-    disk.fill();
-    presenter.shown.clear();
-    now = now.addSecs(1);
-    EXPECT_EQ(onSmallDisk.backup().outcome, BackupRestoreService::Outcome::Failed);
-    EXPECT_EQ(captions(), QStringList{"Backup Failed"});
-    EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
-              (QStringList{fbkName, logName, fillerName}));
+    // A read-only export disk, then a full one: the backup itself cannot be
+    // written, and no partial file is left to fill the disk further.
+    struct Case
+    {
+        const char *name;
+        std::function<bool()> make;
+    };
+    const Case cases[] = {
+        {"read-only", [&] { return disk.setReadOnly(true); }},
+        {"full", [&] { return disk.setReadOnly(false) && !disk.fill().isEmpty(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make());
+        presenter.shown.clear();
+        now = now.addSecs(1);
+        EXPECT_EQ(onSmallDisk.backup().outcome, BackupRestoreService::Outcome::Failed);
+        EXPECT_EQ(captions(), QStringList{"Backup Failed"});
+        EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{fbkName, logName, fillerName}));
+    }
 }
 
 TEST_F(BackupTest, MissingFoldersEndTheCommandsAfterTheirBoxes)
