@@ -8,18 +8,49 @@ bash "$root/scripts/build.sh"
 build="${TIVRA_BUILD_DIR:-$root/build}"
 # The embedded database lives in the data folder; made once, never overwritten.
 db="$HOME/My Documents/Tivra/Documents/TivraManager.fdb"
+# The program keeps the database it opened in its settings, and a restore
+# names the restored file there: the database is named on the command line
+# only the first time, when the settings name none, so the next start opens
+# the one the program chose. Section and key names are matched without
+# regard to case, as the program reads them.
+settings="${XDG_CONFIG_HOME:-$HOME/.config}/vexo/TivraManager.ini"
+saved=""
+if [[ -f "$settings" ]]; then
+  saved="$(awk '
+    /^[ \t]*\[.*\][ \t]*$/ {
+      name = $0; gsub(/^[ \t]*\[|\][ \t]*$/, "", name); server = (tolower(name) == "vexoserver"); next
+    }
+    server && index($0, "=") {
+      key = substr($0, 1, index($0, "=") - 1); gsub(/^[ \t]+|[ \t]+$/, "", key)
+      if (tolower(key) != "dbpath") next
+      value = substr($0, index($0, "=") + 1); gsub(/^[ \t]+|[ \t]+$/, "", value)
+      if (value ~ /^".*"$/) {
+        quoted = substr(value, 2, length(value) - 2); value = ""
+        for (i = 1; i <= length(quoted); i++) {
+          c = substr(quoted, i, 1)
+          if (c == "\\" && i < length(quoted)) { i++; c = substr(quoted, i, 1) }
+          value = value c
+        }
+      }
+      print value; exit
+    }' "$settings")"
+fi
 # The program makes the Tivra folder with its three subfolders only when the
 # Tivra folder is missing: making the data folder here makes the others too.
 if [[ ! -d "$HOME/My Documents/Tivra" ]]; then
   mkdir -p "$HOME/My Documents/Tivra/"{ImportData,Documents,ExportData}
 fi
-if [[ ! -e "$db" ]]; then
+if [[ ( -z "$saved" || "$saved" == "$db" ) && ! -e "$db" ]]; then
   "$build/src/data/tivra-createdb" "$db"
+fi
+database=() shown=""
+if [[ -z "$saved" ]]; then
+  database=( "/db=$db" ) shown=" \"/db=$db\""
 fi
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" && "${QT_QPA_PLATFORM:-}" != offscreen ]]; then
   echo "No display found: TivraManager is a desktop program."
-  echo "Run it in a virtual display with:  xvfb-run -a $build/src/app/TivraManager /em=1 \"/db=$db\""
+  echo "Run it in a virtual display with:  xvfb-run -a $build/src/app/TivraManager /em=1$shown"
   echo "or set DISPLAY and run this command again."
   exit 0
 fi
-exec "$build/src/app/TivraManager" /em=1 "/db=$db" "$@"
+exec "$build/src/app/TivraManager" /em=1 "${database[@]}" "$@"

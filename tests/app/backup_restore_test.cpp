@@ -16,6 +16,7 @@
 #include "support/MimeParse.h"
 #include "support/RawFirebird.h"
 #include "support/ScriptedPresenter.h"
+#include "support/TestDatabase.h"
 #include "support/TestEnv.h"
 #include "ui/Utils.h"
 #include "StoreTestSupport.h"
@@ -30,8 +31,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <functional>
+#include <csignal>
+#include <cstring>
+#include <limits>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 using namespace tivra::app;
@@ -90,6 +101,89 @@ QVariant scalarOf(const QString &path, const QString &sql)
     c.disconnect();
     return v;
 }
+
+// The process's file-size limit lowered for a while: a write beyond it fails
+// as on a full disk ("File too large"), without a mount or a privilege.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        ::getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit lower = m_old;
+        lower.rlim_cur = bytes;
+        m_set = ::setrlimit(RLIMIT_FSIZE, &lower) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+    bool set() const { return m_set; }
+
+private:
+    rlimit m_old{};
+    void (*m_handler)(int) = nullptr;
+    bool m_set = false;
+};
+
+// A small file system of its own (tmpfs) at a folder of the test, as a club's
+// small or nearly full export disk; where mounting is not permitted the test
+// that needs it is skipped.
+class SmallDisk
+{
+public:
+    SmallDisk(const QString &at, qint64 bytes) : m_at(QFile::encodeName(at))
+    {
+        QDir().mkpath(at);
+        m_options = "size=" + QByteArray::number(bytes);
+        m_mounted = ::mount("tmpfs", m_at.constData(), "tmpfs", MS_NOSUID | MS_NODEV, m_options.constData()) == 0;
+        if (!m_mounted)
+            m_why = QString::fromLocal8Bit(std::strerror(errno));
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(m_at.constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+    bool mounted() const { return m_mounted; }
+    const QString &why() const { return m_why; }
+    bool setReadOnly(bool readOnly)
+    {
+        const unsigned long flags = MS_REMOUNT | MS_NOSUID | MS_NODEV | (readOnly ? MS_RDONLY : 0);
+        return ::mount("tmpfs", m_at.constData(), "tmpfs", flags, m_options.constData()) == 0;
+    }
+    // Fills the disk with one file until only `room` bytes are left (none:
+    // full); the file's path.
+    QString fill(qint64 room = 0)
+    {
+        const QString path = QFile::decodeName(m_at) + QStringLiteral("/filler");
+        struct statvfs disk{};
+        QFile f(path);
+        if (::statvfs(m_at.constData(), &disk) != 0 || !f.open(QIODevice::Append | QIODevice::Unbuffered))
+            return path;
+        qint64 left = room == 0 ? std::numeric_limits<qint64>::max()
+                                : qint64(disk.f_bavail) * qint64(disk.f_frsize) - room;
+        const QByteArray page(4096, 'f');
+        while (left > 0) {
+            const qint64 written = f.write(page.constData(), qMin<qint64>(left, page.size()));
+            if (written <= 0)
+                break;
+            left -= written;
+        }
+        return path;
+    }
+
+private:
+    QByteArray m_at, m_options;
+    bool m_mounted = false;
+    QString m_why;
+};
 
 class ScriptedFiles : public FileChooser
 {
@@ -158,14 +252,14 @@ protected:
         return out;
     }
 
-    // A services backup of the club database, compressed; its path.
-    QString makeZip(const QString &name)
+    // A services backup of the club database (or of another one), compressed; its path.
+    QString makeZip(const QString &name, const QString &database = {})
     {
         const QString fbk = dir.filePath(name + S(".fbk"));
         tivra::data::BackupService bak;
         bak.setProtocol(tivra::data::ServiceProtocol::Local);
         bak.setUserName(S("SYSDBA"));
-        bak.setDatabaseName(db.path());
+        bak.setDatabaseName(database.isEmpty() ? db.path() : database);
         bak.setBackupFiles({fbk});
         bak.run();
         const QString zip = dir.filePath(name + S(".zip"));
@@ -204,6 +298,9 @@ TEST(BackupNames, AreMadeFromTheClubTheTimeStampAndTheFolders)
         EXPECT_EQ(r.inflated, "/data/17Tivra2018-2-22-9-5-3.fbk");
         EXPECT_EQ(r.restored, "/data/17Tivra2018-2-22-9-5-3.fdb");
         EXPECT_EQ(r.log, "/home/club/Export Data/TivraRestore.log");
+        const RestoreFileNames dotted = restoreFileNames(S("/data"), S(c.folder), S("/mail/club.2018.zip"));
+        EXPECT_EQ(dotted.inflated, "/data/club.2018.fbk");
+        EXPECT_EQ(dotted.restored, "/data/club.2018.fdb");
     }
 }
 
@@ -297,6 +394,15 @@ TEST_F(BackupTest, DamagedBackupsAndTheOpenDatabaseAreRefusedAndLeaveNothingBehi
 {
     const QByteArray good = fileBytes(makeZip(S("source")));
     ASSERT_GT(good.size(), 100);
+    // Whole, valid backups that restore without complaint, of databases that
+    // are no club's: one without the club tables, one whose settings row is gone.
+    tivra::test::TestDatabase stranger(S("stranger.fdb"));
+    stranger.exec(S("CREATE TABLE INVOICES (ID INTEGER NOT NULL PRIMARY KEY, AMOUNT NUMERIC(9,2))"));
+    stranger.connection().disconnect();
+    const QByteArray notAClub = fileBytes(makeZip(S("stranger"), stranger.path()));
+    ClubDatabase emptied(17);
+    emptied.exec(S("DELETE FROM CUSTID"));
+    const QByteArray noClubRow = fileBytes(makeZip(S("emptied"), emptied.path()));
 
     enum Target { Fresh, OpenDatabase, HeldCopy };
     struct Case
@@ -311,6 +417,8 @@ TEST_F(BackupTest, DamagedBackupsAndTheOpenDatabaseAreRefusedAndLeaveNothingBehi
         {"cut short", good.left(good.size() / 2), Fresh, "Backup Damaged"},
         {"empty", QByteArray(), Fresh, "Backup Damaged"},
         {"not a backup", deflate(QByteArray(70000, 'x')), Fresh, "Restore Failed"},
+        {"a backup of a database that is not a club's", notAClub, Fresh, "Restore Failed"},
+        {"a backup of a club database without its settings row", noClubRow, Fresh, "Restore Failed"},
         // The open database lives in its own folder as "club.fdb": a backup
         // named "club.zip" restored into that folder would land on it.
         {"the open database", good, OpenDatabase, "Database already exists"},
@@ -380,6 +488,158 @@ TEST_F(BackupTest, AnInflatedBackupLeftInTheDataFolderIsRestoredAsItIs)
     EXPECT_EQ(presenter.shown[0].lines, (QStringList{"Backup already exists, existing backup will be used.", inflated}));
     EXPECT_EQ(dataFiles(), QStringList{"17Tivra2018-2-22-9-5-3.fdb"}) << "the inflated backup is removed";
     EXPECT_EQ(scalarOf(r.restored, S("SELECT REPORTTITLE FROM CUSTID WHERE ID = 1")).toString(), "Royal Brae");
+}
+
+TEST_F(BackupTest, ABackupNamedWithInnerDotsRestoresUnderItsWholeName)
+{
+    files.answer = makeZip(S("club.2018"));
+    presenter.answer(tivra::ui::mrCancel);
+    BackupRestoreService s = service();
+    const auto r = s.restore();
+    ASSERT_EQ(r.outcome, BackupRestoreService::Outcome::Done) << captions().join(" | ").toStdString();
+    EXPECT_EQ(r.restored, dataFolder + S("/club.2018.fdb"));
+    EXPECT_EQ(dataFiles(), QStringList{"club.2018.fdb"});
+    EXPECT_EQ(st::DBPath, r.restored);
+    EXPECT_EQ(scalarOf(r.restored, S("SELECT CUSTID FROM CUSTID WHERE ID = 1")).toInt(), 17);
+}
+
+// A ".zip" the disk cannot take whole: the box names it and the system's
+// words, no part of it stays, and the backup it was made from is kept.
+TEST(CompressBackup, AZipThatCannotBeWrittenWholeIsRemovedAndTheBackupKept)
+{
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(S("Export Data"));
+    QDir().mkpath(folder);
+    const QString formerFolder = st::ExportFolder;
+    st::ExportFolder = folder;
+    tivra::test::ScriptedPresenter presenter;
+    VerboseWindow verbose{nullptr};
+    ScriptedFiles files;
+    BackupRestoreService s({}, verbose, files);
+
+    QRandomGenerator random(17);
+    QByteArray fewBits(100000, Qt::Uninitialized);
+    for (char &c : fewBits)
+        c = (random.generate() & 7) == 0 ? 'b' : 'a';
+    QByteArray noise(300000, Qt::Uninitialized);
+    random.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    struct Case
+    {
+        const char *name;
+        QByteArray backup;
+    };
+    // A stream shorter than one write of the file layer, and one of several.
+    const Case cases[] = {{"a short stream", fewBits}, {"a long stream", noise}};
+    const QString fbk = folder + S("/17Tivra2018-2-22-9-5-3.fbk");
+    const QString zip = folder + S("/17Tivra2018-2-22-9-5-3.zip");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 zipSize = deflate(c.backup).size();
+        ASSERT_GT(zipSize, 8192);
+        if (c.backup.size() == fewBits.size())
+            ASSERT_LT(zipSize, 16384) << "one write, kept back by a buffered file";
+        writeBytes(fbk, c.backup);
+        presenter.shown.clear();
+        bool compressed = true;
+        {
+            const FileSizeLimit limit(rlim_t(zipSize / 2));
+            ASSERT_TRUE(limit.set());
+            compressed = s.CompressBackup(fbk, S("/elsewhere/17Tivra2018-2-22-9-5-3.zip"));
+        }
+        EXPECT_FALSE(compressed);
+        ASSERT_EQ(presenter.shown.size(), 1u);
+        EXPECT_EQ(presenter.shown[0].caption, "Compression Failed");
+        const QStringList lines = presenter.shown[0].lines;
+        ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
+        EXPECT_EQ(lines.mid(0, 2), (QStringList{"The backup could not be compressed:", zip}));
+        EXPECT_TRUE(lines[2].contains(QString::fromLocal8Bit(std::strerror(EFBIG)))) << lines[2].toStdString();
+        EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::Hidden), QStringList{"17Tivra2018-2-22-9-5-3.fbk"});
+        EXPECT_EQ(fileBytes(fbk), c.backup);
+    }
+    st::ExportFolder = formerFolder;
+}
+
+TEST_F(BackupTest, OnASmallExportDiskNothingIsTakenForABackupThatIsNotWhole)
+{
+    // What a backup of the club takes, written where there is room.
+    BackupRestoreService s = service();
+    const auto roomy = s.backup();
+    ASSERT_EQ(roomy.outcome, BackupRestoreService::Outcome::Done) << captions().join(" | ").toStdString();
+    const qint64 fbkSize = fbkBeforeCompression.size();
+    const qint64 zipSize = QFileInfo(roomy.compressedFile).size();
+    const qint64 logSize = QFileInfo(roomy.logFile).size();
+    // Room for the backup and its log (the progress window keeps the first
+    // run's lines: the next log holds both) and for most of the zip.
+    ASSERT_GT(zipSize, 3 * 4096);
+    SmallDisk disk(dir.filePath(S("Small Disk")), fbkSize + 2 * logSize + zipSize + 64 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a tmpfs cannot be mounted here: " << disk.why().toStdString();
+
+    // Something else fills the disk while the backup is written: what is
+    // left when compression starts holds all but the zip's last pages.
+    QString filler;
+    const auto status = env.status;
+    env.status = [&](const QString &text) {
+        status(text);
+        if (text == S("Backup complete"))
+            filler = disk.fill(zipSize / 4096 * 4096 - 4096);
+    };
+    BackupRestoreService onSmallDisk = service();
+    exportFolder = dir.filePath(S("Small Disk"));
+    st::ExportFolder = exportFolder;
+    now = now.addSecs(1);
+    statuses.clear();
+    fbkBeforeCompression.clear();
+    const qsizetype linesBefore = memo().size();
+    const auto full = onSmallDisk.backup();
+    EXPECT_EQ(full.outcome, BackupRestoreService::Outcome::Failed);
+    ASSERT_EQ(captions(), QStringList{"Compression Failed"});
+    const QStringList lines = presenter.shown[0].lines;
+    ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.mid(0, 2), (QStringList{"The backup could not be compressed:", full.compressedFile}));
+    EXPECT_TRUE(lines[2].contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << lines[2].toStdString();
+
+    // The ".fbk" whole, its log ending on the failure, no ".zip", no mail.
+    const QString fbkName = QFileInfo(full.backupFile).fileName(), logName = QFileInfo(full.logFile).fileName();
+    const QString fillerName = QFileInfo(filler).fileName();
+    EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{fbkName, logName, fillerName}));
+    ASSERT_FALSE(fbkBeforeCompression.isEmpty());
+    EXPECT_EQ(fileBytes(full.backupFile), fbkBeforeCompression);
+    const QString failure = S("Backup not compressed....it has not been emailed, the backup file stays in the export folder");
+    EXPECT_EQ(memo().last(), failure);
+    EXPECT_TRUE(memo().mid(linesBefore).contains(S("Backup complete...")));
+    EXPECT_FALSE(memo().mid(linesBefore).contains(S("Emailing backup....please wait")));
+    const QStringList logLines = QString::fromLatin1(fileBytes(full.logFile)).split('\n', Qt::SkipEmptyParts);
+    ASSERT_GE(logLines.size(), 3);
+    EXPECT_EQ(logLines.mid(logLines.size() - 3),
+              (QStringList{"Backup complete...", "Compressing backup....", failure}));
+    EXPECT_EQ(full.mail, BackupMailOutcome::NotSent) << "no mail step";
+    EXPECT_TRUE(statuses.contains(S("Backup complete")));
+    EXPECT_FALSE(statuses.contains(S("Email sent")));
+    EXPECT_EQ(statuses.last(), "Backup not compressed - not emailed");
+
+    // A read-only export disk, then a full one: the backup itself cannot be
+    // written, and no partial file is left to fill the disk further.
+    struct Case
+    {
+        const char *name;
+        std::function<bool()> make;
+    };
+    const Case cases[] = {
+        {"read-only", [&] { return disk.setReadOnly(true); }},
+        {"full", [&] { return disk.setReadOnly(false) && !disk.fill().isEmpty(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.make());
+        presenter.shown.clear();
+        now = now.addSecs(1);
+        EXPECT_EQ(onSmallDisk.backup().outcome, BackupRestoreService::Outcome::Failed);
+        EXPECT_EQ(captions(), QStringList{"Backup Failed"});
+        EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+                  (QStringList{fbkName, logName, fillerName}));
+    }
 }
 
 TEST_F(BackupTest, MissingFoldersEndTheCommandsAfterTheirBoxes)

@@ -239,6 +239,35 @@ TEST_F(StartupTest, ThreeWrongPasswordsOnTheServerOpenWithoutData)
         EXPECT_FALSE(box.text().contains("wrong-")) << "no password in any box";
 }
 
+TEST_F(StartupTest, OwnerLoginRefusedByTheServerIsNamedAndTheProgramEnds)
+{
+    TIVRA_REQUIRE_SERVER();
+    tivra::test::ServerTestDatabase db;
+    db.connection().disconnect();
+    {
+        QSettings ini(dir.filePath("TivraManager.ini"), QSettings::IniFormat);
+        ini.setValue("VersionOwner/OwnerUser", "NO_SUCH_OWNER");
+        ini.setValue("VersionOwner/OwnerPassword", "not-the-owners");
+    }
+    Run run;
+    run.start({"/s=" + tivra::test::serverHost(), "/db=" + db.path(), "/u=SYSDBA",
+               "/p=" + tivra::test::sysdbaPassword(), "/em=0"});
+    EXPECT_EQ(run.versions.calls, 1);
+    EXPECT_EQ(run.mainWindow, nullptr);
+    EXPECT_EQ(run.windows.created, 0);
+    ASSERT_EQ(presenter.shown.size(), 1u) << captions().join(" | ").toStdString();
+    EXPECT_EQ(presenter.shown[0].kind, tivra::ui::BoxKind::Standard);
+    const QStringList lines = presenter.shown[0].text().split('\n');
+    ASSERT_EQ(lines.size(), 3) << presenter.shown[0].text().toStdString();
+    EXPECT_EQ(lines[0], "Version Check: Resource unload incomplete");
+    EXPECT_EQ(lines[1], "please try again");
+    EXPECT_TRUE(lines[2].startsWith("The database owner login NO_SUCH_OWNER could not connect: ")) << lines[2].toStdString();
+    EXPECT_TRUE(lines[2].contains("user name and password are not defined")) << lines[2].toStdString();
+    EXPECT_FALSE(presenter.shown[0].text().contains("not-the-owners")) << "no password in the box";
+    EXPECT_FALSE(presenter.shown[0].text().contains(tivra::test::sysdbaPassword()));
+    EXPECT_FALSE(run.store().IB_Connection1.isConnected());
+}
+
 TEST_F(StartupTest, EmbeddedSwitchNotADigitOpensWithoutData)
 {
     Run run;

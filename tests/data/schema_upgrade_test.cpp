@@ -437,8 +437,14 @@ TEST_F(UpgradeTest, OwnerConnectionFailure)
     RecordingPrompter prompter;
     VersionCheck check(prompter, QStringLiteral("SYSDBA"), QString());
     EXPECT_EQ(check.run(*main), VersionCheck::Outcome::ConnectionFailed);
-    EXPECT_EQ(prompter.connectionFailures,
+    // The two lines, then the owner login and the engine's own words on one line.
+    ASSERT_EQ(prompter.connectionFailures.size(), 3) << prompter.connectionFailures.join('|').toStdString();
+    EXPECT_EQ(prompter.connectionFailures.mid(0, 2),
               (QStringList{"Version Check: Resource unload incomplete", "please try again"}));
+    const QString third = prompter.connectionFailures[2];
+    EXPECT_TRUE(third.startsWith("The database owner login SYSDBA could not connect: ")) << third.toStdString();
+    EXPECT_TRUE(third.contains(db.path() + ".missing")) << third.toStdString();
+    EXPECT_FALSE(third.contains('\n'));
     EXPECT_TRUE(prompter.offered.isEmpty());
 }
 

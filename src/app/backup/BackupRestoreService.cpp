@@ -19,8 +19,11 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <unistd.h>
 
 namespace tivra::app {
 
@@ -44,21 +47,44 @@ QString messageOf(const std::exception &e)
 
 // One file through a streamed routine into another. The target is written
 // beside its name and renamed only once whole, so a file of that name is
-// always a complete one. Returns why it failed, empty when it did not.
+// always a complete one; a target not written whole is removed (QSaveFile
+// drops it). Returns why it failed, empty when it did not.
 QString streamFile(const QString &from, const QString &to, void (*pass)(QIODevice &, QIODevice &))
 {
     QFile source(from);
     QSaveFile target(to);
     if (!source.open(QIODevice::ReadOnly))
         return source.errorString();
-    if (!target.open(QIODevice::WriteOnly))
+    // Unbuffered: every write reaches the file at once and a full disk fails
+    // that write with the system's words. A buffered tail is written only
+    // while the file is closed, where QSaveFile loses the failure and takes
+    // a truncated file for a whole one.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return target.errorString();
     try {
         pass(source, target);
     } catch (const std::exception &e) {
         return messageOf(e);
     }
+    // Network file systems and the page cache report a lost write only here.
+    if (::fsync(target.handle()) != 0)
+        return QString::fromLocal8Bit(std::strerror(errno));
     return target.commit() ? QString() : target.errorString();
+}
+
+// Lines added to the end of a log, in the log's 8-bit code page; a short
+// write is taken back so the log does not end on half a line.
+void appendToLog(const QString &file, const QStringList &lines)
+{
+    QFile log(file);
+    if (!log.open(QIODevice::Append | QIODevice::Unbuffered))
+        return;
+    const qint64 size = log.size();
+    QByteArray bytes;
+    for (const QString &line : lines)
+        bytes += line.toLatin1() + '\n';
+    if (log.write(bytes) != bytes.size())
+        log.resize(size);
 }
 
 bool sameFile(const QString &a, const QString &b)
@@ -173,9 +199,16 @@ BackupRestoreService::BackupResult BackupRestoreService::backup()
     if (!backupThroughServices(result, site))
         return result;
     status(S("Backup complete"));
-    m_log.add(S("Compressing backup...."));
+    const QString compressing = S("Compressing backup....");
+    m_log.add(compressing);
     if (!CompressBackup(result.backupFile, result.compressedFile)) {
-        m_log.add(S("Backup not compressed....it has not been emailed"));
+        const QString failure =
+            S("Backup not compressed....it has not been emailed, the backup file stays in the export folder");
+        m_log.add(failure);
+        // The log saved at "Backup complete..." must not end on a success.
+        // The lines since are added to it: a full disk may not take a second
+        // copy of the whole log.
+        appendToLog(result.logFile, {compressing, failure});
         status(S("Backup not compressed - not emailed"));
         return result;
     }

@@ -36,14 +36,15 @@ QStringList TdlgVerbose::lines() const
 
 bool TdlgVerbose::WriteLog(const QString &fileName) const
 {
+    // Unbuffered and checked: on a full disk the write comes up short, and
+    // the file is then dropped rather than kept cut off.
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     QByteArray bytes;
     for (const QString &line : lines())
         bytes += line.toLatin1() + '\n';
-    file.write(bytes);
-    return file.commit();
+    return file.write(bytes) == bytes.size() && file.commit();
 }
 
 void TdlgVerbose::closeEvent(QCloseEvent *event)

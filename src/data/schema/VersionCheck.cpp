@@ -95,8 +95,12 @@ VersionCheck::Outcome VersionCheck::run(Connection &main)
         m_lastError = e.message();
         qCWarning(lcSchema).noquote() << "version check: owner connection failed:" << e.message();
         m_version.reset();
+        // The two lines alone leave a club's administrator guessing: the
+        // third says which login the server refused, and why.
         m_prompter.showConnectionFailure(
-            {QStringLiteral("Version Check: Resource unload incomplete"), QStringLiteral("please try again")});
+            {QStringLiteral("Version Check: Resource unload incomplete"), QStringLiteral("please try again"),
+             QStringLiteral("The database owner login %1 could not connect: %2")
+                 .arg(m_ownerUser, e.serverText().simplified())});
         return Outcome::ConnectionFailed;
     }
 
