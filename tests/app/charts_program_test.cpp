@@ -99,6 +99,7 @@ TEST_F(ChartsProgramTest, ExpansionChartFollowsTheRegistersWeekDay)
     rows.group(two, 2, "07:00", "04:00", {}, 0, "10th Tee");
     rows.rate(two, 1, 0.5);
     rows.rate(two, 2, 1.5);
+    rows.rate(two, 3, QVariant()); // a block without a rate: no point, never 0
     for (int b = 1; b <= 9; ++b) {
         rows.group(nine, b, "07:00", "04:00", {}, 0, qPrintable(QString("Tee %1").arg(b)));
         rows.rate(nine, b, 0.25 * b);
@@ -126,6 +127,10 @@ TEST_F(ChartsProgramTest, ExpansionChartFollowsTheRegistersWeekDay)
     EXPECT_EQ(activeTitles().size(), 8);
     EXPECT_EQ(activeTitles().last(), "Tee 8");
     EXPECT_EQ(expansion().content().averageTitle, "Average");
+    // Blocks 3 and 4 have a rate at the nine-block competition only (block 3
+    // a NULL one at the other, block 4 none): one point each.
+    EXPECT_EQ(expansion().content().lines[2].points, QList<QPointF>({QPointF(0, 0.75)}));
+    EXPECT_EQ(expansion().content().lines[3].points, QList<QPointF>({QPointF(0, 1.0)}));
 
     // Save: the dialog's bitmap and the report's JPEG.
     window->commands().trigger("SaveExpansionChart1");
@@ -232,6 +237,10 @@ TEST_F(ChartsProgramTest, TrendChartSavesAndAutoSaves)
         rows.group(b, 2, "12:00", "04:05");
     }
     const qint64 strokeDay = rows.competition(today.addDays(-1), "Yesterday", "Y");
+    // A stroke competition on the same week day stays out of its chart.
+    const qint64 strokeWeek = rows.competition(today.addDays(-56), "Stroke on the day", "Y");
+    rows.group(strokeWeek, 1, "07:00", "05:30");
+    rows.group(strokeWeek, 2, "12:00", "05:40");
     open();
     ASSERT_TRUE(store->IB_QEquipment.locate({lastWeek}));
     ASSERT_NE(charts, nullptr);

@@ -287,6 +287,25 @@ TEST_F(SystemAdminWindowTest, MainWindowDeleteAndSaveReachTheWindow)
     EXPECT_EQ(letters.rowCount(), 1);
 }
 
+// A note typed on a member that another workstation deleted meanwhile:
+// the main window's Save says so and the Notes box keeps it.
+TEST_F(SystemAdminWindowTest, SaveKeepsTheNoteOfAMemberDeletedElsewhere)
+{
+    TfrmSystemAdmin *form = openAdmin();
+    ASSERT_TRUE(form);
+    data::Dataset &members = form->service().members();
+    form->vexoGridOfficers->setCurrentIndex(members.index(rowOf(members, "LASTNAME", "BROWN"), 0));
+    form->memoNotes->setPlainText("spoke to him");
+    schema::exec(*reader, "DELETE FROM MEMBERSIMPORT WHERE LASTNAME='BROWN'");
+    boxes.shown.clear();
+    window->commands().trigger(QStringLiteral("acnSave"));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].lines.value(0), "The member no longer exists.");
+    EXPECT_EQ(form->memoNotes->toPlainText(), "spoke to him");
+    EXPECT_EQ(members.value("LASTNAME").toString(), "BROWN");
+    EXPECT_EQ(members.value("NOTES").toString(), "spoke to him");
+}
+
 // The member list's row numbers are read whole, past the first nine.
 TEST_F(SystemAdminWindowTest, RowHeadersFitTheirNumbers)
 {

@@ -202,33 +202,57 @@ TEST_F(PlayerHistoryTest, RoundsNewestFirstWithTheClubsIssueRuleAndLetterCounts)
     EXPECT_EQ(printed, QStringList({"history:::"}));
 }
 
-TEST_F(PlayerHistoryTest, GroupIsTheRoundsOwnTeeAndStartWithExactCaseMembers)
+// Round files name players "ADAMS, Lucy", the members' link names are in
+// capitals: the group finds its members without regard to case, and still
+// lists a player who is nobody's member.
+TEST_F(PlayerHistoryTest, GroupIsTheRoundsOwnTeeAndStartWithMembersMatchedWithoutCase)
 {
     member("JOHN", "SMITH", "111", "john@example.org");
     member("ANN", "JONES", "222", "");
-    member("TOM", "BROWN", "333", "tom@example.org");
+    const qint64 brown = member("TOM", "BROWN", "333", "tom@example.org");
+    const qint64 adams = member("LUCY", "ADAMS", "444", "lucy@example.org");
+    exec(c(), "UPDATE MEMBERSIMPORT SET DELETED='Y' WHERE ID=:ID", {{"ID", adams}});
     const qint64 b = competition(d1, "Medal. Round one");
     group(b, "1st Tee", "08:00:00", "04:00:00", 0);
     group(b, "10th Tee", "08:00:00", "04:00:00", 0);
     played(b, d1, "Medal. Round one", "SMITH, JOHN", "1st Tee", "08:00:00", "12:00:00");
     played(b, d1, "Medal. Round one", "JONES, ANN", "1st Tee", "08:00:00", "12:01:00");
     played(b, d1, "Medal. Round one", "brown, tom", "1st Tee", "08:00:00", "11:59:00");
+    played(b, d1, "Medal. Round one", "ADAMS, Lucy", "1st Tee", "08:00:00", "12:02:00");
+    played(b, d1, "Medal. Round one", "Visitor, Vic", "1st Tee", "08:00:00", "12:03:00");
     played(b, d1, "Medal. Round one", "OTHER, TEE", "10th Tee", "08:00:00");
+    letter(b, "333", 0);
+    letter(b, "444", 1);
 
     openFor("SMITH, JOHN");
     data::Dataset &g = service->group();
-    EXPECT_EQ(column(g, "PLAYER"), QStringList({"brown, tom", "SMITH, JOHN", "JONES, ANN"}));
-    EXPECT_EQ(column(g, "GOLFLINK"), QStringList({"", "111", "222"}));
+    EXPECT_EQ(column(g, "PLAYER"),
+              QStringList({"brown, tom", "SMITH, JOHN", "JONES, ANN", "ADAMS, Lucy", "Visitor, Vic"}));
+    EXPECT_EQ(column(g, "GOLFLINK"), QStringList({"333", "111", "222", "444", ""}));
+    EXPECT_EQ(column(g, "EMAIL"),
+              QStringList({"tom@example.org", "john@example.org", "", "lucy@example.org", ""}));
+    EXPECT_EQ(column(g, "MEMBERNO"), QStringList({"333", "111", "222", "444", ""}));
+    EXPECT_EQ(column(g, "GAPLETTERCOUNT"), QStringList({"1", "0", "0", "0", "0"}));
+    EXPECT_EQ(column(g, "LSLETTERCOUNT"), QStringList({"0", "0", "0", "1", "0"}));
 
     // Links: every player in grid order, the empty addresses kept; the
     // group is left on its last row.
     service->emailGroup();
     ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], "mailto:;john@example.org;?subject=RE%3A%20Medal.%20Round%20one%2C%20"
+    EXPECT_EQ(opened[0], "mailto:tom@example.org;john@example.org;;lucy@example.org;?subject=RE%3A%20Medal.%20Round%20one%2C%20"
                          + QString(opened[0]).section("%2C%20", 1, 1) + "%2C%20TeeTime%3A%2008%3A00%20AM");
-    EXPECT_EQ(g.currentRow(), 2);
+    EXPECT_EQ(g.currentRow(), 4);
     service->emailPlayer();
     EXPECT_TRUE(opened[1].startsWith("mailto:john@example.org?subject=RE%3A%20Medal"));
+
+    // The block of a player named in another case reaches the member.
+    g.setCurrentRow(0);
+    service->toggleEmailBlock();
+    EXPECT_EQ(scalar(*reader, "SELECT EMAILBLOCK FROM MEMBERSIMPORT WHERE ID=:ID", {{"ID", brown}}).toString(), "Y");
+    EXPECT_EQ(g.value(0, "EMAILBLOCK").toString(), "Y");
+    g.setCurrentRow(3);
+    service->toggleEmailBlock();
+    EXPECT_EQ(scalar(*reader, "SELECT EMAILBLOCK FROM MEMBERSIMPORT WHERE ID=:ID", {{"ID", adams}}).toString(), "Y");
 }
 
 TEST_F(PlayerHistoryTest, LinksEncodeWhatTheDescriptionHolds)

@@ -184,9 +184,12 @@ TEST_F(SystemAdminTest, OperationsWriteCommitAndAskAsTheTableSays)
         {"Cancel on Delete Member keeps the marked member", [&] { atMember(smith); }, {2},
          [&] { return service->deleteMember(); }, false, {"Delete Member"},
          [&] { EXPECT_EQ(read("SELECT COUNT(*) FROM MEMBERSIMPORT WHERE ID=:ID", {{"ID", smith}}).toInt(), 1); }},
-        {"a marked member is deleted after Delete Member", [&] { atMember(smith); }, {1},
+        {"a marked member is deleted after Delete Member, another marked member stays", [&] { atMember(smith); }, {1},
          [&] { return service->deleteMember(); }, true, {"Delete Member"},
-         [&] { EXPECT_EQ(read("SELECT COUNT(*) FROM MEMBERSIMPORT WHERE ID=:ID", {{"ID", smith}}).toInt(), 0); }},
+         [&] {
+             EXPECT_EQ(read("SELECT COUNT(*) FROM MEMBERSIMPORT WHERE ID=:ID", {{"ID", smith}}).toInt(), 0);
+             EXPECT_EQ(read("SELECT COUNT(*) FROM MEMBERSIMPORT WHERE ID=:ID", {{"ID", brown}}).toInt(), 1);
+         }},
         {"Cancel on Insert Player inserts nothing",
          [&] {
              atMember(jones);
@@ -280,6 +283,147 @@ TEST_F(SystemAdminTest, BoxTextsOfTheTwoDeleteStepsAndMissingRows)
     EXPECT_EQ(boxes.shown[0].lines, (QStringList{"Confirm to delete letter to " + player, "from email list."}));
     EXPECT_EQ(boxes.shown[1].caption, "Delete Letter");
     EXPECT_EQ(service->letters().rowCount(), 0);
+}
+
+// Insert Selected Player writes a letter only for a member that can get
+// one: a member without a link name is refused before the question, a
+// member deleted by another workstation after it.
+TEST_F(SystemAdminTest, InsertPlayerRefusesAMemberWithoutLinkNameOrDeletedElsewhere)
+{
+    const qint64 batch = competition(daysAgo(5));
+    const qint64 nameless = member("ANN", "JONES", "222");
+    const qint64 gone = member("TOM", "BROWN", "333");
+    exec(c(), "UPDATE MEMBERSIMPORT SET LINKNAME=NULL WHERE ID=:ID", {{"ID", nameless}});
+    letter(batch, "SMITH, JOHN", "111");
+    openService();
+    service->letters().first();
+    const auto letters = [this] { return read("SELECT COUNT(*) FROM POPMEMBERLETTERS").toInt(); };
+
+    struct Case
+    {
+        const char *does;
+        qint64 member;
+        std::function<void()> before, meanwhile;
+        std::vector<int> answers;
+        std::vector<QStringList> lines;
+    };
+    const Case cases[] = {
+        {"a member without a link name is refused with a box, no question", nameless, [] {}, [] {}, {},
+         {{"This member has no link name.", "A letter cannot be addressed to the member."}}},
+        {"a member with a blank link name likewise", nameless,
+         [&] { exec(*reader, "UPDATE MEMBERSIMPORT SET LINKNAME='  ' WHERE ID=:ID", {{"ID", nameless}}); },
+         [] {}, {}, {{"This member has no link name.", "A letter cannot be addressed to the member."}}},
+        {"a member deleted elsewhere after the list was read gets no letter", gone, [] {},
+         [&] { exec(*reader, "DELETE FROM MEMBERSIMPORT WHERE ID=:ID", {{"ID", gone}}); }, {1},
+         {{"Confirm to insert BROWN, TOM into", "to currently selected tee group/event."},
+          {"The member no longer exists."}}},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.does);
+        k.before();
+        service->save();
+        ASSERT_TRUE(service->members().locate({k.member}));
+        service->letters().first();
+        k.meanwhile();
+        boxes.shown.clear();
+        boxes.answers.assign(k.answers.begin(), k.answers.end());
+        EXPECT_FALSE(service->insertSelectedPlayer());
+        ASSERT_EQ(boxes.shown.size(), k.lines.size());
+        for (size_t i = 0; i < k.lines.size(); ++i) {
+            EXPECT_EQ(boxes.shown[i].caption, "Insert Player");
+            EXPECT_EQ(boxes.shown[i].lines, k.lines[i]);
+        }
+        EXPECT_EQ(letters(), 1);
+    }
+    // The list caught up with the deletion.
+    EXPECT_FALSE(service->members().locate({gone}));
+}
+
+// A note typed on a member that another workstation deleted meanwhile is
+// not lost without a word: Save and the operations say so and keep it.
+TEST_F(SystemAdminTest, ANoteOnAMemberDeletedElsewhereStaysWithABox)
+{
+    const qint64 jones = member("ANN", "JONES", "222");
+    member("TOM", "BROWN", "333");
+    openService();
+    ASSERT_TRUE(service->members().locate({jones}));
+    data::Dataset &m = service->members();
+    m.setValue("NOTES", "rang about the 9th");
+    exec(*reader, "DELETE FROM MEMBERSIMPORT WHERE ID=:ID", {{"ID", jones}});
+
+    struct Case
+    {
+        const char *does;
+        std::function<bool()> run;
+        const char *caption;
+    };
+    const Case cases[] = {
+        {"Save", [&] {
+             service->save();
+             return false;
+         }, "Save"},
+        {"Save again", [&] {
+             service->save();
+             return false;
+         }, "Save"},
+        {"Toggle Email Block", [&] { return service->toggleEmailBlock(); }, "Toggle Email Block"},
+        {"Mark All as processed", [&] { return service->markAllProcessed(); }, "Mark All as processed"},
+        {"a member filter", [&] {
+             service->toggleMemberFilter(MemberFilter::Deleted);
+             return false;
+         }, "Save"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.does);
+        boxes.shown.clear();
+        const int savesBefore = saves;
+        EXPECT_FALSE(k.run());
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, k.caption);
+        EXPECT_EQ(boxes.shown[0].type, ui::mtError);
+        EXPECT_EQ(boxes.shown[0].lines.value(0), "The member no longer exists.");
+        EXPECT_EQ(saves, savesBefore);
+        // Still pending, on its row, as typed.
+        EXPECT_EQ(m.state(), data::Dataset::State::Edit);
+        EXPECT_EQ(m.value("NOTES").toString(), "rang about the 9th");
+        EXPECT_EQ(m.rowCount(), 2);
+    }
+    EXPECT_FALSE(service->memberFilter(MemberFilter::Deleted));
+
+    // Closing the window discards it, and says so.
+    boxes.shown.clear();
+    service->close();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].lines,
+              (QStringList{"The member no longer exists.", "What was typed on it is discarded."}));
+    EXPECT_EQ(read("SELECT COUNT(*) FROM MEMBERSIMPORT").toInt(), 1);
+}
+
+// A note on a member that still exists is written by Save as before, and
+// leaving a gone member's row lets the next Save go through.
+TEST_F(SystemAdminTest, ANoteIsSavedAndLeavingTheGoneMemberDropsIt)
+{
+    const qint64 jones = member("ANN", "JONES", "222");
+    const qint64 brown = member("TOM", "BROWN", "333");
+    openService();
+    data::Dataset &m = service->members();
+    ASSERT_TRUE(m.locate({brown}));
+    m.setValue("NOTES", "kept");
+    service->save();
+    EXPECT_EQ(read("SELECT NOTES FROM MEMBERSIMPORT WHERE ID=:ID", {{"ID", brown}}).toString(), "kept");
+
+    ASSERT_TRUE(m.locate({jones}));
+    m.setValue("NOTES", "lost with its member");
+    exec(*reader, "DELETE FROM MEMBERSIMPORT WHERE ID=:ID", {{"ID", jones}});
+    service->save();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(m.value("NOTES").toString(), "lost with its member");
+    ASSERT_TRUE(m.locate({brown}));
+    boxes.shown.clear();
+    service->save();
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(m.rowCount(), 1);
+    EXPECT_EQ(read("SELECT NOTES FROM MEMBERSIMPORT WHERE ID=:ID", {{"ID", brown}}).toString(), "kept");
 }
 
 TEST_F(SystemAdminTest, MarkAllAsProcessedAlsoMarksLettersNotShown)

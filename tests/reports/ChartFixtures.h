@@ -137,7 +137,8 @@ public:
                    {QStringLiteral("I"), QString::fromLatin1(ignore)}});
         return id;
     }
-    void rate(qint64 batch, int block, double rate)
+    // A NULL rate: a block whose rate could not be worked out.
+    void rate(qint64 batch, int block, const QVariant &rate)
     {
         m_db.exec(QStringLiteral("INSERT INTO EXPANSIONRATES (ID, BATCHID, TEEBLOCK, EXPRATE) VALUES (:ID, :B, :K, :R)"),
                   {{QStringLiteral("ID"), ++m_id}, {QStringLiteral("B"), batch}, {QStringLiteral("K"), block},

@@ -248,6 +248,13 @@ void SystemAdminService::open()
 
 void SystemAdminService::close()
 {
+    if (pendingMemberEditGone()) {
+        // The window goes: what was typed on a member deleted elsewhere
+        // cannot be kept, and the user is told so.
+        tell(S("Close"), ui::mtError,
+             {S("The member no longer exists."), S("What was typed on it is discarded.")});
+        m_members.cancel();
+    }
     for (data::Dataset *d : {&m_members, &m_duplicates, &m_statistics, &m_letters})
         d->postEdits();
     for (data::Dataset *d : {&m_members, &m_duplicates, &m_statistics, &m_letters})
@@ -257,6 +264,8 @@ void SystemAdminService::close()
 
 void SystemAdminService::save()
 {
+    if (!ownEditsWritable(S("Save")))
+        return;
     m_admin.commitAndRefresh();
 }
 
@@ -277,6 +286,8 @@ void SystemAdminService::toggleMemberFilter(MemberFilter filter)
     bool &flag = filter == MemberFilter::Letters   ? settings::AdminFilterLetters
                  : filter == MemberFilter::Deleted ? settings::AdminFilterDeleted
                                                    : settings::AdminFilterLastImport;
+    if (!ownEditsWritable(S("Save")))
+        return;
     flag = !flag;
     m_members.invalidateSql();
     save();
@@ -284,6 +295,8 @@ void SystemAdminService::toggleMemberFilter(MemberFilter filter)
 
 void SystemAdminService::toggleUnprocessedOnly()
 {
+    if (!ownEditsWritable(S("Save")))
+        return;
     settings::AdminUnprocessedOnly = !settings::AdminUnprocessedOnly;
     m_letters.invalidateSql();
     save();
@@ -363,11 +376,25 @@ void SystemAdminService::openHistory(MemberSource source)
     m_history(list);
 }
 
-void SystemAdminService::flushOwnEdits()
+bool SystemAdminService::flushOwnEdits(const QString &caption)
 {
+    if (!ownEditsWritable(caption))
+        return false;
     // Posting writes the edit in this window's transaction; committing it
     // releases the row before the working transaction writes it.
     m_admin.commit();
+    return true;
+}
+
+bool SystemAdminService::ownEditsWritable(const QString &caption)
+{
+    if (!pendingMemberEditGone())
+        return true;
+    // Written now, the edit would change no row and be lost without a
+    // word: it stays in the member's fields until the user leaves it.
+    tell(caption, ui::mtError,
+         {S("The member no longer exists."), S("What was typed on it cannot be saved.")});
+    return false;
 }
 
 bool SystemAdminService::write(const QString &sql, const QVariantMap &params, const QString &caption,
@@ -379,14 +406,34 @@ bool SystemAdminService::write(const QString &sql, const QVariantMap &params, co
         m_cursor.setParam(it.key(), it.value());
     m_cursor.execute();
     if (!missing.isEmpty() && m_cursor.rowsAffected() == 0) {
-        // Deleted elsewhere in the meantime: the lists catch up.
-        m_work.commitAndRefresh();
-        save();
-        tell(caption, ui::mtError, {missing});
+        missingRow(caption, missing);
         return false;
     }
     commitBoth();
     return true;
+}
+
+void SystemAdminService::missingRow(const QString &caption, const QString &missing)
+{
+    // Deleted elsewhere in the meantime: the lists catch up.
+    m_work.commitAndRefresh();
+    m_admin.commitAndRefresh();
+    tell(caption, ui::mtError, {missing});
+}
+
+bool SystemAdminService::memberStillExists()
+{
+    data::Statement q(m_work, S("SELECT COUNT(*) N FROM MEMBERSIMPORT WHERE ID=:ID"));
+    q.setParam(S("ID"), m_members.value(S("ID")));
+    q.open();
+    return !q.eof() && q.row().int64(S("N")) > 0;
+}
+
+bool SystemAdminService::pendingMemberEditGone()
+{
+    if (m_members.state() != data::Dataset::State::Edit || !m_members.isModified())
+        return false;
+    return !memberStillExists();
 }
 
 void SystemAdminService::commitBoth()
@@ -409,10 +456,23 @@ bool SystemAdminService::insertSelectedPlayer()
         return false;
     }
     const QString linkName = text(m_members, "LINKNAME");
+    // The letter is addressed to the player by this name: without it the
+    // letter would reach nobody.
+    if (linkName.trimmed().isEmpty()) {
+        tell(S("Insert Player"), ui::mtError,
+             {S("This member has no link name."), S("A letter cannot be addressed to the member.")});
+        return false;
+    }
     if (!confirmed(S("Insert Player"),
                    {S("Confirm to insert ") + linkName + S(" into"), S("to currently selected tee group/event.")}))
         return false;
-    flushOwnEdits();
+    if (!flushOwnEdits(S("Insert Player")))
+        return false;
+    if (!memberStillExists()) {
+        // Deleted elsewhere in the meantime: no letter for nobody.
+        missingRow(S("Insert Player"), S("The member no longer exists."));
+        return false;
+    }
     const QVariantMap params{
         {S("BATCHID"), m_letters.value(S("BATCHID"))},   {S("EVENTID"), m_letters.value(S("EVENTID"))},
         {S("TEEBLOCK"), m_letters.value(S("TEEBLOCK"))}, {S("GAP"), m_letters.value(S("GAP"))},
@@ -426,7 +486,8 @@ bool SystemAdminService::toggleEmailBlock()
 {
     if (!hasMember())
         return false;
-    flushOwnEdits();
+    if (!flushOwnEdits(S("Toggle Email Block")))
+        return false;
     const bool blockNow = text(m_members, "EMAILBLOCK").trimmed() == QLatin1String("N");
     return write(blockNow ? S("UPDATE MEMBERSIMPORT SET EMAILBLOCK='Y' WHERE ID=:ID")
                           : S("UPDATE MEMBERSIMPORT SET EMAILBLOCK='N' WHERE ID=:ID"),
@@ -436,7 +497,8 @@ bool SystemAdminService::toggleEmailBlock()
 
 bool SystemAdminService::markAllProcessed()
 {
-    flushOwnEdits();
+    if (!flushOwnEdits(S("Mark All as processed")))
+        return false;
     return write(S("UPDATE POPMEMBERLETTERS SET PROCESSED='Y' WHERE PROCESSED='N'"), {}, {}, {});
 }
 
@@ -449,7 +511,8 @@ bool SystemAdminService::deleteLetter()
     if (!confirmed(S("Delete Letter"),
                    {S("Confirm to delete letter to ") + text(m_letters, "PLAYER"), S("from email list.")}))
         return false;
-    flushOwnEdits();
+    if (!flushOwnEdits(S("Delete Letter")))
+        return false;
     return write(S("DELETE FROM POPMEMBERLETTERS WHERE ID=:ID"), {{S("ID"), m_letters.value(S("ID"))}},
                  S("Delete Letter"), S("The letter no longer exists."));
 }
@@ -466,14 +529,16 @@ bool SystemAdminService::deleteMember()
                 {S("Selected member is not marked as deleted."), S("Mark this member as deleted?.")})
             != ui::mrOk)
             return false;
-        flushOwnEdits();
+        if (!flushOwnEdits(S("Delete Member")))
+            return false;
         return write(S("UPDATE MEMBERSIMPORT SET DELETED='Y' WHERE ID=:ID"), {{S("ID"), id}}, S("Delete Member"),
                      S("The member no longer exists."));
     }
     if (!confirmed(S("Delete Member"),
                    {S("Confirm to delete member: ") + text(m_members, "LINKNAME"), S("This action is permanent.")}))
         return false;
-    flushOwnEdits();
+    if (!flushOwnEdits(S("Delete Member")))
+        return false;
     return write(S("DELETE FROM MEMBERSIMPORT WHERE ID=:ID"), {{S("ID"), id}}, S("Delete Member"),
                  S("The member no longer exists."));
 }

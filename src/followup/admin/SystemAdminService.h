@@ -10,7 +10,12 @@
 // writes one statement through the scratch cursor in the working
 // transaction and commits both: the working transaction with its lists,
 // then Save. An UPDATE or DELETE that finds no row (deleted elsewhere) says
-// so in a box. Database errors go to the caller, nothing half-written.
+// so in a box, and so does a new letter for a member deleted elsewhere.
+// What was typed on a member that another workstation deleted meanwhile is
+// never written to no row in silence: Save and the operations refuse with a
+// box and leave it in the member's fields; leaving that member drops it, and
+// closing the window says that it is discarded. Database errors go to the
+// caller, nothing half-written.
 #include "data/fb/Transaction.h"
 #include "data/model/Dataset.h"
 
@@ -66,7 +71,8 @@ public:
     void open();
     // Writes pending edits, closes the lists, commits.
     void close();
-    // Save: commits the window's transaction and rereads its lists.
+    // Save: commits the window's transaction and rereads its lists; refused
+    // with a box while the current member's pending edit has no row left.
     void save();
 
     data::Transaction &transaction() { return m_admin; }
@@ -107,9 +113,15 @@ private:
     void setUpLetters();
     bool hasMember() const;
     bool hasLetter() const;
-    void flushOwnEdits();
+    // Commits the window's own edits; false (after a box) when they cannot be written.
+    bool flushOwnEdits(const QString &caption);
+    bool ownEditsWritable(const QString &caption);
+    bool memberStillExists();
+    // The current member has pending changes and another workstation deleted it.
+    bool pendingMemberEditGone();
     // Runs the cursor's SQL; false (after a box) when it touched no row.
     bool write(const QString &sql, const QVariantMap &params, const QString &caption, const QString &missing);
+    void missingRow(const QString &caption, const QString &missing);
     void commitBoth();
 
     data::Transaction &m_work;

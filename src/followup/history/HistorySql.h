@@ -1,7 +1,8 @@
 #pragma once
-// The player history's two queries. The round list joins the member by a
-// case-insensitive name; the group list keeps the exact-case member join, so
-// a player whose name differs in case is listed without member columns.
+// The player history's two queries. Both find a player's member by name
+// without regard to case: round files name players "ADAMS, Lucy" while the
+// members' link names are in capitals. The group list keeps every player of
+// the group, a player who matches no member (or a deleted one) included.
 #include "data/store/GroupValues.h"
 
 #include <QString>
@@ -41,7 +42,7 @@ inline const QString group = QStringLiteral(
     "(SELECT COUNT(*) FROM POPMEMBERLETTERS WHERE POPMEMBERLETTERS.GOLFLINK=M.GOLFLINK AND "
     "POPMEMBERLETTERS.LETTERTYPE=1 AND POPMEMBERLETTERS.RCDCREATE>(CURRENT_TIMESTAMP-(SELECT DAYSCYCLE FROM "
     "CUSTID WHERE ID=1))) LSLETTERCOUNT FROM POPIMPORT I JOIN POPPROCESSED P ON P.BATCHID=I.BATCHID AND "
-    "P.GROUPSTART=I.TEETIME AND P.GROUPTEE=I.TEE LEFT JOIN MEMBERSIMPORT M ON M.LINKNAME=I.PLAYER WHERE "
+    "P.GROUPSTART=I.TEETIME AND P.GROUPTEE=I.TEE LEFT JOIN MEMBERSIMPORT M ON UPPER(M.LINKNAME)=UPPER(I.PLAYER) WHERE "
     "I.BATCHID=:BATCHID AND I.TEETIME=:GROUPSTART AND I.TEE=:GROUPTEE ORDER BY 3, 5, 4");
 
 } // namespace tivra::followup::historysql
