@@ -40,7 +40,7 @@ public:
 
 inline QString fixturePath(const char *name)
 {
-    return QDir(QFileInfo(QString::fromUtf8(__FILE__)).absolutePath() + QStringLiteral("/fixtures"))
+    return QDir(QStringLiteral(TIVRA_TESTS_SOURCE_DIR "/app/fixtures"))
         .filePath(QString::fromLatin1(name));
 }
 
