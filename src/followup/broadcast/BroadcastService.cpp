@@ -204,6 +204,8 @@ void BroadcastService::run()
     m_lateSwipeText = exportedTemplate(templates.texts.lateSwipeLetter);
     m_gapText = exportedTemplate(templates.texts.gapLetter);
     m_caption = templates.texts.graphCaption;
+    m_gapForm = templates.gapForm;
+    m_lateSwipeForm = templates.lateSwipeForm;
 
     const int lateSwipeCount = count(LetterKind::LateSwipe);
     const int gapCount = count(LetterKind::Gap);
@@ -212,6 +214,8 @@ void BroadcastService::run()
                               {QStringLiteral("No GAP emails to send.")});
         return;
     }
+    if (!templatesUsable(gapCount > 0, lateSwipeCount > 0))
+        return;
     if (!confirm(LetterKind::Gap, gapCount))
         return;
 
@@ -238,9 +242,32 @@ void BroadcastService::run()
                               ui::mtInformation, {QStringLiteral("No Late Swipe emails to send.")});
         return;
     }
+    // Late-swipe letters made meanwhile meet a template not checked at the start.
+    if (lateSwipeCount < 1 && !templatesUsable(false, true))
+        return;
     if (!confirm(LetterKind::LateSwipe, lsCount))
         return;
     runPhase(LetterKind::LateSwipe, lsCount, false);
+}
+
+bool BroadcastService::templatesUsable(bool gapWaiting, bool lateSwipeWaiting)
+{
+    // A letter merged from a template that is no HTML would hold nothing but
+    // the signature, and every such mail would be marked sent.
+    QStringList problems;
+    if (gapWaiting && m_gapForm != TemplateForm::Html)
+        problems << QStringLiteral("The gap letter template cannot be used: %1.")
+                        .arg(LetterTemplates::formProblem(m_gapForm));
+    if (lateSwipeWaiting && m_lateSwipeForm != TemplateForm::Html)
+        problems << QStringLiteral("The late swipe letter template cannot be used: %1.")
+                        .arg(LetterTemplates::formProblem(m_lateSwipeForm));
+    if (problems.isEmpty())
+        return true;
+    ui::ExecuteMessageDlg(QStringLiteral("Broadcast Letters"), {QStringLiteral("OK")}, ui::mbOK, ui::mtError,
+                          problems
+                              + QStringList{QStringLiteral("Open \"Edit Broadcast Letters\" to write the letter again."),
+                                            QStringLiteral("No emails have been sent.")});
+    return false;
 }
 
 int BroadcastService::count(LetterKind kind)

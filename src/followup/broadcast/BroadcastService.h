@@ -20,6 +20,7 @@
 // through the hooks, the graph through LetterGraphMaker.
 #include "followup/broadcast/BroadcastSettings.h"
 #include "followup/broadcast/LetterMerge.h"
+#include "followup/letters/LetterTemplates.h"
 #include "followup/mail/MailMessage.h"
 
 #include <QString>
@@ -77,6 +78,8 @@ public:
 private:
     int count(LetterKind kind);
     bool confirm(LetterKind kind, int count);
+    // A box naming each template that letters wait for and that is no HTML.
+    bool templatesUsable(bool gapWaiting, bool lateSwipeWaiting);
     void runPhase(LetterKind kind, int count, bool pop3First);
     void failure(const QString& message);
 
@@ -85,6 +88,7 @@ private:
     LetterGraphMaker& m_graphs;
     BroadcastHooks m_hooks;
     QString m_gapText, m_lateSwipeText, m_caption;
+    TemplateForm m_gapForm = TemplateForm::Empty, m_lateSwipeForm = TemplateForm::Empty;
     MailTrafficLog* m_log = nullptr;
 };
 
