@@ -6,12 +6,19 @@
 #include "data/fb/Transaction.h"
 #include "followup/broadcast/BroadcastService.h"
 #include "followup/broadcast/LetterGraphMaker.h"
+#include "followup/letters/LetterPictures.h"
 #include "followup/letters/LetterTemplates.h"
+#include "followup/letters/TfrmLetterEdit.h"
 #include "support/MailPeers.h"
 #include "support/MimeParse.h"
 #include "support/ScriptedPresenter.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -800,6 +807,63 @@ TEST_F(Broadcast, ALetterWithUnclosedTagsKeepsTheSignatureOutOfIt)
         const QTextCharFormat f = at.charFormat();
         EXPECT_FALSE(f.fontStrikeOut()) << signature;
         EXPECT_NE(f.foreground().color(), QColor(Qt::white)) << signature;
+    }
+}
+
+// A picture pasted into a letter in the editor is saved with it and goes
+// with every mail of that letter as an inline part, its bytes as pasted,
+// after the letter graph.
+TEST_F(Broadcast, APicturePastedIntoTheLetterGoesInlineWithItsBytes)
+{
+    QImage picture(40, 24, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 40));
+    {
+        data::Connection c;
+        db.configure(c);
+        c.connect();
+        auto* editor = new followup::TfrmLetterEdit(c, false);
+        editor->RichViewEditGap->setPlainText(QStringLiteral("RUN-%1 Dear #FirstName#, #Graphic# ").arg(QString::fromLatin1(run)));
+        editor->RichViewEditGap->moveCursor(QTextCursor::End);
+        auto* pasted = new QMimeData;
+        pasted->setImageData(picture);
+        QGuiApplication::clipboard()->setMimeData(pasted);
+        editor->RichViewEditGap->paste();
+        editor->BtnSave->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        c.disconnect();
+    }
+    const QString storedHtml = QString::fromUtf8(db.scalar(QStringLiteral("SELECT GAPLETTER FROM CUSTID WHERE ID=1")).toByteArray());
+    const QRegularExpressionMatch dataUrl = QRegularExpression(QStringLiteral("src=\"(data:[^\"]*)\"")).match(storedHtml);
+    ASSERT_TRUE(dataUrl.hasMatch()) << "the letter keeps its picture";
+    const auto kept = followup::pictureOfDataUrl(dataUrl.captured(1));
+    ASSERT_TRUE(kept);
+
+    competition(100, "2026-12-05", 8);
+    member(1, "G1", QStringLiteral("JO"), address("jo"));
+    member(2, "G2", QStringLiteral("SAM"), address("sam"));
+    letter(1, 100, "G1", 0);
+    letter(2, 100, "G2", 0);
+    presenter.answer(ui::mrOk);
+    broadcast();
+    for (const char* who : {"jo", "sam"}) {
+        SCOPED_TRACE(who);
+        const QList<QByteArray> mails = messagesWith(address(who).toLatin1());
+        ASSERT_EQ(mails.size(), 1);
+        const MimeEntity mail = test::parseMime(mails[0]);
+        ASSERT_EQ(mail.mediaType, "multipart/related");
+        ASSERT_EQ(mail.children.size(), 3) << "text, graph, picture";
+        EXPECT_EQ(mail.children[1].mediaType, "image/jpeg");
+        const MimeEntity& inlined = mail.children[2];
+        EXPECT_EQ(inlined.mediaType, "image/png");
+        EXPECT_EQ(inlined.header("content-id"), "<GRP1.png>");
+        EXPECT_TRUE(inlined.header("content-disposition").startsWith("inline")) << inlined.header("content-disposition").constData();
+        EXPECT_EQ(inlined.body, kept->bytes) << "the bytes as pasted";
+        EXPECT_EQ(QImage::fromData(inlined.body).convertToFormat(QImage::Format_RGB32), picture);
+        const MimeEntity* html = findPart(mail, "text/html");
+        ASSERT_TRUE(html);
+        EXPECT_TRUE(html->body.contains("src=\"cid:GRP1.png\"")) << html->body.constData();
+        EXPECT_FALSE(html->body.contains("data:")) << "mail readers do not show data: pictures";
+        EXPECT_TRUE(html->body.contains("Dear Jo") || html->body.contains("Dear Sam"));
     }
 }
 

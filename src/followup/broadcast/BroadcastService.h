@@ -20,6 +20,7 @@
 // through the hooks, the graph through LetterGraphMaker.
 #include "followup/broadcast/BroadcastSettings.h"
 #include "followup/broadcast/LetterMerge.h"
+#include "followup/letters/LetterPictures.h"
 #include "followup/letters/LetterTemplates.h"
 #include "followup/mail/MailMessage.h"
 
@@ -71,9 +72,11 @@ public:
     // break on.
     static bool isPlainAddress(const QString& address);
 
-    // The message of one letter, as sent (public for its own tests).
+    // The message of one letter, as sent (public for its own tests). The
+    // template's pictures follow the graph as inline parts.
     MailMessage message(LetterKind kind, const LetterValues& values, const QString& email,
-                        const QString& html, const QString& graphPath) const;
+                        const QString& html, const QString& graphPath,
+                        const QList<InlinePicture>& pictures = {}) const;
 
 private:
     int count(LetterKind kind);
@@ -88,6 +91,7 @@ private:
     LetterGraphMaker& m_graphs;
     BroadcastHooks m_hooks;
     QString m_gapText, m_lateSwipeText, m_caption;
+    QList<InlinePicture> m_gapPictures, m_lateSwipePictures;
     TemplateForm m_gapForm = TemplateForm::Empty, m_lateSwipeForm = TemplateForm::Empty;
     MailTrafficLog* m_log = nullptr;
 };

@@ -1,6 +1,7 @@
 #pragma once
 // The club's letter templates in CUSTID row 1: the gap letter, the late-swipe
-// letter (HTML documents, stored as UTF-8 bytes in the RVFCONTENT blobs) and
+// letter (HTML documents with their pictures inside as data: URLs, stored as
+// UTF-8 bytes in the RVFCONTENT blobs) and
 // the caption under the letter graph. Reads and writes are read-committed and
 // short, so a long-open editor never holds the club row against others.
 #include <QByteArray>
