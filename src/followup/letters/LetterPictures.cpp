@@ -74,27 +74,54 @@ QString extensionOf(const QString& mimeType)
 
 } // namespace
 
-CarriedPictures carryPictures(const QString& html)
+QString changePictureSources(const QString& html,
+                             const std::function<std::optional<QString>(const QString& source)>& change)
 {
-    static const QRegularExpression src(
-        QStringLiteral("(<img\\b[^>]*?\\bsrc\\s*=\\s*)(\"data:[^\"]*\"|'data:[^']*')"),
-        QRegularExpression::CaseInsensitiveOption);
-    CarriedPictures out;
+    static const QRegularExpression img(QStringLiteral("<img\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression src(QStringLiteral("\\bsrc\\s*=\\s*(\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QString out;
     qsizetype from = 0;
-    auto it = src.globalMatch(html);
+    auto it = img.globalMatch(html);
     while (it.hasNext()) {
         const auto m = it.next();
-        const QString quoted = m.captured(2);
-        const auto picture = pictureOfDataUrl(quoted.mid(1, quoted.size() - 2));
-        if (!picture)
+        out += html.mid(from, m.capturedStart() - from);
+        from = m.capturedEnd();
+        const QString element = m.captured();
+        const auto s = src.match(element);
+        // The attribute's entities (&amp; in a path) as the file system knows them.
+        QString source = s.hasMatch() ? s.captured(2) + s.captured(3) + s.captured(4) : QString();
+        source.replace(QLatin1String("&quot;"), QLatin1String("\""))
+            .replace(QLatin1String("&#39;"), QLatin1String("'"))
+            .replace(QLatin1String("&lt;"), QLatin1String("<"))
+            .replace(QLatin1String("&gt;"), QLatin1String(">"))
+            .replace(QLatin1String("&amp;"), QLatin1String("&"));
+        const std::optional<QString> changed = change(source);
+        if (!changed)
             continue;
-        const QString name = QStringLiteral("GRP%1.%2").arg(out.pictures.size() + 1).arg(extensionOf(picture->mimeType));
-        out.pictures.append({name, *picture});
-        out.html += html.mid(from, m.capturedStart(2) - from);
-        out.html += QStringLiteral("\"cid:%1\"").arg(name);
-        from = m.capturedEnd(2);
+        if (!s.hasMatch()) {
+            out += element;
+            continue;
+        }
+        out += element.left(s.capturedStart(1)) + QLatin1Char('"') + changed->toHtmlEscaped() + QLatin1Char('"')
+               + element.mid(s.capturedEnd(1));
     }
-    out.html += html.mid(from);
+    out += html.mid(from);
+    return out;
+}
+
+CarriedPictures carryPictures(const QString& html)
+{
+    CarriedPictures out;
+    out.html = changePictureSources(html, [&out](const QString& source) -> std::optional<QString> {
+        const auto picture = pictureOfDataUrl(source);
+        if (!picture)
+            return source;
+        const QString name =
+            QStringLiteral("GRP%1.%2").arg(out.pictures.size() + 1).arg(extensionOf(picture->mimeType));
+        out.pictures.append({name, *picture});
+        return QStringLiteral("cid:") + name;
+    });
     return out;
 }
 

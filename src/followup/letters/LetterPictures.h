@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 namespace tivra::followup {
@@ -25,6 +26,11 @@ std::optional<LetterPicture> pictureOfDataUrl(const QString& url);
 std::optional<LetterPicture> pictureOfFile(const QString& path);
 // A picture from the clipboard, as PNG.
 LetterPicture pictureOfImage(const QImage& image);
+
+// Each img element's source (its entities decoded) through change: the
+// element gets the source change returns, or is left out for nullopt.
+QString changePictureSources(const QString& html,
+                             const std::function<std::optional<QString>(const QString& source)>& change);
 
 // A picture of a template as one mail carries it: its name is its content id
 // and its file name ("GRP1.png").

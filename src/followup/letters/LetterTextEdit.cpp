@@ -12,7 +12,6 @@
 #include <QUrl>
 #include <QMenu>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QScrollBar>
 
 namespace tivra::followup {
@@ -50,36 +49,13 @@ bool hasTextBesidesPictures(const QString& html)
 
 QString LetterTextEdit::withPicturesKept(const QString& html, QStringList* refused)
 {
-    static const QRegularExpression img(QStringLiteral("<img\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression src(QStringLiteral("(\\bsrc\\s*=\\s*)(\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    QString out;
-    qsizetype from = 0;
-    auto it = img.globalMatch(html);
-    while (it.hasNext()) {
-        const auto m = it.next();
-        out += html.mid(from, m.capturedStart() - from);
-        from = m.capturedEnd();
-        const QString element = m.captured();
-        const auto s = src.match(element);
-        // The attribute's entities (&amp; in a path) as the file system knows them.
-        QString plainSource = s.hasMatch() ? s.captured(3) + s.captured(4) + s.captured(5) : QString();
-        plainSource.replace(QLatin1String("&quot;"), QLatin1String("\""))
-            .replace(QLatin1String("&#39;"), QLatin1String("'"))
-            .replace(QLatin1String("&lt;"), QLatin1String("<"))
-            .replace(QLatin1String("&gt;"), QLatin1String(">"))
-            .replace(QLatin1String("&amp;"), QLatin1String("&"));
-        const auto picture = s.hasMatch() ? pictureOfSource(plainSource) : std::nullopt;
-        if (!picture) {
-            if (refused)
-                *refused << plainSource;
-            continue;
-        }
-        out += element.left(s.capturedStart(2)) + QLatin1Char('"') + pictureDataUrl(*picture) + QLatin1Char('"')
-               + element.mid(s.capturedEnd(2));
-    }
-    out += html.mid(from);
-    return out;
+    return changePictureSources(html, [refused](const QString& source) -> std::optional<QString> {
+        if (const auto picture = pictureOfSource(source))
+            return pictureDataUrl(*picture);
+        if (refused)
+            *refused << source;
+        return std::nullopt;
+    });
 }
 
 bool LetterTextEdit::canInsertFromMimeData(const QMimeData* source) const
