@@ -6,19 +6,31 @@
 #include "data/fb/Transaction.h"
 #include "followup/broadcast/BroadcastService.h"
 #include "followup/broadcast/LetterGraphMaker.h"
+#include "followup/letters/LetterPictures.h"
 #include "followup/letters/LetterTemplates.h"
+#include "followup/letters/TfrmLetterEdit.h"
 #include "support/MailPeers.h"
 #include "support/MimeParse.h"
 #include "support/ScriptedPresenter.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
 #include <QThread>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -675,6 +687,184 @@ TEST_F(Broadcast, ConfirmationsAndEmptyRuns)
     ASSERT_EQ(presenter.shown.size(), 1u);
     EXPECT_TRUE(presenter.shown[0].text().contains(QStringLiteral("AEmail")));
     EXPECT_EQ(processed(1), QStringLiteral("N"));
+}
+
+// A template the broadcast cannot merge (empty, or no HTML) ends the run
+// before the first confirmation when letters of its kind wait: one box names
+// it, nothing is mailed or marked. A kind with no letter waiting is not
+// looked at.
+TEST_F(Broadcast, AnUnusableTemplateEndsTheRunBeforeAnythingIsSent)
+{
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs20 Dear #FirstName#\\par}";
+    const QByteArray plain = "Dear #FirstName#, your group took #GapMinutes# minutes.";
+    const QByteArray blank = "<html><body><p><br /></p>\n<p>&nbsp;</p></body></html>";
+    const QString good = QStringLiteral("<html><body><p>RUN-%1 Dear #FirstName#</p></body></html>");
+    const QByteArray none;  // NULL
+    const QByteArray emptyBytes("", 0);
+    struct Case {
+        const char* what;
+        std::optional<QByteArray> gap, lateSwipe;  // unset: a good template
+        bool gapWaits, lateSwipeWaits;
+        QStringList named;  // the templates the box names; empty: no box, the run goes on
+    };
+    const QString gapLine = QStringLiteral("The gap letter template cannot be used: ");
+    const QString lsLine = QStringLiteral("The late swipe letter template cannot be used: ");
+    const QList<Case> cases = {
+        {"NULL gap letter", none, {}, true, true, {gapLine + QStringLiteral("it is empty.")}},
+        {"empty gap letter", emptyBytes, {}, true, false, {gapLine + QStringLiteral("it is empty.")}},
+        {"gap letter of empty paragraphs", blank, {}, true, false, {gapLine + QStringLiteral("it is empty.")}},
+        {"rich-text gap letter", rtf, {}, true, false,
+         {gapLine + QStringLiteral("it is rich text kept by an older installation, not HTML.")}},
+        {"plain-text gap letter", plain, {}, true, false,
+         {gapLine + QStringLiteral("it is plain text without any HTML.")}},
+        {"rich-text late-swipe letter, gap letters good", {}, rtf, true, true,
+         {lsLine + QStringLiteral("it is rich text kept by an older installation, not HTML.")}},
+        {"both unusable, both named", plain, none, true, true,
+         {gapLine + QStringLiteral("it is plain text without any HTML."), lsLine + QStringLiteral("it is empty.")}},
+        {"rich-text gap letter, only late-swipe letters wait", rtf, {}, false, true, {}},
+        {"empty late-swipe letter, only gap letters wait", {}, none, true, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        presenter.shown.clear();
+        saves = 0;
+        busy.clear();
+        const QByteArray goodBytes = followup::LetterTemplates::encode(good.arg(QString::fromLatin1(run)));
+        db.exec(QStringLiteral("UPDATE CUSTID SET GAPLETTER=:G, LSLETTER=:L WHERE ID=1"),
+                {{QStringLiteral("G"), c.gap ? *c.gap : goodBytes}, {QStringLiteral("L"), c.lateSwipe ? *c.lateSwipe : goodBytes}});
+        if (c.gap && c.gap->isNull())
+            db.exec(QStringLiteral("UPDATE CUSTID SET GAPLETTER=NULL WHERE ID=1"));
+        if (c.lateSwipe && c.lateSwipe->isNull())
+            db.exec(QStringLiteral("UPDATE CUSTID SET LSLETTER=NULL WHERE ID=1"));
+        if (c.gap && !c.gap->isNull() && c.gap->isEmpty())
+            db.exec(QStringLiteral("UPDATE CUSTID SET GAPLETTER='' WHERE ID=1"));
+        competition(100, "2026-12-05", 8);
+        member(1, "G1", QStringLiteral("JO"), address("jo"));
+        member(2, "G2", QStringLiteral("SAM"), address("sam"));
+        if (c.gapWaits)
+            letter(1, 100, "G1", 0);
+        if (c.lateSwipeWaits)
+            letter(2, 100, "G2", 1);
+        presenter.answer(ui::mrOk);
+        presenter.answer(ui::mrOk);
+        broadcast();
+
+        if (c.named.isEmpty()) {
+            ASSERT_FALSE(presenter.shown.empty());
+            EXPECT_EQ(presenter.shown[0].caption, QStringLiteral("Emails ready to Send"));
+            EXPECT_EQ(messagesWith("RUN-" + run).size(), 1) << "the waiting kind is mailed";
+            continue;
+        }
+        ASSERT_EQ(presenter.shown.size(), 1u) << presenter.shown.back().text().toStdString();
+        const ui::MessageRequest& box = presenter.shown[0];
+        EXPECT_EQ(box.caption, QStringLiteral("Broadcast Letters"));
+        EXPECT_EQ(box.type, ui::mtError);
+        EXPECT_EQ(box.lines.mid(0, c.named.size()), c.named) << box.text().toStdString();
+        EXPECT_TRUE(box.text().contains(QStringLiteral("\"Edit Broadcast Letters\""))) << box.text().toStdString();
+        EXPECT_TRUE(messagesWith(address("jo").toLatin1()).isEmpty());
+        EXPECT_TRUE(messagesWith(address("sam").toLatin1()).isEmpty());
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM POPMEMBERLETTERS WHERE PROCESSED<>'N'")).toInt(), 0);
+        EXPECT_EQ(emailed(100), QStringLiteral("N"));
+        EXPECT_TRUE(busy.isEmpty());
+        EXPECT_EQ(saves, 1) << "only the Save before the start";
+    }
+}
+
+// A template whose HTML is damaged (elements and a comment left open) still
+// merges, and its open elements end before the signature: the signature is
+// shown, in its own font, outside the letter's table, colour and strike.
+TEST_F(Broadcast, ALetterWithUnclosedTagsKeepsTheSignatureOutOfIt)
+{
+    const QString damaged = QStringLiteral(
+        "<html><body><p>RUN-%1 Dear #FirstName#,<table><tr><td><font color=\"#ffffff\"><s>see you on the tee"
+        "<!-- left open")
+                                .arg(QString::fromLatin1(run));
+    db.exec(QStringLiteral("UPDATE CUSTID SET GAPLETTER=:G WHERE ID=1"),
+            {{QStringLiteral("G"), followup::LetterTemplates::encode(damaged)}});
+    competition(100, "2026-12-05", 8);
+    member(1, "G1", QStringLiteral("JO"), address("jo"));
+    letter(1, 100, "G1", 0);
+    presenter.answer(ui::mrOk);
+    broadcast();
+    EXPECT_EQ(processed(1), QStringLiteral("Y"));
+    const QList<QByteArray> jo = messagesWith(address("jo").toLatin1());
+    ASSERT_EQ(jo.size(), 1);
+    const MimeEntity mail = test::parseMime(jo[0]);
+    const MimeEntity* html = findPart(mail, "text/html");
+    const MimeEntity* text = findPart(mail, "text/plain");
+    ASSERT_TRUE(html && text);
+    EXPECT_TRUE(text->body.contains("Dear Jo")) << text->body.constData();
+    EXPECT_TRUE(text->body.contains("Pat Captain")) << text->body.constData();
+    EXPECT_TRUE(text->body.contains("Club House")) << text->body.constData();
+
+    QTextDocument shown;
+    shown.setHtml(QString::fromLatin1(html->body));
+    for (const char* signature : {"Pat Captain", "Club House"}) {
+        const QTextCursor at = shown.find(QString::fromLatin1(signature));
+        ASSERT_FALSE(at.isNull()) << signature << " is shown";
+        EXPECT_EQ(at.currentTable(), nullptr) << signature;
+        const QTextCharFormat f = at.charFormat();
+        EXPECT_FALSE(f.fontStrikeOut()) << signature;
+        EXPECT_NE(f.foreground().color(), QColor(Qt::white)) << signature;
+    }
+}
+
+// A picture pasted into a letter in the editor is saved with it and goes
+// with every mail of that letter as an inline part, its bytes as pasted,
+// after the letter graph.
+TEST_F(Broadcast, APicturePastedIntoTheLetterGoesInlineWithItsBytes)
+{
+    QImage picture(40, 24, QImage::Format_RGB32);
+    picture.fill(QColor(200, 30, 40));
+    {
+        data::Connection c;
+        db.configure(c);
+        c.connect();
+        auto* editor = new followup::TfrmLetterEdit(c, false);
+        editor->RichViewEditGap->setPlainText(QStringLiteral("RUN-%1 Dear #FirstName#, #Graphic# ").arg(QString::fromLatin1(run)));
+        editor->RichViewEditGap->moveCursor(QTextCursor::End);
+        auto* pasted = new QMimeData;
+        pasted->setImageData(picture);
+        QGuiApplication::clipboard()->setMimeData(pasted);
+        editor->RichViewEditGap->paste();
+        editor->BtnSave->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        c.disconnect();
+    }
+    const QString storedHtml = QString::fromUtf8(db.scalar(QStringLiteral("SELECT GAPLETTER FROM CUSTID WHERE ID=1")).toByteArray());
+    const QRegularExpressionMatch dataUrl = QRegularExpression(QStringLiteral("src=\"(data:[^\"]*)\"")).match(storedHtml);
+    ASSERT_TRUE(dataUrl.hasMatch()) << "the letter keeps its picture";
+    const auto kept = followup::pictureOfDataUrl(dataUrl.captured(1));
+    ASSERT_TRUE(kept);
+
+    competition(100, "2026-12-05", 8);
+    member(1, "G1", QStringLiteral("JO"), address("jo"));
+    member(2, "G2", QStringLiteral("SAM"), address("sam"));
+    letter(1, 100, "G1", 0);
+    letter(2, 100, "G2", 0);
+    presenter.answer(ui::mrOk);
+    broadcast();
+    for (const char* who : {"jo", "sam"}) {
+        SCOPED_TRACE(who);
+        const QList<QByteArray> mails = messagesWith(address(who).toLatin1());
+        ASSERT_EQ(mails.size(), 1);
+        const MimeEntity mail = test::parseMime(mails[0]);
+        ASSERT_EQ(mail.mediaType, "multipart/related");
+        ASSERT_EQ(mail.children.size(), 3) << "text, graph, picture";
+        EXPECT_EQ(mail.children[1].mediaType, "image/jpeg");
+        const MimeEntity& inlined = mail.children[2];
+        EXPECT_EQ(inlined.mediaType, "image/png");
+        EXPECT_EQ(inlined.header("content-id"), "<GRP1.png>");
+        EXPECT_TRUE(inlined.header("content-disposition").startsWith("inline")) << inlined.header("content-disposition").constData();
+        EXPECT_EQ(inlined.body, kept->bytes) << "the bytes as pasted";
+        EXPECT_EQ(QImage::fromData(inlined.body).convertToFormat(QImage::Format_RGB32), picture);
+        const MimeEntity* html = findPart(mail, "text/html");
+        ASSERT_TRUE(html);
+        EXPECT_TRUE(html->body.contains("src=\"cid:GRP1.png\"")) << html->body.constData();
+        EXPECT_FALSE(html->body.contains("data:")) << "mail readers do not show data: pictures";
+        EXPECT_TRUE(html->body.contains("Dear Jo") || html->body.contains("Dear Sam"));
+    }
 }
 
 TEST_F(Broadcast, SecondCopyComesAndGoesWithCC2Email)

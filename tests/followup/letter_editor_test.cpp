@@ -1,12 +1,19 @@
 // The letter template editor on a real club database: what each way of
 // closing leaves in the club row, and what the broadcast gets back out.
 #include "app/StoreTestSupport.h"
+#include "followup/letters/LetterPictures.h"
 #include "followup/letters/LetterTemplates.h"
 #include "followup/letters/TfrmLetterEdit.h"
 #include "support/ScriptedPresenter.h"
 
 #include <QLabel>
 #include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QLineEdit>
@@ -184,17 +191,154 @@ TEST_F(LetterEditor, AStoredLetterThatIsNoHtmlOpensEmptyWithANoteAndStaysUntouch
     EXPECT_EQ(stored(db).gap, binary);
 }
 
-TEST_F(LetterEditor, PastedRichTextKeepsItsFormattingButNotItsPictures)
+// A test picture: red left half, blue right half, so a picture that comes
+// back can be told from any other.
+QImage testPicture()
 {
-    TfrmLetterEdit w(connection, false);
-    auto* pasted = new QMimeData;
-    pasted->setHtml(QStringLiteral("<p><b>Dear #FirstName#</b><img src=\"file:///tmp/logo.png\"></p>"));
-    QGuiApplication::clipboard()->setMimeData(pasted);
-    w.RichViewEditGap->paste();
-    const QString html = w.texts().gapLetter;
-    EXPECT_TRUE(html.contains(QStringLiteral("#FirstName#")));
-    EXPECT_TRUE(html.contains(QStringLiteral("font-weight")));
-    EXPECT_FALSE(html.contains(QStringLiteral("<img"), Qt::CaseInsensitive));
+    QImage image(48, 32, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = image.width() / 2; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(0, 0, 255));
+    return image;
+}
+
+bool samePixels(const QImage& a, const QImage& b)
+{
+    return !a.isNull() && a.convertToFormat(QImage::Format_RGB32) == b.convertToFormat(QImage::Format_RGB32);
+}
+
+// The data: URL pictures of a letter's HTML, decoded.
+QList<followup::LetterPicture> picturesIn(const QString& html)
+{
+    QList<followup::LetterPicture> found;
+    static const QRegularExpression src(QStringLiteral("src=\"(data:[^\"]*)\""));
+    auto it = src.globalMatch(html);
+    while (it.hasNext())
+        if (const auto p = followup::pictureOfDataUrl(it.next().captured(1)))
+            found << *p;
+    return found;
+}
+
+// Each way a picture reaches the letter: kept in the stored letter (and back
+// on the screen when the window opens again), or left out with a box that
+// names it. Never dropped without a word.
+TEST_F(LetterEditor, APastedPictureIsKeptWithTheLetterOrRefusedWithAWord)
+{
+    QTemporaryDir dir;
+    const QString logoPath = QDir(dir.path()).filePath(QStringLiteral("club logo & crest.png"));
+    ASSERT_TRUE(testPicture().save(logoPath, "PNG"));
+    QFile logoFile(logoPath);
+    ASSERT_TRUE(logoFile.open(QIODevice::ReadOnly));
+    const QByteArray logoBytes = logoFile.readAll();
+    const QString logoUrl = QUrl::fromLocalFile(logoPath).toString().toHtmlEscaped();
+    const QString web = QStringLiteral("https://example.test/logo.png");
+    const QString missing = QUrl::fromLocalFile(QDir(dir.path()).filePath(QStringLiteral("gone.png"))).toString();
+
+    struct Case {
+        const char* what;
+        std::function<QMimeData*()> pasted;
+        bool kept;
+        QByteArray bytes;  // kept: the stored bytes, when they are the file's own
+        QString refused;   // not kept: what the box names
+    };
+    const std::vector<Case> cases = {
+        {"a picture from the clipboard",
+         [] {
+             auto* m = new QMimeData;
+             m->setImageData(testPicture());
+             return m;
+         },
+         true, {}, {}},
+        {"HTML naming a picture file on this computer",
+         [&] {
+             auto* m = new QMimeData;
+             m->setHtml(QStringLiteral("<p><b>Dear #FirstName#</b> <img src=\"%1\"></p>").arg(logoUrl));
+             return m;
+         },
+         true, logoBytes, {}},
+        {"a picture file pasted",
+         [&] {
+             auto* m = new QMimeData;
+             m->setUrls({QUrl::fromLocalFile(logoPath)});
+             return m;
+         },
+         true, logoBytes, {}},
+        {"a picture copied in a browser: the picture besides HTML naming it on the web",
+         [&] {
+             auto* m = new QMimeData;
+             m->setHtml(QStringLiteral("<img src=\"%1\">").arg(web));
+             m->setImageData(testPicture());
+             return m;
+         },
+         true, {}, {}},
+        {"HTML naming a picture on the web",
+         [&] {
+             auto* m = new QMimeData;
+             m->setHtml(QStringLiteral("<p><b>Dear #FirstName#</b><img src=\"%1\"></p>").arg(web));
+             return m;
+         },
+         false, {}, web},
+        {"HTML naming a picture file that is not there",
+         [&] {
+             auto* m = new QMimeData;
+             m->setHtml(QStringLiteral("<p><b>Dear #FirstName#</b><img src=\"%1\"></p>").arg(missing));
+             return m;
+         },
+         false, {}, missing},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        presenter.shown.clear();
+        auto* w = new TfrmLetterEdit(connection, false);
+        QPointer<TfrmLetterEdit> guard(w);
+        w->RichViewEditGap->setPlainText(QStringLiteral("Dear #FirstName#, "));
+        w->RichViewEditGap->moveCursor(QTextCursor::End);
+        QGuiApplication::clipboard()->setMimeData(c.pasted());
+        presenter.answer(ui::mrOk);
+        w->RichViewEditGap->paste();
+        w->BtnSave->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(guard.isNull());
+        const QString storedHtml = QString::fromUtf8(stored(db).gap);
+        EXPECT_TRUE(storedHtml.contains(QStringLiteral("#FirstName#")));
+
+        const QList<followup::LetterPicture> pictures = picturesIn(storedHtml);
+        if (!c.kept) {
+            EXPECT_TRUE(pictures.isEmpty());
+            EXPECT_FALSE(storedHtml.contains(QStringLiteral("<img"), Qt::CaseInsensitive));
+            EXPECT_TRUE(storedHtml.contains(QStringLiteral("font-weight"))) << "the pasted text keeps its formatting";
+            ASSERT_EQ(presenter.shown.size(), 1u) << "one word for the picture left out";
+            EXPECT_EQ(presenter.shown[0].caption, QStringLiteral("Broadcast Letters"));
+            EXPECT_EQ(presenter.shown[0].type, ui::mtWarning);
+            EXPECT_TRUE(presenter.shown[0].lines.contains(c.refused)) << presenter.shown[0].text().toStdString();
+            continue;
+        }
+        EXPECT_TRUE(presenter.shown.empty()) << presenter.shown[0].text().toStdString();
+        ASSERT_EQ(pictures.size(), 1) << storedHtml.left(400).toStdString();
+        EXPECT_TRUE(samePixels(QImage::fromData(pictures[0].bytes), testPicture()));
+        if (!c.bytes.isEmpty()) {
+            EXPECT_EQ(pictures[0].bytes, c.bytes) << "the file's own bytes";
+            EXPECT_EQ(pictures[0].mimeType, QStringLiteral("image/png"));
+        }
+
+        // Opened again, the picture is on the screen: its red and blue halves.
+        TfrmLetterEdit again(connection, false);
+        again.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+        const QImage shot = again.RichViewEditGap->viewport()->grab().toImage();
+        int red = 0, blue = 0;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x) {
+                const QRgb px = shot.pixel(x, y);
+                red += px == qRgb(255, 0, 0);
+                blue += px == qRgb(0, 0, 255);
+            }
+        EXPECT_GE(red, 600) << "the picture is shown";
+        EXPECT_GE(blue, 600);
+        EXPECT_EQ(picturesIn(again.texts().gapLetter).size(), 1) << "and saved again with the letter";
+    }
 }
 
 // The gap letter keeps at least its 400 pixels (a narrow window scrolls it

@@ -89,4 +89,37 @@ TEST(LetterMerge, MailHtmlHasItsFourteenLines)
     EXPECT_EQ(bare[11], QStringLiteral("A<br>B"));
 }
 
+TEST(LetterMerge, WhatALetterLeavesOpenIsClosedBeforeTheSignature)
+{
+    struct Case {
+        const char* what;
+        QString letter;
+        QString closed;
+    };
+    const std::vector<Case> cases = {
+        {"a whole letter stays as it is", "<p>Dear <b>Jo</b><br>see<br/>you</p><img src=\"cid:x\">",
+         "<p>Dear <b>Jo</b><br>see<br/>you</p><img src=\"cid:x\">"},
+        {"open elements, innermost first", "<table><tr><td><font color=\"#ffffff\"><s>Dear Jo",
+         "<table><tr><td><font color=\"#ffffff\"><s>Dear Jo</s></font></td></tr></table>"},
+        {"an end tag closes what it skipped", "<div><b><i>x</div><p>y", "<div><b><i>x</div><p>y</p>"},
+        {"a stray end tag is left alone", "x</b><p>y", "x</b><p>y</p>"},
+        {"an unclosed comment", "<p>x</p><!-- note", "<p>x</p><!-- note-->"},
+        {"a closed comment hides its tags", "<!-- <table> --><p>x</p>", "<!-- <table> --><p>x</p>"},
+        {"a tag cut short in its attribute", "<p>x</p><font color=\"red", "<p>x</p><font color=\"red\"></font>"},
+        {"a > inside quotes is no tag end", "<a title=\"1 > 0\">x", "<a title=\"1 > 0\">x</a>"},
+        {"an open style element", "<style>p { color: white }", "<style>p { color: white }</style>"},
+        {"text with a <", "1 < 2 <3", "1 < 2 <3"},
+        {"document elements are the mail's", "<html><body><p>x", "<html><body><p>x</p>"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(closeOpenElements(c.letter), c.closed) << c.what;
+
+    // In the mail, the signature follows the closed letter.
+    const QStringList lines = mailHtml(QStringLiteral("<table><tr><td>Dear Jo"), QStringLiteral("Pat Captain"),
+                                       QStringLiteral("Captain"), {})
+                                  .split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.size(), 14);
+    EXPECT_EQ(lines[8], QStringLiteral("<table><tr><td>Dear Jo</td></tr></table>"));
+}
+
 } // namespace

@@ -74,9 +74,14 @@ void configure(MailConnection& c, const BroadcastSettings& s, int port, MailTraf
     c.setTrafficLog(log);
 }
 
-QString exportedTemplate(const QString& html)
+// The template's body; its pictures move out of it into parts of the mail.
+QString exportedTemplate(const QString& html, QList<InlinePicture>& pictures)
 {
-    return html.isEmpty() ? QString() : LetterTemplates::exportBody(html);
+    if (html.isEmpty())
+        return {};
+    CarriedPictures carried = carryPictures(LetterTemplates::exportBody(html));
+    pictures = std::move(carried.pictures);
+    return carried.html;
 }
 
 QString graphPathOf(const BroadcastSettings& s, const LetterValues& v)
@@ -201,9 +206,11 @@ void BroadcastService::run()
     m_log = &log;
 
     const LoadedTemplates templates = LetterTemplates(m_connection).load();
-    m_lateSwipeText = exportedTemplate(templates.texts.lateSwipeLetter);
-    m_gapText = exportedTemplate(templates.texts.gapLetter);
+    m_lateSwipeText = exportedTemplate(templates.texts.lateSwipeLetter, m_lateSwipePictures);
+    m_gapText = exportedTemplate(templates.texts.gapLetter, m_gapPictures);
     m_caption = templates.texts.graphCaption;
+    m_gapForm = templates.gapForm;
+    m_lateSwipeForm = templates.lateSwipeForm;
 
     const int lateSwipeCount = count(LetterKind::LateSwipe);
     const int gapCount = count(LetterKind::Gap);
@@ -212,6 +219,8 @@ void BroadcastService::run()
                               {QStringLiteral("No GAP emails to send.")});
         return;
     }
+    if (!templatesUsable(gapCount > 0, lateSwipeCount > 0))
+        return;
     if (!confirm(LetterKind::Gap, gapCount))
         return;
 
@@ -238,9 +247,32 @@ void BroadcastService::run()
                               ui::mtInformation, {QStringLiteral("No Late Swipe emails to send.")});
         return;
     }
+    // Late-swipe letters made meanwhile meet a template not checked at the start.
+    if (lateSwipeCount < 1 && !templatesUsable(false, true))
+        return;
     if (!confirm(LetterKind::LateSwipe, lsCount))
         return;
     runPhase(LetterKind::LateSwipe, lsCount, false);
+}
+
+bool BroadcastService::templatesUsable(bool gapWaiting, bool lateSwipeWaiting)
+{
+    // A letter merged from a template that is no HTML would hold nothing but
+    // the signature, and every such mail would be marked sent.
+    QStringList problems;
+    if (gapWaiting && m_gapForm != TemplateForm::Html)
+        problems << QStringLiteral("The gap letter template cannot be used: %1.")
+                        .arg(LetterTemplates::formProblem(m_gapForm));
+    if (lateSwipeWaiting && m_lateSwipeForm != TemplateForm::Html)
+        problems << QStringLiteral("The late swipe letter template cannot be used: %1.")
+                        .arg(LetterTemplates::formProblem(m_lateSwipeForm));
+    if (problems.isEmpty())
+        return true;
+    ui::ExecuteMessageDlg(QStringLiteral("Broadcast Letters"), {QStringLiteral("OK")}, ui::mbOK, ui::mtError,
+                          problems
+                              + QStringList{QStringLiteral("Open \"Edit Broadcast Letters\" to write the letter again."),
+                                            QStringLiteral("No emails have been sent.")});
+    return false;
 }
 
 int BroadcastService::count(LetterKind kind)
@@ -276,7 +308,8 @@ void BroadcastService::failure(const QString& message)
 }
 
 MailMessage BroadcastService::message(LetterKind kind, const LetterValues& v, const QString& email,
-                                      const QString& html, const QString& graphPath) const
+                                      const QString& html, const QString& graphPath,
+                                      const QList<InlinePicture>& pictures) const
 {
     const BroadcastSettings& s = m_settings;
     MailMessage m;
@@ -309,6 +342,8 @@ MailMessage BroadcastService::message(LetterKind kind, const LetterValues& v, co
     if (!graphPath.isEmpty())
         m.addAttachment(graphPath, QStringLiteral("image/jpeg"), QLatin1Char('<') + v.graphic + QLatin1Char('>'),
                         v.graphic, v.graphic);
+    for (const InlinePicture& p : pictures)
+        m.addAttachmentData(p.picture.bytes, p.picture.mimeType, QLatin1Char('<') + p.name + QLatin1Char('>'), p.name);
     return m;
 }
 
@@ -377,7 +412,8 @@ void BroadcastService::runPhase(LetterKind kind, int count, bool pop3First)
                                               m_settings.aTitle, m_settings.aContact);
                 const MailMessage mail =
                     message(kind, v, row.value(QStringLiteral("EMAIL")).toString().trimmed(), html,
-                            v.graphExists ? graphPathOf(m_settings, v) : QString());
+                            v.graphExists ? graphPathOf(m_settings, v) : QString(),
+                            kind == LetterKind::Gap ? m_gapPictures : m_lateSwipePictures);
                 letter.sender = mail.envelopeSender();
                 letter.recipients = mail.envelopeRecipients();
                 letter.data = MimeBuilder::build(mail);

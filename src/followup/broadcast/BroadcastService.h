@@ -20,6 +20,8 @@
 // through the hooks, the graph through LetterGraphMaker.
 #include "followup/broadcast/BroadcastSettings.h"
 #include "followup/broadcast/LetterMerge.h"
+#include "followup/letters/LetterPictures.h"
+#include "followup/letters/LetterTemplates.h"
 #include "followup/mail/MailMessage.h"
 
 #include <QString>
@@ -70,13 +72,17 @@ public:
     // break on.
     static bool isPlainAddress(const QString& address);
 
-    // The message of one letter, as sent (public for its own tests).
+    // The message of one letter, as sent (public for its own tests). The
+    // template's pictures follow the graph as inline parts.
     MailMessage message(LetterKind kind, const LetterValues& values, const QString& email,
-                        const QString& html, const QString& graphPath) const;
+                        const QString& html, const QString& graphPath,
+                        const QList<InlinePicture>& pictures = {}) const;
 
 private:
     int count(LetterKind kind);
     bool confirm(LetterKind kind, int count);
+    // A box naming each template that letters wait for and that is no HTML.
+    bool templatesUsable(bool gapWaiting, bool lateSwipeWaiting);
     void runPhase(LetterKind kind, int count, bool pop3First);
     void failure(const QString& message);
 
@@ -85,6 +91,8 @@ private:
     LetterGraphMaker& m_graphs;
     BroadcastHooks m_hooks;
     QString m_gapText, m_lateSwipeText, m_caption;
+    QList<InlinePicture> m_gapPictures, m_lateSwipePictures;
+    TemplateForm m_gapForm = TemplateForm::Empty, m_lateSwipeForm = TemplateForm::Empty;
     MailTrafficLog* m_log = nullptr;
 };
 

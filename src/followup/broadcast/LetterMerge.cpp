@@ -1,5 +1,6 @@
 #include "followup/broadcast/LetterMerge.h"
 
+#include <QSet>
 #include <QStringList>
 
 namespace tivra::followup {
@@ -51,6 +52,104 @@ QString mergeLetter(LetterKind kind, const QString& templateHtml, const QString&
     return text;
 }
 
+QString closeOpenElements(const QString& html)
+{
+    static const QSet<QString> voids = {
+        QStringLiteral("area"), QStringLiteral("base"), QStringLiteral("br"), QStringLiteral("col"),
+        QStringLiteral("embed"), QStringLiteral("hr"), QStringLiteral("img"), QStringLiteral("input"),
+        QStringLiteral("link"), QStringLiteral("meta"), QStringLiteral("param"), QStringLiteral("source"),
+        QStringLiteral("track"), QStringLiteral("wbr")};
+    // Their content is text up to their own end tag.
+    static const QSet<QString> rawText = {QStringLiteral("script"), QStringLiteral("style"),
+                                          QStringLiteral("title"), QStringLiteral("textarea")};
+    // The mail has its own; a template's are dropped by the export or harmless.
+    static const QSet<QString> document = {QStringLiteral("html"), QStringLiteral("head"), QStringLiteral("body")};
+
+    QString out = html;
+    QStringList open;
+    const qsizetype n = html.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (html.at(i) != QLatin1Char('<')) {
+            ++i;
+            continue;
+        }
+        if (html.mid(i, 4) == QLatin1String("<!--")) {
+            const qsizetype end = html.indexOf(QLatin1String("-->"), i + 4);
+            if (end < 0) {
+                out += QLatin1String("-->");
+                break;
+            }
+            i = end + 3;
+            continue;
+        }
+        qsizetype j = i + 1;
+        const bool closing = j < n && html.at(j) == QLatin1Char('/');
+        if (closing)
+            ++j;
+        const bool declaration = !closing && j < n && (html.at(j) == QLatin1Char('!') || html.at(j) == QLatin1Char('?'));
+        qsizetype nameEnd = j;
+        while (nameEnd < n && (html.at(nameEnd).isLetterOrNumber()) && html.at(nameEnd).unicode() < 128)
+            ++nameEnd;
+        if (!declaration && (nameEnd == j || !html.at(j).isLetter())) {
+            ++i;  // a "<" of the text
+            continue;
+        }
+        // The tag's end, quotes respected.
+        QChar quote;
+        qsizetype end = nameEnd;
+        for (; end < n; ++end) {
+            const QChar c = html.at(end);
+            if (!quote.isNull()) {
+                if (c == quote)
+                    quote = QChar();
+            } else if (c == QLatin1Char('"') || c == QLatin1Char('\'')) {
+                quote = c;
+            } else if (c == QLatin1Char('>')) {
+                break;
+            }
+        }
+        const bool cutShort = end >= n;
+        if (cutShort) {
+            // Its attribute or tag would run into whatever follows.
+            if (!quote.isNull())
+                out += quote;
+            out += QLatin1Char('>');
+        }
+        i = end + 1;
+        if (declaration)
+            continue;
+        const QString name = html.mid(j, nameEnd - j).toLower();
+        if (document.contains(name) || voids.contains(name))
+            continue;
+        if (closing) {
+            const qsizetype at = open.lastIndexOf(name);
+            if (at >= 0)
+                open.resize(at);
+            continue;
+        }
+        if (!cutShort && html.at(end - 1) == QLatin1Char('/'))
+            continue;
+        if (cutShort) {
+            open << name;
+            break;
+        }
+        if (rawText.contains(name)) {
+            const qsizetype close = html.indexOf(QLatin1String("</") + name, i, Qt::CaseInsensitive);
+            if (close < 0) {
+                out += QLatin1String("</") + name + QLatin1Char('>');
+                break;
+            }
+            i = close;
+            continue;
+        }
+        open << name;
+    }
+    for (qsizetype k = open.size() - 1; k >= 0; --k)
+        out += QLatin1String("</") + open.at(k) + QLatin1Char('>');
+    return out;
+}
+
 QString latin1References(const QString& html)
 {
     QString out;
@@ -82,7 +181,7 @@ QString mailHtml(const QString& mergedLetter, const QString& senderName, const Q
         QStringLiteral("<title>TivraManager Emailer</title>"),
         QStringLiteral("</head>"),
         QStringLiteral("<body>"),
-        mergedLetter,
+        closeOpenElements(mergedLetter),
         QStringLiteral("<p><font face=\"Tahoma\" size=\"2\"><b>") + senderName + QStringLiteral("</b><br>"),
         QStringLiteral("<b>") + senderTitle + QStringLiteral("</b><br>"),
         contact,

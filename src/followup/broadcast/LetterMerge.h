@@ -28,11 +28,16 @@ struct LetterValues {
 QString mergeLetter(LetterKind kind, const QString& templateHtml, const QString& graphCaption,
                     const LetterValues& values);
 
-// The whole HTML of the mail (CRLF lines): head, the merged letter and the
-// sender's signature. Characters outside Latin-1 become character
+// The whole HTML of the mail (CRLF lines): head, the merged letter (its open
+// elements closed) and the sender's signature. Characters outside Latin-1 become character
 // references, so the iso-8859-1 the mail declares stays true.
 QString mailHtml(const QString& mergedLetter, const QString& senderName, const QString& senderTitle,
                  const QString& senderContact);
+
+// The letter with whatever it leaves open closed at its end: elements,
+// a comment, a tag cut short. What follows it (the signature) is then never
+// inside the letter's table, colour or comment.
+QString closeOpenElements(const QString& html);
 
 // "<img src="cid:Event-7-2.jpg" border="0">"
 QString graphImageElement(const QString& graphic);

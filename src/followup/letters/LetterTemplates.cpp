@@ -22,10 +22,14 @@ LoadedTemplates LetterTemplates::load()
     if (!row)
         return result;
     bool ok = true;
-    result.texts.gapLetter = decode(row->value(QStringLiteral("GAPLETTER")).toByteArray(), &ok);
+    const QByteArray gap = row->value(QStringLiteral("GAPLETTER")).toByteArray();
+    result.texts.gapLetter = decode(gap, &ok);
+    result.gapForm = formOf(gap);
     if (!ok)
         result.unreadable << QStringLiteral("GAPLETTER");
-    result.texts.lateSwipeLetter = decode(row->value(QStringLiteral("LSLETTER")).toByteArray(), &ok);
+    const QByteArray lateSwipe = row->value(QStringLiteral("LSLETTER")).toByteArray();
+    result.texts.lateSwipeLetter = decode(lateSwipe, &ok);
+    result.lateSwipeForm = formOf(lateSwipe);
     if (!ok)
         result.unreadable << QStringLiteral("LSLETTER");
     result.texts.graphCaption = row->value(QStringLiteral("GRAPHCAPTION")).toString();
@@ -49,6 +53,63 @@ void LetterTemplates::save(const LetterTemplateSet& texts)
     }
 }
 
+namespace {
+
+// An element of HTML, opening or closing: what tells a letter from text that
+// merely holds a "<".
+const QRegularExpression& htmlTag()
+{
+    static const QRegularExpression re(
+        QStringLiteral("<(!DOCTYPE\\s+html|/?(html|head|body|meta|title|style|p|div|span|br|hr|b|i|u|s|em|strong|"
+                       "font|a|img|table|tbody|thead|tr|td|th|ul|ol|li|h[1-6]|center|pre|blockquote|sub|sup|small|"
+                       "big|strike|tt|code)\\b[^<>]*)>"),
+        QRegularExpression::CaseInsensitiveOption);
+    return re;
+}
+
+// The HTML shows no text and no picture.
+bool showsNothing(const QString& html)
+{
+    if (html.contains(QLatin1String("<img"), Qt::CaseInsensitive))
+        return false;
+    static const QRegularExpression hidden(QStringLiteral("<!--.*?(-->|$)|<(head|style|script|title)\\b.*?(</\\2\\s*>|$)"),
+                                           QRegularExpression::CaseInsensitiveOption
+                                               | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression tag(QStringLiteral("<[^>]*>?"));
+    static const QRegularExpression space(QStringLiteral("&(nbsp|#160|#xa0);"), QRegularExpression::CaseInsensitiveOption);
+    QString text = html;
+    text.remove(hidden).remove(tag).remove(space);
+    return text.trimmed().isEmpty();
+}
+
+} // namespace
+
+TemplateForm LetterTemplates::formOf(const QByteArray& stored)
+{
+    if (stored.trimmed().isEmpty())
+        return TemplateForm::Empty;
+    if (stored.trimmed().startsWith("{\\rtf"))
+        return TemplateForm::RichText;
+    const QString text = QString::fromUtf8(stored);
+    if (text.contains(QChar::ReplacementCharacter) || text.contains(QChar(0)))
+        return TemplateForm::Binary;
+    if (!text.contains(htmlTag()))
+        return TemplateForm::PlainText;
+    return showsNothing(text) ? TemplateForm::Empty : TemplateForm::Html;
+}
+
+QString LetterTemplates::formProblem(TemplateForm form)
+{
+    switch (form) {
+    case TemplateForm::Html: return {};
+    case TemplateForm::Empty: return QStringLiteral("it is empty");
+    case TemplateForm::RichText: return QStringLiteral("it is rich text kept by an older installation, not HTML");
+    case TemplateForm::PlainText: return QStringLiteral("it is plain text without any HTML");
+    case TemplateForm::Binary: return QStringLiteral("it is a document of an older installation, not HTML");
+    }
+    return {};
+}
+
 QString LetterTemplates::decode(const QByteArray& stored, bool* ok)
 {
     if (ok)
@@ -56,16 +117,14 @@ QString LetterTemplates::decode(const QByteArray& stored, bool* ok)
     if (stored.isEmpty())
         return {};
     // Anything else (an older binary document, say) would show as garbage
-    // and be saved back as such.
-    const QString text = QString::fromUtf8(stored);
-    static const QRegularExpression html(QStringLiteral("^\\s*(<!DOCTYPE\\s+html|<html)"),
-                                         QRegularExpression::CaseInsensitiveOption);
-    if (text.contains(QChar::ReplacementCharacter) || !html.match(text).hasMatch()) {
+    // and be saved back as such. HTML that shows nothing is still HTML.
+    const TemplateForm form = formOf(stored);
+    if (form != TemplateForm::Html && form != TemplateForm::Empty) {
         if (ok)
             *ok = false;
         return {};
     }
-    return text;
+    return QString::fromUtf8(stored);
 }
 
 QByteArray LetterTemplates::encode(const QString& html)
@@ -75,7 +134,9 @@ QByteArray LetterTemplates::encode(const QString& html)
 
 QString LetterTemplates::exportBody(const QString& html)
 {
-    static const QRegularExpression bodyRe(QStringLiteral("<body([^>]*)>(.*)</body>"),
+    // A damaged document may lack its closing body (or html) tag: the body
+    // then runs to the end.
+    static const QRegularExpression bodyRe(QStringLiteral("<body([^>]*)>(.*?)(</body\\s*>.*|</html\\s*>.*|$)"),
                                            QRegularExpression::CaseInsensitiveOption
                                                | QRegularExpression::DotMatchesEverythingOption);
     const auto m = bodyRe.match(html);

@@ -1,6 +1,7 @@
 #pragma once
 // The club's letter templates in CUSTID row 1: the gap letter, the late-swipe
-// letter (HTML documents, stored as UTF-8 bytes in the RVFCONTENT blobs) and
+// letter (HTML documents with their pictures inside as data: URLs, stored as
+// UTF-8 bytes in the RVFCONTENT blobs) and
 // the caption under the letter graph. Reads and writes are read-committed and
 // short, so a long-open editor never holds the club row against others.
 #include <QByteArray>
@@ -17,8 +18,19 @@ struct LetterTemplateSet {
     QString graphCaption;     // up to 254 characters, HTML allowed
 };
 
+// What a stored letter column holds. Only Html can be edited and mailed.
+enum class TemplateForm {
+    Html,       // HTML with something to show
+    Empty,      // NULL, no bytes, or HTML that shows nothing
+    RichText,   // "{\rtf...", kept by an older installation
+    PlainText,  // text without any HTML tag
+    Binary,     // bytes that are no text (an older installation's own document)
+};
+
 struct LoadedTemplates {
     LetterTemplateSet texts;
+    TemplateForm gapForm = TemplateForm::Empty;
+    TemplateForm lateSwipeForm = TemplateForm::Empty;
     // Columns whose stored bytes were not an HTML document ("GAPLETTER",
     // "LSLETTER"); their text is empty and the stored bytes stay as they are
     // until the next save.
@@ -34,8 +46,12 @@ public:
     void save(const LetterTemplateSet& texts);
 
     // The stored bytes as a document; empty for NULL, and empty with ok
-    // false when the bytes are no HTML document.
+    // false when the bytes are no HTML (see TemplateForm).
     static QString decode(const QByteArray& stored, bool* ok = nullptr);
+    static TemplateForm formOf(const QByteArray& stored);
+    // Why a letter of that form cannot be mailed, as the user reads it
+    // ("it is empty"); empty for Html.
+    static QString formProblem(TemplateForm form);
     static QByteArray encode(const QString& html);
     // What the broadcast merges: the body's content only, wrapped in a div
     // that carries the default font the editor put on the body element, so

@@ -1,35 +1,136 @@
 #include "followup/letters/LetterTextEdit.h"
 
+#include "followup/letters/LetterPictures.h"
+#include "ui/MessageDialog.h"
+
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QFileInfo>
+#include <QImage>
+#include <QTextDocument>
+#include <QTextImageFormat>
+#include <QUrl>
 #include <QMenu>
 #include <QMimeData>
-#include <QRegularExpression>
 #include <QScrollBar>
 
 namespace tivra::followup {
 
-QString LetterTextEdit::withoutPictures(const QString& html)
+namespace {
+
+// A picture's source as the box shows it.
+QString shortSource(const QString& source)
 {
-    static const QRegularExpression img(QStringLiteral("<img\\b[^>]*>"), QRegularExpression::CaseInsensitiveOption);
-    QString out = html;
-    return out.remove(img);
+    return source.size() > 80 ? source.left(77) + QStringLiteral("...") : source;
+}
+
+// The picture a pasted img element names: already a data: URL, or a file
+// on this computer.
+std::optional<LetterPicture> pictureOfSource(const QString& source)
+{
+    if (source.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+        return pictureOfDataUrl(source);
+    const QUrl url(source);
+    if (url.isLocalFile())
+        return pictureOfFile(url.toLocalFile());
+    if (url.scheme().isEmpty() && QFileInfo(source).isAbsolute())
+        return pictureOfFile(source);
+    return std::nullopt;
+}
+
+bool hasTextBesidesPictures(const QString& html)
+{
+    QTextDocument doc;
+    doc.setHtml(html);
+    return !doc.toPlainText().remove(QChar::ObjectReplacementCharacter).trimmed().isEmpty();
+}
+
+} // namespace
+
+QString LetterTextEdit::withPicturesKept(const QString& html, QStringList* refused)
+{
+    return changePictureSources(html, [refused](const QString& source) -> std::optional<QString> {
+        if (const auto picture = pictureOfSource(source))
+            return pictureDataUrl(*picture);
+        if (refused)
+            *refused << source;
+        return std::nullopt;
+    });
 }
 
 bool LetterTextEdit::canInsertFromMimeData(const QMimeData* source) const
 {
-    return source->hasHtml() || source->hasText();
+    return source->hasImage() || source->hasHtml() || source->hasText() || source->hasUrls();
 }
 
 void LetterTextEdit::insertFromMimeData(const QMimeData* source)
 {
-    if (source->hasHtml() && acceptRichText()) {
-        textCursor().insertHtml(withoutPictures(source->html()));
+    const bool rich = acceptRichText();
+    // "Copy image" in a browser offers the picture itself besides HTML that
+    // names it on the web: the picture is what the user copied.
+    if (rich && source->hasImage() && (!source->hasHtml() || !hasTextBesidesPictures(source->html()))) {
+        const QImage image = qvariant_cast<QImage>(source->imageData());
+        if (!image.isNull()) {
+            insertPicture(pictureOfImage(image));
+            return;
+        }
+    }
+    if (rich && source->hasHtml()) {
+        QStringList refused;
+        textCursor().insertHtml(withPicturesKept(source->html(), &refused));
         ensureCursorVisible();
-    } else if (source->hasText()) {
+        if (!refused.isEmpty()) {
+            QStringList lines{QStringLiteral("A pasted picture cannot be kept in the letter: it is not a picture "
+                                             "on this computer, and the letter carries only its own pictures.")};
+            for (const QString& r : refused)
+                lines << shortSource(r);
+            lines << QStringLiteral("Copy the picture itself, or save it to a file and paste the file.");
+            ui::ExecuteMessageDlg(QStringLiteral("Broadcast Letters"), {QStringLiteral("OK")}, ui::mbOK,
+                                  ui::mtWarning, lines);
+        }
+        return;
+    }
+    if (rich && source->hasUrls()) {
+        QList<LetterPicture> pictures;
+        for (const QUrl& url : source->urls()) {
+            const auto p = url.isLocalFile() ? pictureOfFile(url.toLocalFile()) : std::nullopt;
+            if (!p) {
+                pictures.clear();
+                break;
+            }
+            pictures << *p;
+        }
+        if (!pictures.isEmpty()) {
+            for (const LetterPicture& p : pictures)
+                insertPicture(p);
+            return;
+        }
+    }
+    if (source->hasText()) {
         textCursor().insertText(source->text());
         ensureCursorVisible();
     }
+}
+
+void LetterTextEdit::insertPicture(const LetterPicture& picture)
+{
+    // The data: URL is the picture's name: saved with the letter, it brings
+    // the picture back.
+    const QString url = pictureDataUrl(picture);
+    document()->addResource(QTextDocument::ImageResource, QUrl(url), QImage::fromData(picture.bytes));
+    QTextImageFormat format;
+    format.setName(url);
+    textCursor().insertImage(format);
+    ensureCursorVisible();
+}
+
+QVariant LetterTextEdit::loadResource(int type, const QUrl& name)
+{
+    if (type == QTextDocument::ImageResource && name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0) {
+        if (const auto p = pictureOfDataUrl(name.toString(QUrl::FullyEncoded)))
+            return QImage::fromData(p->bytes);
+    }
+    return QTextEdit::loadResource(type, name);
 }
 
 void LetterTextEdit::setMinimumTextWidth(int pixels)

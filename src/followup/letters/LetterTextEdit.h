@@ -1,7 +1,9 @@
 #pragma once
-// The letters' rich-text editor. Pasted rich text keeps its formatting but
-// not its pictures: the mails never carry them, and a picture pasted as a
-// local file reference would only show as a broken image.
+// The letters' rich-text editor. Pasted rich text keeps its formatting and
+// its pictures: a picture (from the clipboard, a file, or named by pasted
+// HTML as a file on this computer) goes into the letter itself as a data:
+// URL, so it is saved and mailed with it. A picture the letter cannot carry
+// (one on the web, say) is left out with a box that says so.
 //
 // The text wraps to the editor's width within a range: never wider than the
 // window that holds it, and never narrower than the letter's minimum (a
@@ -14,13 +16,16 @@ class QMenu;
 
 namespace tivra::followup {
 
+struct LetterPicture;
+
 class LetterTextEdit : public QTextEdit {
     Q_OBJECT
 public:
     using QTextEdit::QTextEdit;
 
-    // The HTML without its img elements.
-    static QString withoutPictures(const QString& html);
+    // The HTML with every picture in it as a data: URL; a picture that is
+    // not on this computer is left out and its source added to refused.
+    static QString withPicturesKept(const QString& html, QStringList* refused);
 
     void setMinimumTextWidth(int pixels);
     void setMaximumTextWidth(int pixels);
@@ -35,9 +40,12 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
     bool canInsertFromMimeData(const QMimeData* source) const override;
     void insertFromMimeData(const QMimeData* source) override;
+    // The letter's own pictures, held in their data: URLs.
+    QVariant loadResource(int type, const QUrl& name) override;
 
 private:
     void rewrap();
+    void insertPicture(const LetterPicture& picture);
 
     int m_minimumWidth = 0;
     int m_maximumWidth = QWIDGETSIZE_MAX;

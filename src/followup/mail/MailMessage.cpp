@@ -30,6 +30,20 @@ int MailMessage::addAttachment(const QString& filePath, const QString& type, con
     return int(parts.size()) - 1;
 }
 
+int MailMessage::addAttachmentData(const QByteArray& data, const QString& type, const QString& contentId,
+                                   const QString& fileName)
+{
+    MailPart p;
+    p.kind = MailPart::Kind::Attachment;
+    p.contentType = type;
+    p.data = data;
+    p.contentId = contentId;
+    p.displayName = fileName;
+    p.fileName = fileName;
+    parts.append(p);
+    return int(parts.size()) - 1;
+}
+
 void MailMessage::removePart(int index)
 {
     if (index < 0 || index >= parts.size())

@@ -22,6 +22,7 @@ struct MailPart {
     QString body;          // text parts
     int parentPart = -1;   // index of the container part; -1 = top level
     QString filePath;      // attachments: the file whose bytes are sent
+    QByteArray data;       // attachments without a file: the bytes sent
     QString contentId;     // with or without the angle brackets
     QString displayName;   // the content type's name parameter
     QString fileName;      // the disposition's file name
@@ -52,6 +53,9 @@ public:
     int addAttachment(const QString& filePath, const QString& contentType,
                       const QString& contentId = {}, const QString& displayName = {},
                       const QString& fileName = {});
+    // An attachment of bytes held in memory (a picture of a letter).
+    int addAttachmentData(const QByteArray& data, const QString& contentType, const QString& contentId,
+                          const QString& fileName);
     void removePart(int index);   // children of a removed container go with it
     void clearParts() { parts.clear(); }
     // Every address the server has to deliver to: recipients, copies, blind copies.

@@ -120,10 +120,15 @@ struct Builder {
 
     QByteArray attachmentEntity(const MailPart& p) const
     {
-        QFile f(p.filePath);
-        if (!f.open(QIODevice::ReadOnly))
-            throw MailError(QStringLiteral("Cannot read attachment %1: %2").arg(p.filePath, f.errorString()));
-        const QByteArray data = f.readAll();
+        QByteArray data = p.data;
+        if (p.filePath.isEmpty() && data.isEmpty())
+            throw MailError(QStringLiteral("Attachment %1 has no bytes").arg(p.fileName));
+        if (!p.filePath.isEmpty()) {
+            QFile f(p.filePath);
+            if (!f.open(QIODevice::ReadOnly))
+                throw MailError(QStringLiteral("Cannot read attachment %1: %2").arg(p.filePath, f.errorString()));
+            data = f.readAll();
+        }
         QByteArray out;
         const QString display = p.displayName.isEmpty() ? QFileInfo(p.filePath).fileName() : p.displayName;
         const QString file = p.fileName.isEmpty() ? QFileInfo(p.filePath).fileName() : p.fileName;
