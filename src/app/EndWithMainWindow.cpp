@@ -11,8 +11,11 @@ namespace tivra::app {
 EndWithMainWindow::EndWithMainWindow(QWidget &mainWindow, std::function<void()> end)
     : m_window(mainWindow), m_end(std::move(end))
 {
+    // Not quit(): that asks every other window to close first, and gives up
+    // when one refuses (the user list only hides itself), so the program
+    // would stay, holding its database, with no window left to end it from.
     if (!m_end)
-        m_end = [] { QCoreApplication::quit(); };
+        m_end = [] { QCoreApplication::exit(0); };
     mainWindow.installEventFilter(this);
 }
 

@@ -13,7 +13,8 @@ namespace tivra::app {
 class EndWithMainWindow : public QObject
 {
 public:
-    // end: what ends the program (by default QCoreApplication::quit).
+    // end: what ends the program (by default QCoreApplication::exit(0), which
+    // ends the message loop whatever the other windows say).
     explicit EndWithMainWindow(QWidget &mainWindow, std::function<void()> end = {});
 
 protected:

@@ -77,6 +77,7 @@ void SignalClose::readSignal()
 
 void SignalClose::mainWindowShown()
 {
+    m_mainWindowShown = true;
     if (requested())
         QTimer::singleShot(0, this, &SignalClose::closeProgram);
 }
@@ -94,11 +95,14 @@ void SignalClose::closeProgram()
         QTimer::singleShot(0, this, &SignalClose::closeProgram);
         return;
     }
-    QWidget *window = m_program.mainWindow();
-    if (!window)
+    if (!m_mainWindowShown)
         return; // start-up is still running; mainWindowShown closes it
     m_closing = true;
-    closeMainWindowSilently(window);
+    // A main window that has closed already (and deleted itself) did its
+    // own close: only the message loop is left to end.
+    QWidget *window = m_program.mainWindow();
+    if (window && window->isVisible())
+        closeMainWindowSilently(window);
     QCoreApplication::exit(0);
 }
 

@@ -46,6 +46,7 @@ private:
     int m_fd = -1;
     int m_signal = 0;
     bool m_closing = false;
+    bool m_mainWindowShown = false;
 };
 
 } // namespace tivra::app

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -55,4 +56,20 @@ TEST(EndWithMainWindow, HidingIsNotClosing)
     main.showMinimized();
     QApplication::processEvents();
     EXPECT_EQ(ends, 0);
+}
+
+TEST(EndWithMainWindow, ByDefaultTheMessageLoopEndsThoughAnotherWindowRefusesToClose)
+{
+    MainWindow main;
+    MainWindow list; // hides itself instead of closing, as the user list does
+    list.refuse = true;
+    QWidget help;
+    for (QWidget *w : {static_cast<QWidget *>(&main), static_cast<QWidget *>(&list), &help})
+        w->show();
+    EndWithMainWindow endWith(main);
+    QTimer::singleShot(0, &main, [&main] { main.close(); });
+    QTimer watchdog;
+    QObject::connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    watchdog.start(10000);
+    EXPECT_EQ(QApplication::exec(), 0);
 }

@@ -4,16 +4,24 @@
 #include "reports/preview/ReportPreview.h"
 #include "reports/preview/ReportPrompts.h"
 
+#include "ui/AppException.h"
+
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPrinter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
@@ -267,6 +275,76 @@ TEST_F(ReportPreviewTest, SaveWritesTheTypeChosenNotTheTypeTyped)
     EXPECT_EQ(readAll(path), rtf);
 }
 
+TEST_F(ReportPreviewTest, ABareNameTakesTheExtensionOfTheTypeChosen)
+{
+    struct Case {
+        const char *typed;
+        int fileType;
+        const char *written;
+        const char *startsWith;
+    };
+    const Case cases[] = {
+        {"listing", 2, "listing.rtf", "{\\rtf1"},
+        {"outstanding", 2, "outstanding.rtf", "{\\rtf1"},
+        // Excel after an RTF save: the RTF file of the same name stays as it was.
+        {"outstanding", 3, "outstanding.xlsx", "PK"},
+        {"J. Smith", 1, "J. Smith.pdf", "%PDF"},
+        // An export extension typed is the file named, whatever the type.
+        {"named.PDF", 2, "named.PDF", "{\\rtf1"},
+    };
+    for (const Case &c : cases) {
+        prompts.choice = SaveFileChoice{dir.filePath(QString::fromUtf8(c.typed)), c.fileType};
+        preview->save();
+        const QString written = dir.filePath(QString::fromUtf8(c.written));
+        EXPECT_TRUE(readAll(written).startsWith(c.startsWith)) << c.typed << " as type " << c.fileType;
+    }
+    EXPECT_TRUE(readAll(dir.filePath(QStringLiteral("outstanding.rtf"))).startsWith("{\\rtf1"));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("outstanding"))));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("listing"))));
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('\n').toStdString();
+
+    // Email saves the same way.
+    prompts.choice = SaveFileChoice{dir.filePath(QStringLiteral("mailed")), 3};
+    preview->emailReport();
+    ASSERT_EQ(mail.sent.size(), 1);
+    EXPECT_EQ(mail.sent[0].attachments, QStringList{dir.filePath(QStringLiteral("mailed.xlsx"))});
+    EXPECT_TRUE(readAll(dir.filePath(QStringLiteral("mailed.xlsx"))).startsWith("PK"));
+}
+
+TEST(ReportSaveDialog, ABareNameTakesTheTypeChosenLastInTheDialog)
+{
+    // The program's own dialog, as a user drives it: the dialog opened for
+    // RTF (the last save's type), Excel chosen, a bare name typed.
+    QTemporaryDir dir;
+    SaveFileRequest request;
+    request.folder = dir.path();
+    request.fileName = QStringLiteral("outstanding.rtf");
+    request.filters = exportFilters();
+    request.fileType = 2;
+    request.defaultSuffix = QStringLiteral("rtf");
+    bool driven = false;
+    QTimer::singleShot(0, [&driven] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(types, nullptr);
+        ASSERT_NE(name, nullptr);
+        ASSERT_EQ(types->currentIndex(), 1);
+        QTest::keyClick(types, Qt::Key_Down); // Excel Document
+        ASSERT_EQ(types->currentIndex(), 2);
+        name->setText(QStringLiteral("outstanding"));
+        driven = true;
+        QMetaObject::invokeMethod(dialog, "accept"); // as the Save button does
+    });
+    QtReportPrompts prompts;
+    const auto choice = prompts.chooseSaveFile(nullptr, request);
+    ASSERT_TRUE(driven);
+    ASSERT_TRUE(choice);
+    EXPECT_EQ(choice->fileType, 3);
+    EXPECT_EQ(QFileInfo(choice->path).fileName(), QStringLiteral("outstanding.xlsx"));
+}
+
 TEST_F(ReportPreviewTest, SaveRefusesAFileInUse)
 {
     const QString path = dir.filePath(QStringLiteral("open elsewhere.pdf"));
@@ -380,13 +458,16 @@ TEST_F(ReportPreviewTest, EmailWithoutAMailProgramSaysSo)
     struct Case {
         const char *what;
         bool installed;
-        const char *expected;
+        const char *logged; // the opener's own words go to the log, not to the user
     };
     const QList<Case> cases{{"no xdg-email", false, "xdg-email was not found"},
                             {"no mail program set up", true, "no method available for opening"}};
+    const QString log = dir.filePath(QStringLiteral("TivraManager.log"));
+    tivra::ui::setAppLogFilePath(log);
     for (const Case &c : cases) {
         const QString folder = dir.filePath(QString::fromLatin1(c.what));
-        FakeXdgEmail fake(folder, 3, QStringLiteral("xdg-email: no method available for opening 'mailto:'"), true);
+        FakeXdgEmail fake(folder, 3,
+                          QStringLiteral("xdg-email: no method available for opening 'mailto:?subject=TivraManager'"), true);
         if (!c.installed)
             QFile::remove(folder + QStringLiteral("/bin/xdg-email"));
         XdgEmailClient client;
@@ -395,10 +476,14 @@ TEST_F(ReportPreviewTest, EmailWithoutAMailProgramSaysSo)
         prompts.choice = SaveFileChoice{folder + QStringLiteral("/report.pdf"), 1};
         withMail.emailReport();
         ASSERT_EQ(prompts.messages.size(), 1) << c.what;
-        EXPECT_TRUE(prompts.messages[0].contains(QString::fromLatin1(c.expected))) << prompts.messages[0].toStdString();
-        EXPECT_TRUE(prompts.messages[0].contains(QStringLiteral("The report was saved as"))) << c.what;
+        EXPECT_EQ(prompts.messages[0], QStringLiteral("No e-mail program could be opened on this computer.\n"
+                                                      "The report was saved as ") +
+                                           QDir::toNativeSeparators(folder + QStringLiteral("/report.pdf")))
+            << c.what;
         EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/report.pdf")));
+        EXPECT_TRUE(QString::fromUtf8(readAll(log)).contains(QString::fromLatin1(c.logged))) << c.what;
     }
+    tivra::ui::setAppLogFilePath(QString());
 }
 
 TEST_F(ReportPreviewTest, UsesTheProgramsPromptsAndMailProgramByDefault)

@@ -229,6 +229,9 @@ TEST_F(ReportForms, ExpansionRatesWithoutActivityOnlySayHowFarTheyLooked)
 
 TEST_F(ReportForms, TopNonConformersListOnlyMembersWhoKeepBreaching)
 {
+    // Bob breaches three times but has two gap letters only: still not enough.
+    club.letter(106, ReportClub::par, 13, "1002", "Bob Brown", 15, 0, "Y", QDate::currentDate().addDays(-5));
+    club.letter(107, ReportClub::stroke, 22, "1002", "Bob Brown", 15, 0, "Y", QDate::currentDate().addDays(-12));
     launchers.ShowTopNonConformersReport(false, {});
     EXPECT_EQ(viewer.names.last(), S("Top Non-Conformers"));
     EXPECT_EQ(viewer.subjects.last(), S("Summary of rounds and breaches per player"));
@@ -238,7 +241,7 @@ TEST_F(ReportForms, TopNonConformersListOnlyMembersWhoKeepBreaching)
     expectLines(lines, {S("Top Performers - Non-Conformance"),
                         S("Name Rounds Breaches Min / Max / Avg First Letter Last Letter GAP/Swipe"), S("Gender: F"),
                         S("Jane Smith 4 4 12 20 15 ") + date(12) + S(" ") + date(5) + S(" 3 0")});
-    EXPECT_FALSE(lines.join('\n').contains(S("Bob Brown"))) << "one letter is not enough";
+    EXPECT_FALSE(lines.join('\n').contains(S("Bob Brown"))) << "two letters are not enough";
 }
 
 TEST_F(ReportForms, LaunchPutsTheLogoTitlesAndPageCountOnEveryPage)
@@ -299,6 +302,10 @@ TEST_F(ReportForms, APdfThatCannotBeWrittenSaysSoAndTheNextLaunchWorks)
 TEST_F(ReportForms, PlayingHistoryMarksIssuesStrokeRoundsLettersAndIgnoredEvents)
 {
     club.db.exec(S("UPDATE POPIMPORTBATCH SET IGNORE='Y' WHERE ID=2"));
+    // A round older than the club's cycle (365 days) is history no more.
+    club.competition(3, QDate::currentDate().addDays(-400), "Old Winter Cup", QStringLiteral("N"));
+    club.group(31, 3, "1st Tee", "08:00", QTime(4, 40), 20, 0, 0);
+    club.players(3, "1st Tee", "08:00", {"Jane Smith"});
     launchers.PlayHistory(S("1001"), S("Jane"), S("Smith"));
     ASSERT_EQ(viewer.shown.size(), 1u);
     EXPECT_EQ(viewer.names.last(), S("Playing History-Jane Smith"));
@@ -311,6 +318,7 @@ TEST_F(ReportForms, PlayingHistoryMarksIssuesStrokeRoundsLettersAndIgnoredEvents
                         date(5, "dd.MM.yy") + S(" 07:08 1st Tee Par Stableford 04:25 15"),
                         date(12, "dd.MM.yy") + S(" 07:08 10th Tee Stroke Monthly Medal X 04:50 12"),
                         S("Notes: Bold - Stroke Round")});
+    EXPECT_FALSE(lines.join('\n').contains(S("Old Winter Cup"))) << "older than the cycle";
     // Newest round first.
     EXPECT_LT(lines.indexOf(date(5, "dd.MM.yy") + S(" 07:08 1st Tee Par Stableford 04:25 15")),
               lines.indexOf(date(12, "dd.MM.yy") + S(" 07:08 10th Tee Stroke Monthly Medal X 04:50 12")));
@@ -352,15 +360,20 @@ TEST_F(ReportForms, PartnersListWhomTheMemberPlayedWithMostFirst)
 {
     club.db.exec(S("UPDATE MEMBERSIMPORT SET UNIQUES=5, TOUCH=2.5 WHERE GOLFLINK='1002'"));
     club.db.exec(S("UPDATE MEMBERSIMPORT SET UNIQUES=2, TOUCH=1 WHERE GOLFLINK='1001'"));
+    // A second round with the guest: the partner played with most comes first, before the alphabet.
+    club.competition(3, QDate::currentDate().addDays(-20), "Spring Foursomes", QStringLiteral("N"));
+    club.group(31, 3, "1st Tee", "08:00", QTime(4, 0), 0, 0, 0);
+    club.players(3, "1st Tee", "08:00", {"Jane Smith", "Guest Player"});
     launchers.Partners(S("1001"), S("Jane"), S("Smith"));
     EXPECT_EQ(viewer.names.last(), S("Player Partners-Jane Smith"));
     const QString pdf = club.dataPath("partners.pdf");
     ASSERT_TRUE(exportReport(viewer.shown.back(), ExportFormat::Pdf, pdf, {}).ok());
     const QStringList lines = pdfLines(pdf);
     expectLines(lines, {S("Player Partners"), S("Player: Jane Smith"), S("Rounds Unique Partners Rating Golf Link"),
-                        S("2 2 1 1001"), S("Play Count Rounds Uniques Rating"), S("Bob Brown 1 2 5 2.50"),
-                        S("Guest Player 1 1"), S("Touch Rating:"),
+                        S("3 2 1 1001"), S("Play Count Rounds Uniques Rating"), S("Bob Brown 1 2 5 2.50"),
+                        S("Guest Player 2 2"), S("Touch Rating:"),
                         S("A touch rating is only calculated after a player has played 25 rounds")});
+    EXPECT_LT(lines.indexOf(S("Guest Player 2 2")), lines.indexOf(S("Bob Brown 1 2 5 2.50")));
 }
 
 TEST_F(ReportForms, UsersReportListsEachUsersRolesAndAnEmptyLineForNone)
@@ -369,6 +382,7 @@ TEST_F(ReportForms, UsersReportListsEachUsersRolesAndAnEmptyLineForNone)
     club.db.exec(S("CREATE ROLE MANAGER_B"));
     club.db.exec(S("GRANT OPERATOR_A TO \"0P0ALICE\""));
     club.db.exec(S("GRANT MANAGER_B TO \"0P0ALICE\""));
+    club.db.exec(S("GRANT RDB$ADMIN TO \"0P0ALICE\"")); // the server's own role is never listed
     club.db.exec(S("INSERT INTO USERAUDIT (ID, USER_NAME, RCDCREATE) VALUES (1, '0P0ALICE', CURRENT_TIMESTAMP-3)"));
     club.db.exec(S("INSERT INTO USERAUDIT (ID, USER_NAME, RCDCREATE) VALUES (2, '0P0ALICE', CURRENT_TIMESTAMP-9)"));
 

@@ -61,6 +61,15 @@ QString exportSuffix(ExportFormat format)
     return QStringLiteral("pdf");
 }
 
+QString exportPathFor(const QString &path, int fileType)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    for (ExportFormat format : {ExportFormat::Pdf, ExportFormat::Rtf, ExportFormat::Xlsx})
+        if (suffix == exportSuffix(format))
+            return path;
+    return path + QLatin1Char('.') + exportSuffix(exportFormatForType(fileType));
+}
+
 bool isFileInUse(const QString &path)
 {
     const QByteArray name = QFile::encodeName(path);

@@ -18,6 +18,11 @@ QStringList exportFilters();
 ExportFormat exportFormatForType(int fileType);
 int fileTypeFor(ExportFormat format);
 QString exportSuffix(ExportFormat format);
+// The file a save writes: the path as named when it ends in one of the
+// export extensions (whatever type was chosen), else the path with the
+// chosen type's extension added, so a bare name never lands in a file of
+// another type (or of another program) that happens to be there.
+QString exportPathFor(const QString &path, int fileType);
 
 // True when the file exists and another program holds it: it cannot be opened
 // for reading and writing, or someone holds a lock on it (fcntl or flock).

@@ -1,5 +1,7 @@
 #include "reports/preview/MailClient.h"
 
+#include "ui/AppException.h"
+
 #include <QProcess>
 #include <QStandardPaths>
 
@@ -22,38 +24,49 @@ QStringList XdgEmailClient::arguments(const MailMessage &message)
     return args;
 }
 
+namespace {
+
+// What the user reads: the opener's own output (its usage text, the whole
+// mailto address) goes to the program's log.
+bool noMailProgram(QString *error, const QString &details)
+{
+    ui::writeAppLog(QStringLiteral("e-mail program: ") + details);
+    if (error)
+        *error = XdgEmailClient::noMailProgramText();
+    return false;
+}
+
+} // namespace
+
+QString XdgEmailClient::noMailProgramText()
+{
+    return QStringLiteral("No e-mail program could be opened on this computer.");
+}
+
 bool XdgEmailClient::compose(const MailMessage &message, QString *error)
 {
     const QString program = QStandardPaths::findExecutable(m_program);
-    if (program.isEmpty()) {
-        if (error)
-            *error = QStringLiteral("No e-mail program could be started: %1 was not found.").arg(m_program);
-        return false;
-    }
+    if (program.isEmpty())
+        return noMailProgram(error, QStringLiteral("%1 was not found").arg(m_program));
     auto *process = new QProcess;
     process->setProgram(program);
     process->setArguments(arguments(message));
     process->setProcessChannelMode(QProcess::MergedChannels);
     process->start();
     if (!process->waitForStarted(5000)) {
-        if (error)
-            *error = QStringLiteral("No e-mail program could be started: %1 did not start.").arg(program);
         delete process;
-        return false;
+        return noMailProgram(error, QStringLiteral("%1 did not start").arg(program));
     }
     // xdg-email fails at once when no mail program is set up; a mail program
     // that stays in the foreground keeps it running, and is left to run.
     if (process->waitForFinished(3000)) {
         const bool ok = process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-        if (!ok && error) {
-            const QString said = QString::fromLocal8Bit(process->readAll()).trimmed();
-            *error = QStringLiteral("No e-mail program could be started (%1 ended with code %2)%3")
-                         .arg(m_program)
-                         .arg(process->exitCode())
-                         .arg(said.isEmpty() ? QStringLiteral(".") : QStringLiteral(": ") + said);
-        }
+        const QString said = QString::fromLocal8Bit(process->readAll()).trimmed();
+        const int code = process->exitCode();
         delete process;
-        return ok;
+        if (!ok)
+            return noMailProgram(error, QStringLiteral("%1 ended with code %2: %3").arg(m_program).arg(code).arg(said));
+        return true;
     }
     // No parent: the mail program must not be killed when this program ends.
     QObject::connect(process, &QProcess::finished, process, &QObject::deleteLater);

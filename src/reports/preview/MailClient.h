@@ -28,6 +28,8 @@ public:
     explicit XdgEmailClient(QString program = QStringLiteral("xdg-email")) : m_program(std::move(program)) {}
     bool compose(const MailMessage &message, QString *error) override;
     static QStringList arguments(const MailMessage &message);
+    // The one line the user is shown when no mail program can take the message.
+    static QString noMailProgramText();
 
 private:
     QString m_program;

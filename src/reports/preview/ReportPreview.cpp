@@ -395,6 +395,7 @@ std::optional<SaveFileChoice> ReportPreview::askFile(const QString &fileName)
     request.defaultSuffix = m_defaultSuffix;
     auto choice = m_prompts.chooseSaveFile(this, request);
     if (choice) {
+        choice->path = exportPathFor(choice->path, choice->fileType);
         m_dialogFileName = QFileInfo(choice->path).fileName();
         // The type chosen rules, whatever extension was typed; the dialog keeps it for next time.
         m_fileType = fileTypeFor(exportFormatForType(choice->fileType));

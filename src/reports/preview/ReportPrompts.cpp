@@ -1,5 +1,6 @@
 #include "reports/preview/ReportPrompts.h"
 
+#include "reports/output/ReportExport.h"
 #include "ui/MessageDialog.h"
 
 #include <QDir>
@@ -21,6 +22,13 @@ std::optional<SaveFileChoice> QtReportPrompts::chooseSaveFile(QWidget *parent, c
     if (request.fileType >= 1 && request.fileType <= request.filters.size())
         dialog.selectNameFilter(request.filters[request.fileType - 1]);
     dialog.setDefaultSuffix(request.defaultSuffix);
+    // A bare name takes the extension of the type chosen last in the dialog,
+    // not the one the dialog opened with.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, &request](const QString &filter) {
+        const int type = int(request.filters.indexOf(filter)) + 1;
+        if (type >= 1)
+            dialog.setDefaultSuffix(exportSuffix(exportFormatForType(type)));
+    });
     if (!request.fileName.isEmpty())
         dialog.selectFile(QDir(request.folder).filePath(request.fileName));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
