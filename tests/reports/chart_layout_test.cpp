@@ -4,7 +4,9 @@
 // read from the items the chart draws. TIVRA_CHART_IMAGES names a folder to
 // keep the images in for a look.
 #include "reports/charts/DrawnAxisLabels.h"
+#include "reports/charts/ExpansionChart.h"
 #include "reports/charts/TeeBlockChart.h"
+#include "reports/charts/TrendChart.h"
 
 #include <QChart>
 #include <QDir>
@@ -147,4 +149,51 @@ TEST(TeeBlockLetterGraph, GroupsWithoutAFinishDrawNoEmptyBoxes)
         EXPECT_EQ(drawnAxisLabels(chart).size(), 6);
     });
     EXPECT_EQ(shown, QStringList{"No card"});
+}
+
+TEST(SeasonCharts, EveryDateWholeInsideTheImageAndApart)
+{
+    // A week day over a year: up to 52 competitions, two tee blocks each.
+    for (int competitions : {1, 12, 30, 52}) {
+        SCOPED_TRACE(testing::Message() << competitions << " competitions");
+        TrendChartContent trend;
+        trend.title = TrendChart::titleFor("Saturday");
+        trend.subtitle = TrendChart::subtitleFor(false);
+        ExpansionChartContent expansion;
+        expansion.lines[0].title = "1st Tee AM";
+        expansion.lines[0].active = true;
+        QStringList expected;
+        for (int i = 0; i < competitions; ++i) {
+            const QDate date = QDate(2018, 1, 6).addDays(7 * i);
+            expected << date.toString("dd.MM.yy");
+            for (int block = 0; block < 2; ++block)
+                trend.points.append({2 * i + block + 1, date, QTime(4, 0).addSecs(60 * ((i * 7) % 25)),
+                                     QTime(4, 20).addSecs(60 * ((i * 11) % 30))});
+            expansion.dates << date.toString("dd.MM.yy");
+            expansion.averages << 0.5 + (i % 5) * 0.3;
+            expansion.lines[0].points << QPointF(i, 0.4 + (i % 3) * 0.4);
+        }
+        struct Chart { const char *name; ChartBuilder build; QSize size; };
+        const Chart charts[] = {{"trend", TrendChart::builder(trend), TrendChart::jpegSize},
+                                {"expansion", ExpansionChart::builder(expansion), ExpansionChart::jpegSize}};
+        for (const Chart &chart : charts) {
+            QStringList texts;
+            QVector<QRectF> rects;
+            QRectF plot;
+            const QImage image = ChartToJpeg(chart.build, chart.size, &plot, [&](const QChart &drawn) {
+                for (const QGraphicsSimpleTextItem *label : drawnAxisLabels(drawn)) {
+                    texts << label->text();
+                    rects << label->sceneBoundingRect();
+                }
+            });
+            keep(image, QString("%1-%2.png").arg(chart.name).arg(competitions));
+            EXPECT_EQ(texts.join(' ').toStdString(), expected.join(' ').toStdString()) << chart.name;
+            for (int i = 0; i < rects.size(); ++i)
+                EXPECT_TRUE(QRectF(image.rect()).contains(rects[i])) << chart.name << " " << texts[i].toStdString();
+            int a = 0, b = 0;
+            EXPECT_TRUE(apart(rects, &a, &b)) << chart.name << ": " << texts.value(a).toStdString() << " and "
+                                              << texts.value(b).toStdString();
+            EXPECT_GT(plot.height(), 60) << chart.name << ": the plot keeps room to be read";
+        }
+    }
 }
