@@ -3,12 +3,14 @@
 // boxes over the bars inside the image and apart. Texts and rectangles are
 // read from the items the chart draws. TIVRA_CHART_IMAGES names a folder to
 // keep the images in for a look.
+#include "reports/charts/ChartWindow.h"
 #include "reports/charts/DrawnAxisLabels.h"
 #include "reports/charts/ExpansionChart.h"
 #include "reports/charts/TeeBlockChart.h"
 #include "reports/charts/TrendChart.h"
 
 #include <QChart>
+#include <QChartView>
 #include <QDir>
 #include <QGraphicsRectItem>
 #include <QGraphicsSimpleTextItem>
@@ -195,5 +197,35 @@ TEST(SeasonCharts, EveryDateWholeInsideTheImageAndApart)
                                               << texts.value(b).toStdString();
             EXPECT_GT(plot.height(), 60) << chart.name << ": the plot keeps room to be read";
         }
+    }
+}
+
+TEST(TeeBlockLetterGraph, TheWindowDrawsTheTeeTimesWholeAtItsSizeAndAfterAResize)
+{
+    const TeeBlockChartContent content = teeBlock(40);
+    QChartView view;
+    view.setFrameShape(QFrame::NoFrame);
+    view.resize(TeeBlockChart::letterGraphSize);
+    showChart(view, TeeBlockChart::builder(content));
+    for (const QSize size : {QSize(688, 320), QSize(900, 420), QSize(600, 300)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        view.resize(size);
+        const QImage shown = widgetImage(view);
+        keep(shown, QString("window-40-%1.png").arg(size.width()));
+        const QRectF inside(QPointF(0, 0), QSizeF(view.chart()->size()));
+        QStringList texts;
+        QVector<QRectF> rects;
+        for (const QGraphicsSimpleTextItem *label : drawnAxisLabels(*view.chart())) {
+            texts << label->text();
+            rects << label->sceneBoundingRect();
+        }
+        ASSERT_EQ(texts.size(), 40);
+        for (int i = 0; i < 40; ++i) {
+            EXPECT_EQ(texts[i], content.bars[i].groupStart.toString("HH:mm"));
+            EXPECT_TRUE(inside.contains(rects[i])) << i;
+            EXPECT_GE(rects[i].top(), view.chart()->plotArea().bottom()) << i;
+        }
+        int a = 0, b = 0;
+        EXPECT_TRUE(apart(rects, &a, &b)) << texts.value(a).toStdString() << " and " << texts.value(b).toStdString();
     }
 }

@@ -476,6 +476,15 @@ TEST_F(ReportForms, EveryTitleHeadingAndValueFitsItsBoxAndStandsClearOfItsNeighb
     if (!keep.isEmpty())
         exportReport(viewer.shown.back(), ExportFormat::Pdf, QDir(keep).filePath(S("users and roles.pdf")), {});
 
+    // A percentage stands a blank before its sign: "50 %".
+    const RenderedReport &rates = viewer.shown[2];
+    const PageItem *percent = itemWith(rates, S("QRDBText17"), S("50"));
+    ASSERT_TRUE(percent);
+    const PageItem *sign = rates.pages[0].find(S("PercentCaption"));
+    ASSERT_TRUE(sign);
+    const double rateBlank = textSizeMm(S("x x"), sign->font).width() - textSizeMm(S("xx"), sign->font).width();
+    EXPECT_NEAR(drawnText(*sign).left() - drawnText(*percent).right(), rateBlank, 0.3);
+
     // The footer reads "Page 1 of 1" with single blanks.
     const RenderedReport &one = viewer.shown.front();
     const PageItem *page = one.pages[0].find(S("PageCaption"));
