@@ -5,11 +5,13 @@
 #include "app/about/LinkColours.h"
 #include "app/about/TAboutBox.h"
 #include "settings/vexoConst.h"
+#include "ui/ProgramName.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEnterEvent>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QLabel>
 #include <QPushButton>
@@ -95,6 +97,15 @@ TEST_F(AboutBoxTest, LayoutVersionAndNoLogoWithoutTheFile)
     EXPECT_TRUE(b->Image2->pixmap().isNull());
     EXPECT_EQ(b->Image6->toolTip(), "click for Firebird Website");
     EXPECT_TRUE(b->OKButton->isDefault());
+}
+
+TEST_F(AboutBoxTest, TheDescriptiveNameIsTheMonthlyReportsAuthorAndFitsBesideTheLogo)
+{
+    auto b = box();
+    EXPECT_EQ(b->StaticText2->text(), tivra::ui::programDescriptiveName());
+    const int width = QFontMetrics(b->StaticText2->font()).horizontalAdvance(b->StaticText2->text());
+    EXPECT_LE(b->StaticText2->x() + width, b->Image2->x()) << "the name runs under the club's logo";
+    EXPECT_GE(b->StaticText2->width(), width) << "the label cuts the name";
 }
 
 TEST_F(AboutBoxTest, TheClubLogoShowsWhenInstalled)

@@ -109,7 +109,8 @@ public:
 class ChartRows
 {
 public:
-    explicit ChartRows(const ClubDatabase &db) : m_db(db) {}
+    // Ids count up from `lastId`: a second set of rows in one database starts further on.
+    explicit ChartRows(const ClubDatabase &db, qint64 lastId = 1000) : m_db(db), m_id(lastId) {}
 
     qint64 competition(const QDateTime &date, const QString &description, const QString &stroke,
                        const char *parLimit = "04:10", const char *strokeLimit = "04:30")
@@ -147,7 +148,7 @@ public:
 
 private:
     const ClubDatabase &m_db;
-    qint64 m_id = 1000;
+    qint64 m_id;
 };
 
 } // namespace tivra::reports::test

@@ -4,6 +4,7 @@
 #include "ReportClub.h"
 #include "data/fb/Statement.h"
 #include "reports/ReportLaunchers.h"
+#include "reports/engine/TextMetrics.h"
 #include "reports/forms/TrptExpansionRates.h"
 #include "reports/forms/TrptGapLetter.h"
 #include "reports/forms/TrptUserList.h"
@@ -72,6 +73,51 @@ TEST(ReportFieldFormat, MasksPrintAsTheFormsShowThem)
     };
     for (const FormatCase &c : cases)
         EXPECT_EQ(formatField(c.value, S(c.mask)), S(c.printed)) << c.mask << " of " << c.value.toString().toStdString();
+}
+
+// Where a text is drawn: its own width at its font (measured as the page
+// draws it; a trailing blank shows nothing), placed in its box by its
+// alignment; only as tall as one line.
+QRectF drawnText(const PageItem &item)
+{
+    QString shown = item.text;
+    while (shown.endsWith(QLatin1Char(' ')))
+        shown.chop(1);
+    const QSizeF size = textSizeMm(shown, item.font);
+    double left = item.rect.left();
+    if (item.alignment & Qt::AlignRight)
+        left = item.rect.right() - size.width();
+    else if (item.alignment & Qt::AlignHCenter)
+        left = item.rect.center().x() - size.width() / 2;
+    // Nor does a leading blank.
+    const qsizetype leading = shown.size() - QString(shown).remove(QRegularExpression(S("^ +"))).size();
+    const double blank = textSizeMm(S("x x"), item.font).width() - textSizeMm(S("xx"), item.font).width();
+    return QRectF(left + leading * blank, item.rect.top(), size.width() - leading * blank,
+                  std::min(item.rect.height(), size.height()));
+}
+
+// Every text of every page fits its box at its font, and stands at least
+// half a millimetre clear of any other text on its line.
+void expectTextsFitAndApart(const RenderedReport &report, const char *form)
+{
+    for (int p = 0; p < report.pageCount(); ++p) {
+        QList<const PageItem *> texts;
+        for (const PageItem &item : report.pages[p].items)
+            if (item.kind == ItemKind::Text && !item.text.trimmed().isEmpty() && !item.wordWrap)
+                texts << &item;
+        for (const PageItem *t : texts)
+            EXPECT_LE(textSizeMm(t->text, t->font).width(), t->rect.width() + 0.01)
+                << form << ": \"" << t->text.toStdString() << "\" (" << t->name.toStdString() << ") is cut";
+        for (int i = 0; i < texts.size(); ++i)
+            for (int j = i + 1; j < texts.size(); ++j) {
+                const QRectF a = drawnText(*texts[i]), b = drawnText(*texts[j]);
+                const bool sameLine = a.top() < b.bottom() && b.top() < a.bottom();
+                const double gap = std::max(b.left() - a.right(), a.left() - b.right());
+                EXPECT_FALSE(sameLine && gap < 0.5)
+                    << form << ": \"" << texts[i]->text.toStdString() << "\" and \"" << texts[j]->text.toStdString()
+                    << "\" touch (" << gap << " mm apart)";
+            }
+    }
 }
 
 class ReportForms : public ::testing::Test {
@@ -410,4 +456,75 @@ TEST_F(ReportForms, UsersReportListsEachUsersRolesAndAnEmptyLineForNone)
         if (item.name == S("QRDBTextRole"))
             roleTexts << item.text;
     EXPECT_EQ(roleTexts, (QStringList{S("MANAGER_B"), S("OPERATOR_A"), QString()}));
+}
+
+TEST_F(ReportForms, EveryTitleHeadingAndValueFitsItsBoxAndStandsClearOfItsNeighbours)
+{
+    writePicture(club.exportPath(qPrintable(S("Trend for ")
+                                            + QLocale(QLocale::English).toString(QDate::currentDate().addDays(-5), S("dddd"))
+                                            + S(".jpg"))),
+                 QSize(689, 334));
+    launchers.GapReport();
+    launchers.LettersThisEvent({ReportClub::par, S("Par Stableford")});
+    ASSERT_TRUE(launchers.ShowExpansionRatesReport(false, {}));
+    launchers.ShowTopNonConformersReport(false, {});
+    launchers.PlayHistory(S("1001"), S("Jane"), S("Smith"));
+    launchers.Partners(S("1001"), S("Jane"), S("Smith"));
+    ASSERT_EQ(viewer.shown.size(), 6u);
+    const char *forms[] = {"outstanding letters", "letters of an event", "expansion rates", "top non-conformers",
+                           "playing history", "player partners"};
+    // TIVRA_REPORT_PDFS names a folder to keep the forms' PDFs in for a look.
+    const QString keep = qEnvironmentVariable("TIVRA_REPORT_PDFS");
+    for (size_t i = 0; i < viewer.shown.size(); ++i) {
+        expectTextsFitAndApart(viewer.shown[i], forms[i]);
+        if (!keep.isEmpty())
+            exportReport(viewer.shown[i], ExportFormat::Pdf, QDir(keep).filePath(S(forms[i]) + S(".pdf")), {});
+    }
+
+    TrptUserList users;
+    users.setUsers({{S("0P0ALICE"), S("ALICE"), S("Alice"), S("Able"), S("alice@club.test")}});
+    LaunchValues v;
+    v.reportName = S("Users and Roles");
+    ASSERT_TRUE(LaunchReport(users, v, club.transaction));
+    expectTextsFitAndApart(viewer.shown.back(), "users and roles");
+    if (!keep.isEmpty())
+        exportReport(viewer.shown.back(), ExportFormat::Pdf, QDir(keep).filePath(S("users and roles.pdf")), {});
+
+    // A percentage stands a blank before its sign: "50 %".
+    const RenderedReport &rates = viewer.shown[2];
+    const PageItem *percent = itemWith(rates, S("QRDBText17"), S("50"));
+    ASSERT_TRUE(percent);
+    const PageItem *sign = rates.pages[0].find(S("PercentCaption"));
+    ASSERT_TRUE(sign);
+    const double rateBlank = textSizeMm(S("x x"), sign->font).width() - textSizeMm(S("xx"), sign->font).width();
+    EXPECT_NEAR(drawnText(*sign).left() - drawnText(*percent).right(), rateBlank, 0.3);
+
+    // The footer reads "Page 1 of 1" with single blanks.
+    const RenderedReport &one = viewer.shown.front();
+    const PageItem *page = one.pages[0].find(S("PageCaption"));
+    const PageItem *number = one.pages[0].find(S("PageNumber"));
+    const PageItem *count = one.pages[0].find(S("QRLabelPCount"));
+    ASSERT_TRUE(page && number && count);
+    EXPECT_EQ(count->text, S("of 1"));
+    const double blank = textSizeMm(S("x x"), page->font).width() - textSizeMm(S("xx"), page->font).width();
+    EXPECT_NEAR(drawnText(*number).left() - drawnText(*page).right(), blank, 0.3);
+    EXPECT_NEAR(drawnText(*count).left() - drawnText(*number).right(), blank, 0.3);
+}
+
+TEST_F(ReportForms, APdfsTextIsSearchableAsTypedInTheReportFace)
+{
+    club.db.exec(S("UPDATE MEMBERSIMPORT SET EMAIL='fiona@example.org' WHERE GOLFLINK='1001'"));
+    launchers.GapReport();
+    ASSERT_EQ(viewer.shown.size(), 1u);
+    const QString pdf = club.dataPath("fiona.pdf");
+    ASSERT_TRUE(exportReport(viewer.shown[0], ExportFormat::Pdf, pdf, {}).ok());
+    const QString text = runTool(S("pdftotext"), {pdf, S("-")});
+    EXPECT_TRUE(text.contains(S("fiona@example.org"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QChar(0xFB01))) << "\"fi\" printed as one ligature";
+    const QString fonts = runTool(S("pdffonts"), {pdf});
+    EXPECT_TRUE(fonts.contains(S("Tahoma"))) << fonts.toStdString();
+    for (const QString &line : fonts.split(QLatin1Char('\n')).mid(2))
+        if (!line.trimmed().isEmpty())
+            EXPECT_TRUE(line.contains(QRegularExpression(S("\\byes\\s+(yes|no)\\s+yes\\s+\\d+\\s+\\d+\\s*$"))))
+                << "a face not embedded or without its letters' code points: " << line.toStdString();
 }

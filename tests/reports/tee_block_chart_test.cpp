@@ -6,7 +6,9 @@
 #include "data/fb/Connection.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "reports/charts/DrawnAxisLabels.h"
 #include "reports/charts/TfrmGrphRoundTimeGaps.h"
+#include "reports/charts/TrendChart.h"
 #include "settings/vexoConst.h"
 
 #include <QChartView>
@@ -15,7 +17,9 @@
 #include <QImageReader>
 #include <QPointer>
 #include <QTemporaryDir>
+#include <QGraphicsSimpleTextItem>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace tivra;
@@ -261,4 +265,57 @@ TEST_F(TeeBlockChartTest, EscClosesTheWindowAndKeepsItsPosition)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(window.isNull());
     EXPECT_EQ(frmGrphRoundTimeGaps, nullptr);
+}
+
+TEST_F(TeeBlockChartTest, TrendLeavesOutABlockNobodyFinishedAndTakesItsAxisFromTheOthers)
+{
+    // Four Wednesdays; on the third no group has a round time.
+    ChartRows rows(*db, 5000);
+    const QDate first(2019, 1, 2);
+    const char *rounds[4][2] = {{"04:05", "04:25"}, {"04:15", "04:45"}, {nullptr, nullptr}, {"04:00", "04:30"}};
+    for (int week = 0; week < 4; ++week) {
+        const qint64 batch = rows.competition(QDateTime(first.addDays(7 * week), QTime(0, 0)), "Midweek", "N");
+        for (int g = 0; g < 2; ++g) {
+            const qint64 group = rows.group(batch, 1, g ? "07:08" : "07:00", rounds[week][g] ? rounds[week][g] : "00:00");
+            if (!rounds[week][g])
+                db->exec(QString("UPDATE POPPROCESSED SET GROUPROUND = NULL WHERE ID = %1").arg(group));
+        }
+    }
+    TrendChart chart(*equipment);
+    const TrendChartContent &c = chart.load("Wednesday", "N", QDateTime(QDate(2019, 1, 1), QTime(0, 0)),
+                                            TrendChart::titleFor("Wednesday"), TrendChart::subtitleFor(false));
+    QStringList dates;
+    for (const TrendPoint &p : c.points)
+        dates << p.teeDate.toString("dd.MM.yy");
+    EXPECT_EQ(dates.join(' ').toStdString(), "02.01.19 09.01.19 23.01.19") << "no point for the 16th";
+
+    // Rounds less the club's 10 minutes: 03:50 .. 04:35; the axis keeps a
+    // margin and ends on round values, nowhere near midnight.
+    const TrendTimeAxis axis = TrendChart::timeAxisOf(c);
+    EXPECT_TRUE(axis.step == 5 || axis.step == 10 || axis.step == 15 || axis.step == 30 || axis.step == 60) << axis.step;
+    EXPECT_EQ(std::fmod(axis.min, axis.step), 0);
+    EXPECT_EQ(std::fmod(axis.max, axis.step), 0);
+    EXPECT_LE(axis.min, 3 * 60 + 50);
+    EXPECT_GE(axis.min, 3 * 60);
+    EXPECT_GE(axis.max, 4 * 60 + 35);
+    EXPECT_LE(axis.max, 5 * 60 + 30);
+
+    // Every date drawn whole, the first included, inside the image and apart.
+    QStringList texts;
+    QVector<QRectF> rects;
+    const QImage image = ChartToJpeg(TrendChart::builder(c), TrendChart::jpegSize, nullptr, [&](const QChart &drawn) {
+        for (const QGraphicsSimpleTextItem *label : drawnAxisLabels(drawn)) {
+            texts << label->text();
+            rects << label->sceneBoundingRect();
+        }
+    });
+    EXPECT_EQ(texts.join(' ').toStdString(), "02.01.19 09.01.19 23.01.19");
+    for (int i = 0; i < rects.size(); ++i) {
+        EXPECT_TRUE(QRectF(image.rect()).contains(rects[i])) << texts[i].toStdString();
+        if (i > 0)
+            EXPECT_FALSE(rects[i].intersects(rects[i - 1])) << texts[i].toStdString();
+    }
+    const QString keep = qEnvironmentVariable("TIVRA_CHART_IMAGES");
+    if (!keep.isEmpty())
+        image.save(QDir(keep).filePath("trend.png"));
 }

@@ -3,6 +3,7 @@
 #include "app/Version.h"
 #include "app/about/LinkColours.h"
 #include "settings/vexoConst.h"
+#include "ui/ProgramName.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -68,7 +69,7 @@ TAboutBox::TAboutBox(QWidget *parent, UrlOpener opener)
 
     Image1 = picture(MainPanel, 16, 12, 32, 32);
     Image1->setPixmap(QApplication::windowIcon().pixmap(32, 32));
-    StaticText2 = label(MainPanel, 68, 9, QStringLiteral("TivraManager Pace of Play"));
+    StaticText2 = label(MainPanel, 68, 9, ui::programDescriptiveName());
     QFont bold = StaticText2->font();
     bold.setBold(true);
     StaticText2->setFont(bold);

@@ -36,7 +36,8 @@ void writeImage(const QImage &image, const QString &path, const char *format, in
 
 } // namespace
 
-QImage ChartToJpeg(const ChartBuilder &build, QSize size, QRectF *plotArea)
+QImage ChartToJpeg(const ChartBuilder &build, QSize size, QRectF *plotArea,
+                   const std::function<void(const QChart &chart)> &inspect)
 {
     QGraphicsScene scene;
     auto *chart = new QChart;
@@ -58,6 +59,8 @@ QImage ChartToJpeg(const ChartBuilder &build, QSize size, QRectF *plotArea)
     }
     if (plotArea)
         *plotArea = chart->plotArea();
+    if (inspect)
+        inspect(*chart);
     return image;
 }
 

@@ -22,8 +22,10 @@ namespace tivra::reports {
 using ChartBuilder = std::function<void(QChart &chart)>;
 
 // The chart as `build` makes it, laid out and drawn into an image of exactly
-// `size`. `plotArea` (optional) receives the plot area in image pixels.
-QImage ChartToJpeg(const ChartBuilder &build, QSize size, QRectF *plotArea = nullptr);
+// `size`. `plotArea` (optional) receives the plot area in image pixels;
+// `inspect` (optional) sees the chart as it was drawn, before it goes.
+QImage ChartToJpeg(const ChartBuilder &build, QSize size, QRectF *plotArea = nullptr,
+                   const std::function<void(const QChart &chart)> &inspect = {});
 
 // Baseline, 24-bit colour JPEG at quality 100.
 void writeJpeg(const QImage &image, const QString &path);

@@ -4,6 +4,7 @@
 #include "data/model/Dataset.h"
 #include "data/store/StoreSql.h"
 #include "reports/charts/ChartStyle.h"
+#include "reports/charts/DrawnAxisLabels.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -136,10 +137,20 @@ void ExpansionChart::build(QChart &chart, const ExpansionChartContent &content)
     chart.setTitleFont(title);
     chart.setTitle(S("Expansion Rate"));
 
+    // The dates are drawn by the chart itself, whole (turned where they
+    // crowd): the axis' own labels would be elided, and two competitions on
+    // one date would share a slot. Its categories are the bars' places.
     auto *x = new QBarCategoryAxis;
-    x->append(content.dates.isEmpty() ? QStringList{QString()} : content.dates);
+    QStringList places;
+    QVector<double> xValues;
+    for (int i = 0; i < content.dates.size(); ++i) {
+        places << QString::number(i + 1);
+        xValues << i;
+    }
+    x->append(places.isEmpty() ? QStringList{QString()} : places);
     x->setGridLineVisible(false);
     chartstyle::applyAxisLook(*x);
+    x->setLabelsVisible(false);
     auto *y = new QValueAxis;
     chartstyle::applyAxisLook(*y);
     chart.addAxis(x, Qt::AlignBottom);
@@ -183,6 +194,11 @@ void ExpansionChart::build(QChart &chart, const ExpansionChartContent &content)
         hi = lo + 1;
     y->setRange(lo, hi);
     y->applyNiceNumbers();
+    if (!chart.series().isEmpty()) {
+        QFont labelFont(S("Verdana"));
+        labelFont.setPixelSize(10);
+        DrawnAxisLabels::attach(chart, chart.series().constFirst(), content.dates, xValues, labelFont);
+    }
 }
 
 ChartBuilder ExpansionChart::builder(const ExpansionChartContent &content)

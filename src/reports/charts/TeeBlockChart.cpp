@@ -4,7 +4,9 @@
 #include "data/fb/Transaction.h"
 #include "data/model/DisplayFormat.h"
 #include "data/store/GroupValues.h"
+#include "reports/charts/BarLabelBoxes.h"
 #include "reports/charts/ChartStyle.h"
+#include "reports/charts/DrawnAxisLabels.h"
 #include "reports/charts/ChartWindow.h"
 #include "settings/vexoConst.h"
 
@@ -50,16 +52,41 @@ QString htmlTitle(const QString &title, const QString &subtitle, int titlePixels
         .arg(title.toHtmlEscaped(), subtitle.toHtmlEscaped());
 }
 
-// The label boxes sit over the bars: Qt Charts has no text per bar.
-void placeLabels(QChart *chart, QBarSeries *bars, const QVector<QGraphicsRectItem *> &boxes,
-                 const TeeBlockChartContent &content)
+const QString kBoxTag = QStringLiteral("bar-label");
+
+// The label boxes sit over the bars (Qt Charts has no text per bar), laid
+// out anew whenever the plot area settles.
+void placeBoxes(QChart *chart, QBarSeries *bars, const QVector<QGraphicsRectItem *> &boxes,
+                const TeeBlockChartContent &content, double pitch)
 {
+    const QRectF plot = chart->plotArea();
+    QVector<BarLabel> labels;
+    for (int i = 0; i < content.bars.size(); ++i) {
+        const TeeBlockBar &b = content.bars[i];
+        const QPointF top = chart->mapToPosition(QPointF(i, minutesOf(b.adjustedRound)), bars);
+        // A bar below the range (or none at all) has its label at the bottom.
+        labels.append({top.x(), b.adjustedRound.isValid() ? std::min(top.y(), plot.bottom()) : plot.bottom(), b.label});
+    }
+    const QRectF region(0, plot.top() + 1, chart->size().width(), plot.height() - 2);
+    const BarLabelLayout layout = layoutBarLabels(labels, pitch, region, QFont(S("Verdana"), 7));
     for (int i = 0; i < boxes.size(); ++i) {
         QGraphicsRectItem *box = boxes[i];
-        const QPointF top = chart->mapToPosition(QPointF(i, minutesOf(content.bars[i].adjustedRound)), bars);
-        const QRectF r = box->rect();
-        box->setPos(top.x() - r.width() / 2, top.y() - r.height() - 3);
-        box->setVisible(chart->plotArea().contains(QPointF(top.x(), std::max(top.y(), chart->plotArea().top()))));
+        const QRectF r = layout.boxes.value(i);
+        box->setVisible(!r.isNull() && plot.isValid());
+        if (r.isNull())
+            continue;
+        box->setPos(r.topLeft());
+        box->setRect(QRectF(QPointF(0, 0), r.size()));
+        auto *text = static_cast<QGraphicsSimpleTextItem *>(box->childItems().constFirst());
+        text->setFont(layout.font);
+        text->setText(layout.texts.value(i));
+        if (layout.upright) {
+            text->setRotation(-90);
+            text->setPos(kBoxPadding, r.height() - kBoxPadding);
+        } else {
+            text->setRotation(0);
+            text->setPos(kBoxPadding, kBoxPadding);
+        }
     }
 }
 
@@ -214,10 +241,20 @@ void TeeBlockChart::build(QChart &chart, const TeeBlockChartContent &content)
     chart.addSeries(stroke);
     chart.addSeries(bars);
 
+    // One slot per group in start order, even where two groups start at the
+    // same time: the categories are the slots' numbers, and the start times
+    // are drawn under them by the chart itself.
     auto *x = new QBarCategoryAxis;
-    x->append(starts);
+    QStringList numbers;
+    QVector<double> places;
+    for (int i = 0; i < content.bars.size(); ++i) {
+        numbers << QString::number(i + 1);
+        places << i;
+    }
+    x->append(numbers.isEmpty() ? QStringList{QString()} : numbers);
     chartstyle::applyAxisLook(*x);
     x->setGridLineVisible(false);
+    x->setLabelsVisible(false);
     auto *y = new QValueAxis;
     y->setVisible(false);
     // A range of 0 to 0 draws nothing; the axis itself needs some span.
@@ -231,22 +268,34 @@ void TeeBlockChart::build(QChart &chart, const TeeBlockChartContent &content)
     }
 
     QVector<QGraphicsRectItem *> boxes;
-    QFont font(S("Verdana"), 7);
-    for (const TeeBlockBar &b : content.bars) {
+    for (int i = 0; i < content.bars.size(); ++i) {
         auto *box = new QGraphicsRectItem(&chart);
-        auto *text = new QGraphicsSimpleTextItem(b.label, box);
-        text->setFont(font);
-        const QRectF tr = text->boundingRect();
-        box->setRect(QRectF(0, 0, tr.width() + 4, tr.height() + 2));
-        text->setPos(2, 1);
+        new QGraphicsSimpleTextItem(box);
         box->setBrush(chartstyle::transparent(QColor(255, 255, 168), 10));
         box->setPen(QPen(QColor(128, 128, 128), 1));
         box->setZValue(20);
+        box->setData(DrawnAxisLabels::itemKey, kBoxTag);
+        box->setVisible(false);
         boxes.append(box);
     }
+    QFont labelFont(S("Verdana"));
+    labelFont.setPixelSize(10);
+    DrawnAxisLabels *axisLabels = DrawnAxisLabels::attach(chart, bars, starts, places, labelFont);
     QChart *c = &chart;
-    QObject::connect(c, &QChart::plotAreaChanged, c, [c, bars, boxes, content] { placeLabels(c, bars, boxes, content); });
-    placeLabels(c, bars, boxes, content);
+    axisLabels->placed = [c, bars, boxes, content, axisLabels] {
+        const double count = std::max<qsizetype>(1, content.bars.size());
+        placeBoxes(c, bars, boxes, content, c->plotArea().width() / count);
+        Q_UNUSED(axisLabels);
+    };
+}
+
+QVector<const QGraphicsRectItem *> TeeBlockChart::labelBoxes(const QChart &chart)
+{
+    QVector<const QGraphicsRectItem *> found;
+    for (const QGraphicsItem *child : chart.childItems())
+        if (child->data(DrawnAxisLabels::itemKey).toString() == kBoxTag && child->isVisible())
+            found << static_cast<const QGraphicsRectItem *>(child);
+    return found;
 }
 
 ChartBuilder TeeBlockChart::builder(const TeeBlockChartContent &content)

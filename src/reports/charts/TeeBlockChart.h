@@ -14,6 +14,10 @@
 #include <QVector>
 #include <optional>
 
+QT_BEGIN_NAMESPACE
+class QGraphicsRectItem;
+QT_END_NAMESPACE
+
 namespace tivra::data { class Transaction; }
 
 namespace tivra::reports {
@@ -87,6 +91,8 @@ public:
     // Draws the content into a chart (the window's and every image's).
     static void build(QChart &chart, const TeeBlockChartContent &content);
     static ChartBuilder builder(const TeeBlockChartContent &content);
+    // The label boxes a built chart shows over its bars.
+    static QVector<const QGraphicsRectItem *> labelBoxes(const QChart &chart);
 
 private:
     void readGroups(const TeeBlockRound &round);

@@ -4,14 +4,15 @@
 #include "reports/charts/ChartStyle.h"
 #include "reports/charts/ChartWindow.h"
 #include "reports/charts/CurveFit.h"
+#include "reports/charts/DrawnAxisLabels.h"
 
 #include <QCategoryAxis>
 #include <QChart>
-#include <QDateTimeAxis>
 #include <QLineSeries>
 #include <QPen>
 #include <QSet>
 #include <algorithm>
+#include <cmath>
 
 namespace tivra::reports {
 
@@ -23,12 +24,11 @@ constexpr double kDayMs = 86400000.0;
 
 double dayFraction(const QTime &t) { return t.isValid() ? t.msecsSinceStartOfDay() / kDayMs : 0.0; }
 
-// The vertical axis shows times of day: a day fraction as a moment of one fixed day.
-qint64 axisValue(double fraction)
-{
-    static const qint64 base = QDateTime(QDate(2000, 1, 1), QTime(0, 0)).toMSecsSinceEpoch();
-    return base + qint64(fraction * kDayMs);
-}
+constexpr double kDayMinutes = 24 * 60;
+
+// A round of no time at all is a block nobody finished: the procedure gives
+// it 00:00 (or nothing) when none of its groups has a round time.
+bool hasRound(const QTime &t) { return t.isValid() && t.msecsSinceStartOfDay() > 0; }
 
 QLineSeries *lineSeries(const QString &name, const QColor &colour, int width)
 {
@@ -79,6 +79,8 @@ const TrendChartContent &TrendChart::load(const QString &day, const QString &str
         p.teeDate = r.value(S("TEEDATE")).toDate();
         p.average = timeValue(r.value(S("AVERAGE")));
         p.maximum = timeValue(r.value(S("RMAXIMUM")));
+        if (!hasRound(p.average) || !hasRound(p.maximum))
+            continue;
         m_content.points.append(p);
         averages.append({double(p.myId), dayFraction(p.average)});
         maxima.append({double(p.myId), dayFraction(p.maximum)});
@@ -86,6 +88,37 @@ const TrendChartContent &TrendChart::load(const QString &day, const QString &str
     m_content.averageTrend = trendOf(averages);
     m_content.maximumTrend = trendOf(maxima);
     return m_content;
+}
+
+TrendTimeAxis TrendChart::timeAxisOf(const TrendChartContent &content)
+{
+    double lo = kDayMinutes, hi = 0;
+    const auto take = [&](double minutes) {
+        lo = std::min(lo, minutes);
+        hi = std::max(hi, minutes);
+    };
+    for (const TrendPoint &p : content.points) {
+        take(p.average.msecsSinceStartOfDay() / 60000.0);
+        take(p.maximum.msecsSinceStartOfDay() / 60000.0);
+    }
+    for (const QVector<QPointF> *curve : {&content.averageTrend, &content.maximumTrend})
+        for (const QPointF &p : *curve)
+            take(p.y() * kDayMinutes);
+    if (hi < lo) {
+        lo = 3.5 * 60;
+        hi = 5 * 60;
+    }
+    lo -= 10;
+    hi += 10;
+    TrendTimeAxis axis;
+    for (double step : {5.0, 10.0, 15.0, 30.0, 60.0}) {
+        axis.step = step;
+        axis.min = std::floor(lo / step) * step;
+        axis.max = std::ceil(hi / step) * step;
+        if ((axis.max - axis.min) / step <= 8)
+            break;
+    }
+    return axis;
 }
 
 void TrendChart::build(QChart &chart, const TrendChartContent &content)
@@ -101,32 +134,32 @@ void TrendChart::build(QChart &chart, const TrendChartContent &content)
     averageTrend->setPointsVisible(false);
     maximumTrend->setPointsVisible(false);
 
-    double lo = 1, hi = 0;
-    const auto take = [&](QLineSeries *s, double x, double y) {
-        s->append(x, double(axisValue(y)));
-        lo = std::min(lo, y);
-        hi = std::max(hi, y);
-    };
+    // The vertical axis counts minutes of the day.
+    const auto minutes = [](const QTime &t) { return t.msecsSinceStartOfDay() / 60000.0; };
     for (const TrendPoint &p : content.points) {
-        take(average, p.myId, dayFraction(p.average));
-        take(maximum, p.myId, dayFraction(p.maximum));
+        average->append(p.myId, minutes(p.average));
+        maximum->append(p.myId, minutes(p.maximum));
     }
     for (const QPointF &p : content.averageTrend)
-        take(averageTrend, p.x(), p.y());
+        averageTrend->append(p.x(), p.y() * kDayMinutes);
     for (const QPointF &p : content.maximumTrend)
-        take(maximumTrend, p.x(), p.y());
+        maximumTrend->append(p.x(), p.y() * kDayMinutes);
 
     for (QLineSeries *s : {average, averageTrend, maximum, maximumTrend})
         chart.addSeries(s);
 
+    // The dates are drawn by the chart itself (whole, turned where they
+    // crowd); the axis keeps a grid line at each date.
     auto *x = new QCategoryAxis;
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
-    QSet<QString> dates;
+    QStringList dates;
+    QVector<double> places;
     for (const TrendPoint &p : content.points) {
         // One label per date: a date's further tee blocks share it.
         const QString label = p.teeDate.toString(S("dd.MM.yy"));
         if (!dates.contains(label)) {
-            dates.insert(label);
+            dates << label;
+            places << double(p.myId);
             x->append(label, p.myId);
         }
     }
@@ -141,16 +174,15 @@ void TrendChart::build(QChart &chart, const TrendChartContent &content)
         x->setRange(first->myId - 0.5, last->myId + 0.5);
     }
     chartstyle::applyAxisLook(*x);
+    x->setLabelsVisible(false);
 
-    auto *y = new QDateTimeAxis;
-    y->setFormat(S("HH:mm"));
-    if (hi < lo) {
-        lo = 3.5 / 24;
-        hi = 5.0 / 24;
-    }
-    const double margin = 10.0 / (24 * 60);
-    y->setRange(QDateTime::fromMSecsSinceEpoch(axisValue(lo - margin)),
-                QDateTime::fromMSecsSinceEpoch(axisValue(hi + margin)));
+    const TrendTimeAxis range = timeAxisOf(content);
+    auto *y = new QCategoryAxis;
+    y->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    y->setStartValue(range.min);
+    for (double v = range.min; v <= range.max + 0.5; v += range.step)
+        y->append(QTime(0, 0).addSecs(int(v * 60)).toString(S("HH:mm")), v);
+    y->setRange(range.min, range.max);
     chartstyle::applyAxisLook(*y);
     chart.addAxis(x, Qt::AlignBottom);
     chart.addAxis(y, Qt::AlignRight);
@@ -158,6 +190,9 @@ void TrendChart::build(QChart &chart, const TrendChartContent &content)
         s->attachAxis(x);
         s->attachAxis(y);
     }
+    QFont labelFont(S("Verdana"));
+    labelFont.setPixelSize(10);
+    DrawnAxisLabels::attach(chart, average, dates, places, labelFont);
 }
 
 ChartBuilder TrendChart::builder(const TrendChartContent &content)

@@ -2,7 +2,8 @@
 // The round-time trend chart without widgets: for the competitions of one
 // week day within the trend cycle (e-mails processed, one stroke flag), the
 // average and the maximum adjusted round of each tee block, each with its
-// least-squares polynomial trend of degree 10.
+// least-squares polynomial trend of degree 10. A tee block without any
+// finished round has no round time to show and gives no point.
 #include "reports/charts/ChartImage.h"
 
 #include <QDate>
@@ -22,6 +23,12 @@ struct TrendPoint
     QDate teeDate;
     QTime average;
     QTime maximum;
+};
+
+// The time axis in minutes of the day: its ends and ticks on round values.
+struct TrendTimeAxis
+{
+    double min = 0, max = 0, step = 0;
 };
 
 struct TrendChartContent
@@ -48,6 +55,9 @@ public:
     }
     // The trend curve through the points (X, Y), sampled over their X range.
     static QVector<QPointF> trendOf(const QVector<QPointF> &points);
+    // The axis over the points' and the curves' times, with a margin, its
+    // ends and ticks on 5, 10, 15, 30 or 60 minutes (at most eight steps).
+    static TrendTimeAxis timeAxisOf(const TrendChartContent &content);
 
     explicit TrendChart(data::Transaction &equipment);
 

@@ -1,14 +1,28 @@
 #include "reports/engine/ReportItem.h"
 
+#include "ui/TahomaFace.h"
+
+#include <QGuiApplication>
+
 namespace tivra::reports {
 
-QString reportFontFamily() { return QStringLiteral("DejaVu Sans"); }
+QString reportFontFamily()
+{
+    // The forms are laid out for Tahoma. Its metric twin is registered here
+    // too, so that reports made outside the program (tools, benches) print
+    // in it as well; without it they fall back to a wider face.
+    const bool tahoma = qobject_cast<QGuiApplication *>(QCoreApplication::instance()) && ui::registerTahomaFace();
+    return tahoma ? QStringLiteral("Tahoma") : QStringLiteral("DejaVu Sans");
+}
 
 QFont reportFont(double pointSize, bool bold)
 {
     QFont font(reportFontFamily());
     font.setPointSizeF(pointSize);
     font.setBold(bold);
+    // Letters as typed: a ligature ("fi" as one glyph) can be neither found
+    // nor copied out of a PDF.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

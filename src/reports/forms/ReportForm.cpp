@@ -3,6 +3,7 @@
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
 #include "reports/engine/FieldFormat.h"
+#include "reports/engine/TextMetrics.h"
 
 namespace tivra::reports {
 
@@ -26,6 +27,54 @@ ReportItem *findIn(Band &band, const QString &name)
 ReportItem *findIn(std::optional<Band> &band, const QString &name)
 {
     return band ? findIn(*band, name) : nullptr;
+}
+
+double blankWidth(const QFont &font)
+{
+    return textSizeMm(QStringLiteral("x x"), font).width() - textSizeMm(QStringLiteral("xx"), font).width();
+}
+
+// The heading takes the width of its text; a heading longer than the room
+// left of "Source:" (or the page, where that is not printed) is printed
+// smaller until it fits, never cut.
+void fitHeading(BandContext &band)
+{
+    ReportItem *heading = band.item(S("QRLabel7"));
+    if (!heading)
+        return;
+    const ReportItem *source = band.item(S("QRLabel39"));
+    const double right = source && source->enabled ? source->rect.left() - 1 : kWidth;
+    const double room = right - heading->rect.left();
+    double width = textSizeMm(heading->text, heading->font).width();
+    while (width > room && heading->font.pointSizeF() > 7) {
+        heading->font.setPointSizeF(heading->font.pointSizeF() - 0.5);
+        width = textSizeMm(heading->text, heading->font).width();
+    }
+    heading->rect.setWidth(std::min(room, width + 0.5));
+}
+
+// "Page", the page's number and "of N" follow each other a blank apart,
+// whatever the number's width; so do "Printed:" and its date.
+void flowPageCount(BandContext &band)
+{
+    ReportItem *printed = band.item(S("PrintedCaption"));
+    ReportItem *printedAt = band.item(S("PrintedAt"));
+    if (printed && printedAt) {
+        const double left = printed->rect.left() + textSizeMm(printed->text.trimmed(), printed->font).width()
+                            + blankWidth(printed->font);
+        printedAt->rect = QRectF(left, printedAt->rect.top(), kWidth - left, printedAt->rect.height());
+    }
+    ReportItem *caption = band.item(S("PageCaption"));
+    ReportItem *number = band.item(S("PageNumber"));
+    ReportItem *count = band.item(S("QRLabelPCount"));
+    if (!caption || !number || !count)
+        return;
+    const double blank = blankWidth(caption->font);
+    const double numberLeft = caption->rect.left() + textSizeMm(caption->text, caption->font).width() + blank;
+    const double numberWidth = textSizeMm(QString::number(std::max(1, band.pageNumber())), number->font).width() + 0.2;
+    number->rect = QRectF(numberLeft, number->rect.top(), numberWidth, number->rect.height());
+    const double countLeft = number->rect.right() + blank;
+    count->rect = QRectF(countLeft, count->rect.top(), std::max(1.0, kWidth - countLeft), count->rect.height());
 }
 
 } // namespace
@@ -130,6 +179,7 @@ void ReportForm::buildFrame(const QString &title, const FrameOptions &options)
     ReportItem pc = ReportItem::label(S("QRLabel40"), {146, 2, 44, 5}, S("PCName"), reportFont(8));
     pc.enabled = options.sourcePrinted;
     header.add(pc);
+    header.beforePrint = fitHeading;
     report.pageHeader = header;
 
     Band footer(S("PageFooter"), 24);
@@ -152,6 +202,7 @@ void ReportForm::buildFrame(const QString &title, const FrameOptions &options)
     footer.add(ReportItem::label(S("PageCaption"), {140, 8, 10, 4}, S("Page"), reportFont(8)));
     footer.add(ReportItem::systemValue(S("PageNumber"), {150, 8, 8, 4}, SystemField::PageNumber, reportFont(8)));
     footer.add(ReportItem::label(S("QRLabelPCount"), {158, 8, 32, 4}, S("of 10"), reportFont(8)));
+    footer.beforePrint = flowPageCount;
     report.pageFooter = footer;
 }
 

@@ -187,7 +187,9 @@ TrptExpansionRates::TrptExpansionRates(QString exportFolder) : m_folder(std::mov
     };
     summary.add(caption("RoundsCaption", 1, 14, "Rounds:")).add(value("QRDBText13", 17, 10));
     summary.add(caption("PolicyCaption", 28, 14, "Policy:")).add(value("QRDBText16", 42, 10));
-    summary.add(value("QRDBText17", 52, 10)).add(ReportItem::label(S("PercentCaption"), {62, 1, 4, 4}, S("%")));
+    // The percentage stands against its "%" sign, one blank apart: "33 %".
+    summary.add(value("QRDBText17", 52, 10).aligned(Qt::AlignRight | Qt::AlignTop))
+        .add(ReportItem::label(S("PercentCaption"), {62.9, 1, 4, 4}, S("%")));
     summary.add(caption("MinCaption", 70, 22, "Min Round:")).add(value("QRDBText14", 92, 12));
     summary.add(caption("MaxCaption", 108, 22, "Max Round:")).add(value("QRDBText15", 130, 12));
     summary.add(caption("FieldCaption", 148, 12, "Field:")).add(value("QRDBText18", 160, 12));

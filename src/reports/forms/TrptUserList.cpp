@@ -1,5 +1,7 @@
 #include "reports/forms/TrptUserList.h"
 
+#include "reports/engine/TextMetrics.h"
+
 #include <algorithm>
 
 namespace tivra::reports {
@@ -34,8 +36,10 @@ TrptUserList::TrptUserList()
 
     Band title(S("TitleBand1"), 7);
     title.add(ReportItem::rectangle(S("TitleBar"), {0, 0, 190, 6}, QColor(192, 192, 192)));
-    title.add(heading(S("UsersCaption"), 1, 12, S("Users")));
-    title.add(heading(S("RolesCaption"), 13, 40, S(" / Roles Granted"), false));
+    // " / Roles Granted" reads on from "Users", without a gap between them.
+    const double users = textSizeMm(S("Users"), reportFont(9, true)).width() + 0.2;
+    title.add(heading(S("UsersCaption"), 1, users, S("Users")));
+    title.add(heading(S("RolesCaption"), 1 + users, 40, S(" / Roles Granted"), false));
     title.add(heading(S("AgeCaption"), 150, 39, S("Days since last update"), false, Qt::AlignRight));
     report.titleBand = title;
 

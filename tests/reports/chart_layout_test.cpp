@@ -1,0 +1,231 @@
+// What the charts draw where a reader looks: every tee time and date under
+// its own slot, whole and clear of the others, inside the image; the label
+// boxes over the bars inside the image and apart. Texts and rectangles are
+// read from the items the chart draws. TIVRA_CHART_IMAGES names a folder to
+// keep the images in for a look.
+#include "reports/charts/ChartWindow.h"
+#include "reports/charts/DrawnAxisLabels.h"
+#include "reports/charts/ExpansionChart.h"
+#include "reports/charts/TeeBlockChart.h"
+#include "reports/charts/TrendChart.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QDir>
+#include <QGraphicsRectItem>
+#include <QGraphicsSimpleTextItem>
+#include <gtest/gtest.h>
+
+using namespace tivra::reports;
+
+namespace {
+
+void keep(const QImage &image, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("TIVRA_CHART_IMAGES");
+    if (!folder.isEmpty())
+        image.save(QDir(folder).filePath(name), "PNG");
+}
+
+// A tee block of `groups` groups from 07:00, eight minutes apart, whose first
+// two start together (1st and 10th tee); some with comments and late swipes.
+TeeBlockChartContent teeBlock(int groups)
+{
+    TeeBlockChartContent c;
+    c.title = "Saturday Stableford.";
+    c.subtitle = "Sat, 24.02.2018, 1st Tee";
+    c.axisMin = QTime(3, 40);
+    c.axisMax = QTime(4, 55);
+    c.barColour = TeeBlockChart::parColour;
+    c.barWidthPercent = TeeBlockChart::barWidthOf(groups);
+    for (int i = 0; i < groups; ++i) {
+        const QTime start = QTime(7, 0).addSecs(480 * std::max(0, i - 1));
+        const QTime round = QTime(3, 50).addSecs(60 * ((i * 17) % 60));
+        const QVariant comment = i % 3 == 1 ? QVariant(QString("Lost ball on the 7th")) : QVariant();
+        const int late = i % 5 == 2 ? 1 : 0;
+        c.bars.append({start, round, TeeBlockChart::labelOf(round, comment, late), QTime(4, 10), QTime(4, 30)});
+    }
+    return c;
+}
+
+bool apart(const QVector<QRectF> &rects, int *a, int *b)
+{
+    for (int i = 0; i < rects.size(); ++i)
+        for (int j = i + 1; j < rects.size(); ++j)
+            if (rects[i].intersects(rects[j])) {
+                *a = i;
+                *b = j;
+                return false;
+            }
+    return true;
+}
+
+} // namespace
+
+TEST(TeeBlockLetterGraph, EveryTeeTimeWholeUnderItsOwnSlotInsideAndApart)
+{
+    for (int groups : {1, 8, 20, 40, 60}) {
+        SCOPED_TRACE(testing::Message() << groups << " groups");
+        const TeeBlockChartContent content = teeBlock(groups);
+        const QRectF image(QPointF(0, 0), QSizeF(TeeBlockChart::letterGraphSize));
+        QStringList texts;
+        QVector<QRectF> rects, boxes;
+        QRectF plot;
+        const QImage drawn = ChartToJpeg(TeeBlockChart::builder(content), TeeBlockChart::letterGraphSize, &plot,
+                                         [&](const QChart &chart) {
+                                             for (const QGraphicsSimpleTextItem *label : drawnAxisLabels(chart)) {
+                                                 if (label->isVisible()) {
+                                                     texts << label->text();
+                                                     rects << label->sceneBoundingRect();
+                                                 }
+                                             }
+                                             for (const QGraphicsRectItem *box : TeeBlockChart::labelBoxes(chart))
+                                                 boxes << box->sceneBoundingRect().adjusted(0.5, 0.5, -0.5, -0.5);
+                                         });
+        keep(drawn, QString("letter-graph-%1.png").arg(groups));
+
+        ASSERT_EQ(texts.size(), groups) << "one label per group, repeated times included";
+        for (int i = 0; i < groups; ++i) {
+            EXPECT_EQ(texts[i], content.bars[i].groupStart.toString("HH:mm")) << "label " << i;
+            EXPECT_TRUE(image.contains(rects[i])) << "label " << i << " leaves the image";
+            EXPECT_GE(rects[i].top(), plot.bottom()) << "label " << i << " over the plot";
+            if (i > 0)
+                EXPECT_GT(rects[i].center().x(), rects[i - 1].center().x()) << "labels out of start order at " << i;
+        }
+        int a = 0, b = 0;
+        EXPECT_TRUE(apart(rects, &a, &b)) << texts.value(a).toStdString() << " and " << texts.value(b).toStdString();
+
+        ASSERT_EQ(boxes.size(), groups) << "every group with a round has its box";
+        for (int i = 0; i < boxes.size(); ++i) {
+            EXPECT_TRUE(image.contains(boxes[i])) << "box " << i << " leaves the image";
+            EXPECT_GT(boxes[i].top(), plot.top()) << "box " << i << " on the plot's top border";
+        }
+        EXPECT_TRUE(apart(boxes, &a, &b)) << "boxes " << a << " and " << b << " overlap";
+    }
+}
+
+TEST(TeeBlockLetterGraph, GroupsStartingTogetherKeepTheirOwnSlotsAndBoxes)
+{
+    // 1st and 10th tee at 07:00: five groups are five slots, and the slow
+    // 07:16 group's box stands over the 07:16 label.
+    TeeBlockChartContent content = teeBlock(5);
+    const char *starts[] = {"07:00", "07:00", "07:08", "07:16", "07:24"};
+    for (int i = 0; i < 5; ++i) {
+        content.bars[i].groupStart = QTime::fromString(starts[i], "HH:mm");
+        content.bars[i].adjustedRound = QTime(4, 0);
+        content.bars[i].label = TeeBlockChart::labelOf(QTime(4, 0), {}, 0);
+    }
+    content.bars[3].adjustedRound = QTime(4, 27);
+    content.bars[3].label = "04:27";
+    QVector<QRectF> labels;
+    QVector<QPair<QString, QRectF>> boxes;
+    ChartToJpeg(TeeBlockChart::builder(content), TeeBlockChart::letterGraphSize, nullptr, [&](const QChart &chart) {
+        for (const QGraphicsSimpleTextItem *label : drawnAxisLabels(chart))
+            labels << label->sceneBoundingRect();
+        for (const QGraphicsRectItem *box : TeeBlockChart::labelBoxes(chart))
+            boxes << qMakePair(static_cast<const QGraphicsSimpleTextItem *>(box->childItems().constFirst())->text(),
+                               box->sceneBoundingRect());
+    });
+    ASSERT_EQ(labels.size(), 5);
+    ASSERT_EQ(boxes.size(), 5);
+    const double pitch = labels[1].center().x() - labels[0].center().x();
+    EXPECT_GT(pitch, 50);
+    for (int i = 1; i < 5; ++i)
+        EXPECT_NEAR(labels[i].center().x() - labels[i - 1].center().x(), pitch, 1.5) << "equal slots";
+    EXPECT_EQ(boxes[3].first, "04:27");
+    EXPECT_NEAR(boxes[3].second.center().x(), labels[3].center().x(), 1.5);
+}
+
+TEST(TeeBlockLetterGraph, GroupsWithoutAFinishDrawNoEmptyBoxes)
+{
+    TeeBlockChartContent content = teeBlock(6);
+    for (TeeBlockBar &bar : content.bars) {
+        bar.adjustedRound = QTime();
+        bar.label = TeeBlockChart::labelOf(QVariant(), QVariant(), 0);
+    }
+    content.bars[2].label = TeeBlockChart::labelOf(QVariant(), QString("No card"), 0);
+    QStringList shown;
+    ChartToJpeg(TeeBlockChart::builder(content), TeeBlockChart::letterGraphSize, nullptr, [&](const QChart &chart) {
+        for (const QGraphicsRectItem *box : TeeBlockChart::labelBoxes(chart))
+            shown << static_cast<const QGraphicsSimpleTextItem *>(box->childItems().constFirst())->text().trimmed();
+        EXPECT_EQ(drawnAxisLabels(chart).size(), 6);
+    });
+    EXPECT_EQ(shown, QStringList{"No card"});
+}
+
+TEST(SeasonCharts, EveryDateWholeInsideTheImageAndApart)
+{
+    // A week day over a year: up to 52 competitions, two tee blocks each.
+    for (int competitions : {1, 12, 30, 52}) {
+        SCOPED_TRACE(testing::Message() << competitions << " competitions");
+        TrendChartContent trend;
+        trend.title = TrendChart::titleFor("Saturday");
+        trend.subtitle = TrendChart::subtitleFor(false);
+        ExpansionChartContent expansion;
+        expansion.lines[0].title = "1st Tee AM";
+        expansion.lines[0].active = true;
+        QStringList expected;
+        for (int i = 0; i < competitions; ++i) {
+            const QDate date = QDate(2018, 1, 6).addDays(7 * i);
+            expected << date.toString("dd.MM.yy");
+            for (int block = 0; block < 2; ++block)
+                trend.points.append({2 * i + block + 1, date, QTime(4, 0).addSecs(60 * ((i * 7) % 25)),
+                                     QTime(4, 20).addSecs(60 * ((i * 11) % 30))});
+            expansion.dates << date.toString("dd.MM.yy");
+            expansion.averages << 0.5 + (i % 5) * 0.3;
+            expansion.lines[0].points << QPointF(i, 0.4 + (i % 3) * 0.4);
+        }
+        struct Chart { const char *name; ChartBuilder build; QSize size; };
+        const Chart charts[] = {{"trend", TrendChart::builder(trend), TrendChart::jpegSize},
+                                {"expansion", ExpansionChart::builder(expansion), ExpansionChart::jpegSize}};
+        for (const Chart &chart : charts) {
+            QStringList texts;
+            QVector<QRectF> rects;
+            QRectF plot;
+            const QImage image = ChartToJpeg(chart.build, chart.size, &plot, [&](const QChart &drawn) {
+                for (const QGraphicsSimpleTextItem *label : drawnAxisLabels(drawn)) {
+                    texts << label->text();
+                    rects << label->sceneBoundingRect();
+                }
+            });
+            keep(image, QString("%1-%2.png").arg(chart.name).arg(competitions));
+            EXPECT_EQ(texts.join(' ').toStdString(), expected.join(' ').toStdString()) << chart.name;
+            for (int i = 0; i < rects.size(); ++i)
+                EXPECT_TRUE(QRectF(image.rect()).contains(rects[i])) << chart.name << " " << texts[i].toStdString();
+            int a = 0, b = 0;
+            EXPECT_TRUE(apart(rects, &a, &b)) << chart.name << ": " << texts.value(a).toStdString() << " and "
+                                              << texts.value(b).toStdString();
+            EXPECT_GT(plot.height(), 60) << chart.name << ": the plot keeps room to be read";
+        }
+    }
+}
+
+TEST(TeeBlockLetterGraph, TheWindowDrawsTheTeeTimesWholeAtItsSizeAndAfterAResize)
+{
+    const TeeBlockChartContent content = teeBlock(40);
+    QChartView view;
+    view.setFrameShape(QFrame::NoFrame);
+    view.resize(TeeBlockChart::letterGraphSize);
+    showChart(view, TeeBlockChart::builder(content));
+    for (const QSize size : {QSize(688, 320), QSize(900, 420), QSize(600, 300)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << " x " << size.height());
+        view.resize(size);
+        const QImage shown = widgetImage(view);
+        keep(shown, QString("window-40-%1.png").arg(size.width()));
+        const QRectF inside(QPointF(0, 0), QSizeF(view.chart()->size()));
+        QStringList texts;
+        QVector<QRectF> rects;
+        for (const QGraphicsSimpleTextItem *label : drawnAxisLabels(*view.chart())) {
+            texts << label->text();
+            rects << label->sceneBoundingRect();
+        }
+        ASSERT_EQ(texts.size(), 40);
+        for (int i = 0; i < 40; ++i) {
+            EXPECT_EQ(texts[i], content.bars[i].groupStart.toString("HH:mm"));
+            EXPECT_TRUE(inside.contains(rects[i])) << i;
+            EXPECT_GE(rects[i].top(), view.chart()->plotArea().bottom()) << i;
+        }
+        int a = 0, b = 0;
+        EXPECT_TRUE(apart(rects, &a, &b)) << texts.value(a).toStdString() << " and " << texts.value(b).toStdString();
+    }
+}
