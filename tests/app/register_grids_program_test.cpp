@@ -18,6 +18,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QDir>
 #include <QImage>
 #include <QPointer>
 #include <QPushButton>
@@ -279,4 +281,41 @@ TEST_F(RegisterGridsTest, TheHistorysCurrentRowIsDrawnAsTheRegisters)
     EXPECT_EQ(cellColour(roundGrid, again, stroke, "FIELDDAY"), ui::colours::amber);
     EXPECT_EQ(cellColour(roundGrid, again, stroke, "GROUPGAP"), currentRowTint);
     EXPECT_EQ(cellColour(roundGrid, again, plain, "GROUPGAP"), base);
+}
+
+// At 1280 x 800 in the program's face every column of the register's grids
+// shows its title and its values whole, measured in the fonts the grid
+// draws them with.
+TEST_F(RegisterGridsTest, EveryColumnShowsItsTitleAndValuesAt1280x800)
+{
+    window->resize(1280, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(QFontInfo(window->font()).family(), "Tahoma");
+    if (const QString dir = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !dir.isEmpty())
+        window->grab().save(QDir(dir).filePath("register-1280x800.png"));
+    for (RegisterList list : {RegisterList::Competitions, RegisterList::Groups, RegisterList::Players}) {
+        ui::TvexoGrid *g = grid(list);
+        const QAbstractItemModel *m = g->model();
+        const QHeaderView *h = g->horizontalHeader();
+        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        QStyleOptionViewItem option;
+        option.initFrom(g);
+        option.font = g->font();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (g->isColumnHidden(c))
+                continue;
+            const QString title = m->headerData(c, Qt::Horizontal).toString();
+            const int width = g->columnWidth(c);
+            const int arrow = h->isSortIndicatorShown() && h->sortIndicatorSection() == c ? h->height() / 2 + 2 * margin : 0;
+            EXPECT_GE(width, h->fontMetrics().horizontalAdvance(title) + 2 * margin + arrow)
+                << g->objectName().toStdString() << ": title \"" << title.toStdString() << "\" cut";
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QModelIndex index = m->index(r, c);
+                EXPECT_GE(width, g->itemDelegateForIndex(index)->sizeHint(option, index).width())
+                    << g->objectName().toStdString() << " " << title.toStdString() << ": \""
+                    << index.data().toString().toStdString() << "\" cut";
+            }
+        }
+        EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << g->objectName().toStdString() << " scrolls sideways";
+    }
 }
