@@ -19,6 +19,7 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,6 +157,8 @@ TEST_F(UserListWindowTest, ShowsTheSelectedUserAndHisRoles)
     EXPECT_EQ(window->StaticText5->text(), "Last Update: 05.03.18 09:07");
     EXPECT_FALSE(window->vexoGrid1->isHidden());
     EXPECT_TRUE(window->Panel4->isHidden());
+    if (const QString dir = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !dir.isEmpty())
+        window->grab().save(QDir(dir).filePath(QStringLiteral("user-list.png")));
     QAbstractItemModel *roles = window->vexoGrid1->model();
     QStringList shown;
     for (int r = 0; r < roles->rowCount(); ++r)
