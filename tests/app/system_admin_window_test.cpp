@@ -888,3 +888,31 @@ TEST_F(HistoryWindowTest, TheWindowsFitTheirTextAt1280x800)
     EXPECT_EQ(members.columnWidth(lastName), before);
     EXPECT_EQ(members.horizontalScrollBar()->maximum(), 0);
 }
+
+// An operation on a member far down the list leaves the list where it was.
+TEST_F(SystemAdminWindowTest, OperationsKeepTheMemberListsScrollPosition)
+{
+    for (int i = 0; i < 80; ++i)
+        schema::exec(db.connection(), QStringLiteral("INSERT INTO MEMBERSIMPORT (FIRSTNAME, LASTNAME, LINKNAME, GOLFLINK, "
+                                                     "EMAILBLOCK) VALUES ('Extra', 'Member%1', 'MEMBER%1, EXTRA', '%2', 'N')")
+                                          .arg(i, 2, 10, QLatin1Char('0'))
+                                          .arg(9000 + i));
+    TfrmSystemAdmin *form = openAdmin();
+    ASSERT_TRUE(form);
+    QApplication::processEvents();
+    ui::TvexoGrid &grid = *form->vexoGridOfficers;
+    data::Dataset &members = form->service().members();
+    const int row = rowOf(members, "LASTNAME", "Member60");
+    ASSERT_GE(row, 0);
+    grid.setCurrentIndex(members.index(row, members.columnIndex("LASTNAME")));
+    grid.scrollTo(grid.currentIndex(), QAbstractItemView::PositionAtCenter);
+    QApplication::processEvents();
+    const int scrolled = grid.verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    for (const char *operation : {"ToggleEmailBlock1", "Save1"}) {
+        trigger(*form, operation);
+        QApplication::processEvents();
+        EXPECT_EQ(grid.verticalScrollBar()->value(), scrolled) << operation;
+        EXPECT_EQ(members.value("LASTNAME").toString(), "Member60") << operation;
+    }
+}
