@@ -20,6 +20,7 @@
 #include <QTreeWidget>
 
 #include <QDir>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -149,6 +150,10 @@ TEST_F(UserListWindowTest, ShowsTheSelectedUserAndHisRoles)
     ASSERT_GE(b, 0);
     EXPECT_EQ(window->UserList1->topLevelItem(a)->text(1), "0");
     EXPECT_NE(window->selectedLogin(), QString()) << "the first item is selected on opening";
+    QApplication::processEvents();
+    EXPECT_GE(window->UserList1->columnWidth(0),
+              static_cast<const QAbstractItemView *>(window->UserList1)->sizeHintForColumn(0))
+        << "the entries show whole";
 
     window->selectIndex(a);
     EXPECT_EQ(window->StaticText2->text(), tag + S("A"));
