@@ -15,7 +15,7 @@ int main(int argc, char **argv)
 {
     tivra::ui::GuardedApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("TivraManager"));
-    tivra::ui::registerTahomaFace();
+    tivra::ui::useProgramFont();
     // Before the first connection: the engine must not end the attachments
     // on SIGTERM or SIGINT, the program closes them itself.
     const int signalFd = tivra::data::takeTerminationSignalsFromEngine();

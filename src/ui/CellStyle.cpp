@@ -1,5 +1,7 @@
 #include "ui/CellStyle.h"
 
+#include "ui/TvexoGrid.h"
+
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QTableView>
@@ -74,6 +76,10 @@ CellStyle plainCell(const QModelIndex &)
 void CellStyleDelegate::initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const
 {
     QStyledItemDelegate::initStyleOption(option, index);
+    // A grid that tints its current row draws only the current cell
+    // selected; the rule's colours then go over the tint.
+    if (const auto *grid = qobject_cast<const TvexoGrid *>(option->widget); grid && grid->currentRowColour().isValid())
+        grid->applyGridColours(*option, index);
     CellStyle style = m_rule(index);
     if (m_orderingColumn.isValid() && !style.background) {
         const auto *view = qobject_cast<const QTableView *>(option->widget);

@@ -66,7 +66,9 @@ void paintCellBars(QPainter *painter, const QRect &cellRect, const CellStyle &st
 
 // Draws a grid with one rule; it holds nothing but the rule and, when
 // valid, the background of the column the grid is ordered by (its header's
-// sort indicator), which a background of the rule's own covers.
+// sort indicator), which a background of the rule's own covers. On a
+// TvexoGrid with a current-row colour the grid's colours come first
+// (TvexoGrid::applyGridColours), the rule's over them.
 class CellStyleDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -1,5 +1,6 @@
 #include "ui/TahomaFace.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 
 namespace tivra::ui {
@@ -17,6 +18,18 @@ bool registerTahomaFace()
         QFontDatabase::addApplicationFont(folder + QStringLiteral("tahomabd.ttf"));
         return QFontDatabase::addApplicationFont(folder + QStringLiteral("tahoma.ttf")) >= 0;
     }();
+    return registered;
+}
+
+QFont programFont()
+{
+    return QFont(QStringLiteral("Tahoma"), 8);
+}
+
+bool useProgramFont()
+{
+    const bool registered = registerTahomaFace();
+    QApplication::setFont(programFont());
     return registered;
 }
 

@@ -21,8 +21,13 @@ TvexoGrid::TvexoGrid(QWidget *parent) : QTableView(parent)
     setItemDelegate(new TvexoGridDelegate(this));
     horizontalHeader()->setSectionsClickable(true);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TvexoGrid::titleClicked);
-    // Rows keep their height; the row header's width follows its numbers.
+    // Rows keep their height, one line of text; the row header's width
+    // follows its numbers.
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(18);
+    setWordWrap(false);
+    // Tab leaves the grid for the next control; the arrows move between cells.
+    setTabKeyNavigation(false);
 }
 
 void TvexoGrid::setPopupMenu(QMenu *menu) { m_popupMenu = menu; }
@@ -72,6 +77,41 @@ void TvexoGrid::setOrderingColour(const QColor &colour)
 {
     m_orderingColour = colour;
     viewport()->update();
+}
+
+void TvexoGrid::layOutColumns(const QString &stretchColumn, bool fitUnsized)
+{
+    const QAbstractItemModel *m = model();
+    if (!m)
+        return;
+    QHeaderView *h = horizontalHeader();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        const QVariant visible = m->headerData(c, Qt::Horizontal, Qt::UserRole + 3);
+        setColumnHidden(c, visible.isValid() && !visible.toBool());
+        const QString name = m->headerData(c, Qt::Horizontal, Qt::UserRole + 1).toString();
+        if (!stretchColumn.isEmpty() && name.compare(stretchColumn, Qt::CaseInsensitive) == 0) {
+            h->setSectionResizeMode(c, QHeaderView::Stretch);
+            continue;
+        }
+        h->setSectionResizeMode(c, QHeaderView::Interactive);
+        const int width = m->headerData(c, Qt::Horizontal, Qt::UserRole + 2).toInt();
+        if (width <= 0 && !fitUnsized)
+            continue;
+        // A column never cuts its title or the rows it shows now.
+        setColumnWidth(c, qMax(width, qMax(titleWidth(c), sizeHintForColumn(c))));
+    }
+}
+
+int TvexoGrid::titleWidth(int column) const
+{
+    // The header's own size hint keeps room for the order arrow in every
+    // column; only the column that shows it needs that room.
+    const QHeaderView *h = horizontalHeader();
+    if (h->isSortIndicatorShown() && h->sortIndicatorSection() == column)
+        return h->sectionSizeHint(column);
+    const QString title = model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    return h->fontMetrics().horizontalAdvance(title) + 2 * margin + 1;
 }
 
 int TvexoGrid::orderingColumn() const

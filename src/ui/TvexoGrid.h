@@ -9,7 +9,8 @@
 //   only the current cell as selected, so the current row keeps its colours;
 // - switches the order from a column title when the model offers an
 //   ordering for that column (OrderableRole / OrderingRole of its header);
-// - sizes its row header to the row numbers it shows.
+// - sizes its row header to the row numbers it shows;
+// - draws one line per row, and Tab leaves it for the next control.
 #include <QColor>
 #include <QStyledItemDelegate>
 #include <QTableView>
@@ -51,6 +52,14 @@ public:
     void setOrderingColour(const QColor &colour);
     QColor orderingColour() const { return m_orderingColour; }
 
+    // Lays the columns out as the model asks (header roles: name Qt::UserRole
+    // + 1, width + 2, visible + 3): hidden ones hidden, stretchColumn (by
+    // name) taking the room left, the others at the width asked for but
+    // never narrower than their title or the rows shown now. A column without
+    // a width of its own keeps the grid's default unless fitUnsized is set,
+    // when it fits its title and rows.
+    void layOutColumns(const QString &stretchColumn, bool fitUnsized);
+
     // The column the rows are ordered by now, -1 when none is.
     int orderingColumn() const;
 
@@ -76,6 +85,8 @@ protected:
 
 
 private:
+    // The width a column's title needs to show whole.
+    int titleWidth(int column) const;
     // Has a model that reads its rows as they are needed read them all.
     void fetchAllRows();
     void titleClicked(int section);

@@ -203,6 +203,10 @@ TEST_F(ChartsProgramTest, ChartWindowsOpenOnceAndProcessingClosesThem)
     ASSERT_NE(trend, nullptr);
     EXPECT_EQ(trend->content().title, "Round Time Trend - " + store->IB_QEquipment.value("LONGDAY").toString());
     EXPECT_EQ(trend->content().subtitle, "Average and Maximum Trend");
+    if (const QString dir = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !dir.isEmpty())
+        teeBlock->grab().save(QDir(dir).filePath(QStringLiteral("tee-block-chart.png")));
+    if (const QString dir = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !dir.isEmpty())
+        trend->grab().save(QDir(dir).filePath(QStringLiteral("trend-chart.png")));
 
     window->PanelEquipReg->pageControl1->setCurrentIndex(1);
     EXPECT_TRUE(expansion().content().dates.isEmpty());

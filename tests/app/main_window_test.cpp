@@ -34,6 +34,7 @@
 
 #include <memory>
 #include <stdexcept>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -820,4 +821,75 @@ TEST_F(MainWindowTest, WindowRendersWithItsLayout)
     const QString path = qEnvironmentVariable("TIVRA_MAIN_SCREENSHOT");
     if (!path.isEmpty())
         shot.save(path);
+}
+
+// ---- keyboard ----------------------------------------------------------------
+
+namespace {
+void showActive(QWidget &w)
+{
+    w.setWindowState(Qt::WindowNoState);
+    w.resize(1280, 800);
+    w.show();
+    QApplication::setActiveWindow(&w);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+}
+} // namespace
+
+TEST_F(MainWindowTest, ToolBarAccessKeysActAndAltEAndAltROpenTheirMenus)
+{
+    TMain &w = open();
+    showActive(w);
+    struct KeyCase
+    {
+        Qt::Key key;
+        const char *command;
+    };
+    const KeyCase cases[] = {
+        {Qt::Key_S, "acnSave"},          {Qt::Key_P, "acnPreferences"},    {Qt::Key_I, "acnHome"},
+        {Qt::Key_A, "acnAdmin"},         {Qt::Key_N, "acnTrendGraph"},     {Qt::Key_T, "acnGraphTeeBlock"},
+        {Qt::Key_B, "acnBroadcastFirstLetter"}, {Qt::Key_M, "acnImportComp"},
+    };
+    QStringList ran;
+    const QStringList all{"acnSave", "acnPreferences", "acnHome", "acnAdmin", "acnTrendGraph", "acnGraphTeeBlock",
+                          "acnBroadcastFirstLetter", "acnImportComp", "acnExit", "acnProcessComp"};
+    for (const QString &name : all)
+        w.commands().setHandler(name, [&ran, name] { ran << name; });
+    for (const KeyCase &c : cases) {
+        ran.clear();
+        QTest::keyClick(&w, c.key, Qt::AltModifier);
+        EXPECT_EQ(ran, QStringList{QString::fromLatin1(c.command)}) << "Alt+" << QKeySequence(c.key).toString().toStdString();
+    }
+
+    // Alt+E and Alt+R open Edit and Reports; "&Exit" and "P&rocess Competition" never run.
+    for (const auto &[key, title] : {std::pair{Qt::Key_E, "Edit"}, std::pair{Qt::Key_R, "Reports"}}) {
+        ran.clear();
+        QTest::keyClick(&w, key, Qt::AltModifier);
+        QApplication::processEvents();
+        QMenu *menu = w.menuBar()->findChild<QMenu *>(QString::fromLatin1(title));
+        ASSERT_NE(menu, nullptr) << title;
+        EXPECT_TRUE(menu->isVisible()) << title << " menu opens on its access key";
+        EXPECT_TRUE(ran.isEmpty()) << title;
+        // Escape closes the menu, a second one leaves the menu bar.
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QTest::keyClick(w.menuBar(), Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(w.isVisible());
+}
+
+TEST_F(MainWindowTest, TabLeavesTheCompetitionGridAndKeepsTheCompetition)
+{
+    store->addRow(RegisterList::Competitions, {1, QDate(2026, 3, 1), "Sun", "Sunday Stableford", 0, 0, "", "N", 10, 80});
+    store->addRow(RegisterList::Competitions, {2, QDate(2026, 3, 2), "Mon", "Monday Medal", 0, 0, "", "N", 10, 80});
+    TMain &w = open();
+    showActive(w);
+    ui::TvexoGrid *grid = w.PanelEquipReg->vexoGrid10;
+    grid->setCurrentIndex(grid->model()->index(0, modelColumn(grid->model(), "DESCRIPTION")));
+    grid->setFocus();
+    ASSERT_TRUE(grid->hasFocus());
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_FALSE(grid->hasFocus()) << "Tab moves on to the next control";
+    EXPECT_EQ(grid->currentIndex().row(), 0) << "the current competition stays";
+    EXPECT_EQ(store->currentRow(RegisterList::Competitions), 0);
 }

@@ -30,6 +30,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
 #include <QTemporaryDir>
 #include <QTimeEdit>
 #include <QUuid>
@@ -658,4 +662,38 @@ TEST_F(PreferencesTest, SavingUnchangedKeepsEverySettingAsItWas)
     for (std::size_t i = 0; i < std::size(columns); ++i)
         EXPECT_TRUE(club(columns[i]) == rowBefore[i])
             << columns[i] << ": " << text(club(columns[i])) << ", was " << text(rowBefore[i]);
+}
+
+// In the program's face the dialog shows its six tab titles side by side,
+// without scroll arrows, and every label of every page whole.
+TEST_F(PreferencesTest, AllSixTabsAndEveryLabelShowWhole)
+{
+    auto d = dialog();
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    QTabBar *bar = d->TabbedPrefs->tabBar();
+    ASSERT_EQ(bar->count(), 6);
+    EXPECT_LE(bar->sizeHint().width(), bar->width()) << "the tab titles need more room than the bar has";
+    for (const QToolButton *arrow : bar->findChildren<QToolButton *>())
+        EXPECT_FALSE(arrow->isVisible()) << "scroll arrows shown";
+    for (int i = 0; i < bar->count(); ++i) {
+        const QRect tab = bar->tabRect(i);
+        EXPECT_GE(tab.left(), 0) << i;
+        EXPECT_LE(tab.right(), bar->width()) << bar->tabText(i).toStdString();
+        QString shown = bar->tabText(i);
+        shown.replace(QStringLiteral("&&"), QStringLiteral("&"));
+        EXPECT_GE(tab.width(), bar->fontMetrics().horizontalAdvance(shown)) << shown.toStdString();
+    }
+    for (int i = 0; i < d->TabbedPrefs->count(); ++i) {
+        d->TabbedPrefs->setCurrentIndex(i);
+        QApplication::processEvents();
+        if (const QString dir = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !dir.isEmpty())
+            d->grab().save(QDir(dir).filePath(QStringLiteral("preferences-%1.png").arg(i)));
+        for (const QLabel *label : d->TabbedPrefs->widget(i)->findChildren<QLabel *>()) {
+            if (!label->isVisible() || label->wordWrap() || label->text().isEmpty())
+                continue;
+            EXPECT_GE(label->width(), label->minimumSizeHint().width())
+                << "tab " << i << ": \"" << label->text().toStdString() << "\" cut";
+        }
+    }
 }

@@ -7,21 +7,28 @@
 
 #include "app/ProgramEnvironment.h"
 #include "app/ProgramMainWindow.h"
+#include "app/main/RegisterPanel.h"
 #include "app/main/TMain.h"
 #include "data/store/LocalStore.h"
+#include "followup/history/TfrmHistory.h"
+#include "ui/CellStyle.h"
 #include "settings/vexoConst.h"
 #include "support/ScriptedPresenter.h"
 #include "ui/TvexoGrid.h"
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QDir>
 #include <QImage>
 #include <QPointer>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 
 using namespace tivra;
 using namespace tivra::app;
@@ -58,6 +65,7 @@ protected:
     }
     void TearDown() override
     {
+        delete followup::frmHistory;
         delete window.data();
         store.reset();
         settings::setSettingsFilePath(QString());
@@ -198,4 +206,116 @@ TEST_F(RegisterGridsTest, TheCurrentRowKeepsItsColours)
     const int other = issueRow == 0 ? 1 : 0;
     EXPECT_EQ(cellColour(g, shot, other, "COMMENTS"), g->palette().color(QPalette::Base));
     EXPECT_EQ(cellColour(g, shot, other, "GROUPTEE"), g->palette().color(QPalette::Base));
+}
+
+// The player history's rounds draw their current row as the register's
+// groups do: tinted where no rule colours a cell, the rules' colours kept,
+// and the current cell alone drawn selected. One table for both grids.
+TEST_F(RegisterGridsTest, TheHistorysCurrentRowIsDrawnAsTheRegisters)
+{
+    int golflink = 1001;
+    for (const char *player : {"SMITH, JOHN", "BROWN, PAUL", "JONES, MARY", "GREEN, ANN", "GREY, SUE"})
+        db.exec("INSERT INTO MEMBERSIMPORT (FIRSTNAME, LASTNAME, LINKNAME, GOLFLINK) VALUES ('F', 'L', :N, :G)",
+                {{"N", QString::fromLatin1(player)}, {"G", QString::number(golflink++)}});
+    db.exec("UPDATE POPIMPORTBATCH SET STROKE='Y' WHERE DESCRIPTION='Monday Stableford'");
+
+    ui::TvexoGrid *groupGrid = grid(RegisterList::Groups);
+    int issueRow = -1;
+    for (int r = 0; r < groups().rowCount(); ++r)
+        if (groups().value(r, "ISSUE").toInt() < 0)
+            issueRow = r;
+    ASSERT_GE(issueRow, 0);
+    groupGrid->setCurrentIndex(groups().index(issueRow, groups().columnIndex("GROUPTEE")));
+
+    ui::TvexoGrid *playerGrid = grid(RegisterList::Players);
+    ASSERT_GT(store->IB_QPlayingGroup.rowCount(), 0);
+    playerGrid->setCurrentIndex(store->IB_QPlayingGroup.index(0, 0));
+    window->PanelEquipReg->detailButtons.value("BitBtn1")->click();
+    followup::TfrmHistory *history = followup::frmHistory;
+    ASSERT_NE(history, nullptr);
+    data::Dataset &rounds = history->service().rounds();
+    ASSERT_EQ(rounds.rowCount(), 2);
+    const int stroke = rounds.value(0, "DESCRIPTION").toString() == "Monday Stableford" ? 0 : 1;
+    const int plain = 1 - stroke;
+    ui::TvexoGrid *roundGrid = history->vexoGrid1;
+    roundGrid->setCurrentIndex(rounds.index(plain, rounds.columnIndex("ADJUSTEDROUND")));
+    QApplication::processEvents();
+
+    const QImage groupShot = groupGrid->grab().toImage();
+    const QImage roundShot = roundGrid->grab().toImage();
+    const QColor base = groupGrid->palette().color(QPalette::Base);
+    struct Case
+    {
+        const char *what;
+        ui::TvexoGrid *grid;
+        const QImage *shot;
+        int row;
+        const char *column;
+        QColor drawn;
+    };
+    const Case cases[] = {
+        {"register: a rule's colour in the current row", groupGrid, &groupShot, issueRow, "GROUPSTART", issueOrange},
+        {"register: the current row's tint", groupGrid, &groupShot, issueRow, "COMMENTS", currentRowTint},
+        {"register: another row plain", groupGrid, &groupShot, issueRow == 0 ? 1 : 0, "COMMENTS", base},
+        {"history: the current row's tint under a bold navy date", roundGrid, &roundShot, plain, "EVENTDATE",
+         currentRowTint},
+        {"history: the current row's tint", roundGrid, &roundShot, plain, "GROUPGAP", currentRowTint},
+        {"history: a stroke round's amber in another row", roundGrid, &roundShot, stroke, "FIELDDAY",
+         ui::colours::amber},
+        {"history: another row plain", roundGrid, &roundShot, stroke, "GROUPGAP", base},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(cellColour(c.grid, *c.shot, c.row, c.column), c.drawn) << c.what;
+    // The current cell alone is drawn selected, in both grids.
+    for (const auto &[g, shot, row, column] :
+         {std::tuple{groupGrid, &groupShot, issueRow, "GROUPTEE"}, std::tuple{roundGrid, &roundShot, plain, "ADJUSTEDROUND"}}) {
+        const QColor drawn = cellColour(g, *shot, row, column);
+        EXPECT_NE(drawn, currentRowTint) << column;
+        EXPECT_NE(drawn, base) << column;
+    }
+
+    // On the stroke round the rule's amber stays over the tint.
+    roundGrid->setCurrentIndex(rounds.index(stroke, rounds.columnIndex("ADJUSTEDROUND")));
+    QApplication::processEvents();
+    const QImage again = roundGrid->grab().toImage();
+    EXPECT_EQ(cellColour(roundGrid, again, stroke, "FIELDDAY"), ui::colours::amber);
+    EXPECT_EQ(cellColour(roundGrid, again, stroke, "GROUPGAP"), currentRowTint);
+    EXPECT_EQ(cellColour(roundGrid, again, plain, "GROUPGAP"), base);
+}
+
+// At 1280 x 800 in the program's face every column of the register's grids
+// shows its title and its values whole, measured in the fonts the grid
+// draws them with.
+TEST_F(RegisterGridsTest, EveryColumnShowsItsTitleAndValuesAt1280x800)
+{
+    window->resize(1280, 800);
+    QApplication::processEvents();
+    EXPECT_EQ(QFontInfo(window->font()).family(), "Tahoma");
+    if (const QString dir = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !dir.isEmpty())
+        window->grab().save(QDir(dir).filePath("register-1280x800.png"));
+    for (RegisterList list : {RegisterList::Competitions, RegisterList::Groups, RegisterList::Players}) {
+        ui::TvexoGrid *g = grid(list);
+        const QAbstractItemModel *m = g->model();
+        const QHeaderView *h = g->horizontalHeader();
+        const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+        QStyleOptionViewItem option;
+        option.initFrom(g);
+        option.font = g->font();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (g->isColumnHidden(c))
+                continue;
+            const QString title = m->headerData(c, Qt::Horizontal).toString();
+            const int width = g->columnWidth(c);
+            const int arrow = h->isSortIndicatorShown() && h->sortIndicatorSection() == c ? h->height() / 2 + 2 * margin : 0;
+            EXPECT_GE(width, h->fontMetrics().horizontalAdvance(title) + 2 * margin + arrow)
+                << g->objectName().toStdString() << ": title \"" << title.toStdString() << "\" cut";
+            for (int r = 0; r < m->rowCount(); ++r) {
+                const QModelIndex index = m->index(r, c);
+                EXPECT_GE(width, g->itemDelegateForIndex(index)->sizeHint(option, index).width())
+                    << g->objectName().toStdString() << " " << title.toStdString() << ": \""
+                    << index.data().toString().toStdString() << "\" cut";
+            }
+        }
+        EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << g->objectName().toStdString() << " scrolls sideways";
+    }
 }

@@ -37,6 +37,9 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <QScreen>
 #include <QTextBrowser>
 
 using namespace tivra;
@@ -702,3 +705,233 @@ TEST_F(HistoryWindowTest, BothPrintsOfTheMemberAsPdf)
 }
 
 } // namespace
+
+namespace {
+
+// The titles of a grid's shown columns, left to right, with their widths.
+QList<std::pair<QString, int>> shownColumns(const ui::TvexoGrid &g)
+{
+    QList<std::pair<QString, int>> columns;
+    const QHeaderView *h = g.horizontalHeader();
+    for (int v = 0; v < h->count(); ++v) {
+        const int c = h->logicalIndex(v);
+        if (!g.isColumnHidden(c))
+            columns.append({g.model()->headerData(c, Qt::Horizontal).toString(), g.columnWidth(c)});
+    }
+    return columns;
+}
+
+// The main window maximised on the test command's screen of 1280 x 800.
+void showAt1280x800(QWidget &w)
+{
+    ASSERT_EQ(w.screen()->geometry().size(), QSize(1280, 800))
+        << "run under the test command's screen (tests/app/fixtures/screen-1280x800.json)";
+    w.showMaximized();
+    w.setGeometry(w.screen()->availableGeometry());
+    QApplication::processEvents();
+}
+
+void saveShot(QWidget &w, const char *name)
+{
+    if (const QString dir = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !dir.isEmpty())
+        w.grab().save(QDir(dir).filePath(QString::fromLatin1(name)));
+}
+
+} // namespace
+
+// Only the lists' own columns, as wide as they were laid out, one line a
+// row, and nothing to scroll sideways in the window's own size.
+TEST_F(HistoryWindowTest, ShowsOnlyItsColumnsAtTheirWidthsOnOneLineEach)
+{
+    followup::TfrmHistory *h = openFromMainWindow();
+    ASSERT_TRUE(h);
+    h->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(h));
+    h->service().rounds().setCurrentRow(1);
+    QApplication::processEvents();
+    saveShot(*h, "history.png");
+
+    struct Column
+    {
+        const char *title;
+        int width; // 0: as its title and values need
+    };
+    // Each column at least as wide as laid out for it, and as its title and
+    // its values need in the fonts the grid draws them with.
+    const auto check = [](const ui::TvexoGrid &g, std::initializer_list<Column> expected) {
+        const auto shown = shownColumns(g);
+        ASSERT_EQ(shown.size(), qsizetype(expected.size())) << g.objectName().toStdString();
+        int i = 0;
+        for (const Column &c : expected) {
+            const auto &[title, width] = shown[i++];
+            EXPECT_EQ(title, QString::fromLatin1(c.title));
+            EXPECT_GE(width, c.width) << c.title;
+            const QHeaderView *h = g.horizontalHeader();
+            const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+            EXPECT_GE(width, h->fontMetrics().horizontalAdvance(title) + 2 * margin) << c.title << ": title cut";
+            const int column = [&] {
+                for (int k = 0; k < g.model()->columnCount(); ++k)
+                    if (g.model()->headerData(k, Qt::Horizontal).toString() == title)
+                        return k;
+                return -1;
+            }();
+            EXPECT_GE(width, static_cast<const QAbstractItemView &>(g).sizeHintForColumn(column)) << c.title << ": values cut";
+        }
+        EXPECT_EQ(g.verticalHeader()->defaultSectionSize(), 18) << "one line a row";
+        EXPECT_FALSE(g.wordWrap());
+        EXPECT_EQ(g.horizontalScrollBar()->maximum(), 0) << g.objectName().toStdString() << " scrolls sideways";
+    };
+    check(*h->vexoGrid1,
+          {{"Date", 0}, {"Day", 32}, {"Group Start", 59}, {"Tee", 159}, {"Description", 0}, {"Adjusted Round", 86},
+           {"Gap", 0}});
+    check(*h->vexoGrid2,
+          {{"Player", 152}, {"Tee Time", 0}, {"Finsh Time", 0}, {"Email", 219}, {"Member No", 0}, {"GL", 24},
+           {"LS", 24}});
+    EXPECT_EQ(h->vexoGrid1->rowHeight(0), 18);
+}
+
+// Escape is the history's Close and closes the help window; the help window
+// has a Close button of its own.
+TEST_F(HistoryWindowTest, EscapeClosesTheHistoryAndTheHelp)
+{
+    installHelpLinks(*window);
+    HelpWindow &help = helpWindow();
+    QPointer<followup::TfrmHistory> h = openFromMainWindow();
+    ASSERT_TRUE(h);
+    h->HelpBtn->click();
+    ASSERT_TRUE(help.isVisible());
+    saveShot(help, "help.png");
+    help.SearchEdit->setFocus();
+    QTest::keyClick(help.SearchEdit, Qt::Key_Escape);
+    EXPECT_FALSE(help.isVisible()) << "Escape closes help";
+    ShowHelpTopic(1000005082);
+    ASSERT_TRUE(help.isVisible());
+    ASSERT_NE(help.CloseButton, nullptr);
+    EXPECT_EQ(help.CloseButton->text(), "Close");
+    help.CloseButton->click();
+    EXPECT_FALSE(help.isVisible());
+
+    h->vexoGrid1->setFocus();
+    QTest::keyClick(h->vexoGrid1, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(h) << "Escape closes the history";
+    EXPECT_EQ(history(), nullptr);
+}
+
+namespace {
+
+// The longest values a club's lists hold, as they were found in real member
+// lists and registers.
+const char *const kLongSurname = "Vandenberghe-Fitzpatrick";
+const char *const kLongEmail = "margaret.fitzpatrick-jones@bigpond.net.au";
+
+// Every value of a column fits it in the font its cell is drawn with (the
+// delegate's own measure, bold where a rule says so), and the title fits.
+void expectColumnFits(const ui::TvexoGrid &g, const char *columnName)
+{
+    const QAbstractItemModel *m = g.model();
+    int column = -1;
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal, Qt::UserRole + 1).toString().compare(QLatin1String(columnName),
+                                                                                   Qt::CaseInsensitive) == 0)
+            column = c;
+    ASSERT_GE(column, 0) << columnName;
+    EXPECT_FALSE(g.isColumnHidden(column)) << columnName;
+    const int width = g.columnWidth(column);
+    const QHeaderView *h = g.horizontalHeader();
+    const int margin = h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h);
+    const QString title = m->headerData(column, Qt::Horizontal).toString();
+    EXPECT_GE(width, h->fontMetrics().horizontalAdvance(title) + 2 * margin)
+        << g.objectName().toStdString() << " " << columnName << ": title \"" << title.toStdString() << "\" cut";
+    for (int r = 0; r < m->rowCount(); ++r) {
+        const QModelIndex index = m->index(r, column);
+        QStyleOptionViewItem option;
+        option.initFrom(&g);
+        option.font = g.font();
+        const int need = g.itemDelegateForIndex(index)->sizeHint(option, index).width();
+        EXPECT_GE(width, need) << g.objectName().toStdString() << " " << columnName << " row " << r << " \""
+                               << index.data().toString().toStdString() << "\" cut";
+    }
+}
+
+} // namespace
+
+// At 1280 x 800 the administration window shows the member list's six
+// columns and the deleted bar without scrolling sideways, in the program's
+// face, and the history and help fit their text.
+TEST_F(HistoryWindowTest, TheWindowsFitTheirTextAt1280x800)
+{
+    EXPECT_EQ(QFontInfo(QApplication::font()).family(), "Tahoma");
+    EXPECT_EQ(QApplication::font().pointSize(), 8);
+    schema::exec(db.connection(),
+                 QStringLiteral("INSERT INTO MEMBERSIMPORT (FIRSTNAME, LASTNAME, LINKNAME, GOLFLINK, MEMBERNO, EMAIL, "
+                                "DELETED) VALUES ('Bartholomew', :L, 'FITZ, BART', '3312345678', '104417', :E, 'Y')"),
+                 {{"L", QString::fromLatin1(kLongSurname)}, {"E", QString::fromLatin1(kLongEmail)}});
+    showAt1280x800(*window);
+    QPointer<TfrmSystemAdmin> form = openAdmin();
+    ASSERT_TRUE(form);
+    QApplication::processEvents();
+    EXPECT_EQ(QFontInfo(form->vexoGridOfficers->font()).family(), "Tahoma");
+    saveShot(*window, "admin-1280x800.png");
+
+    ui::TvexoGrid &members = *form->vexoGridOfficers;
+    QStringList titles;
+    for (const auto &[title, width] : shownColumns(members))
+        titles << title;
+    EXPECT_EQ(titles, (QStringList{"Member", "First Name", "Last Name", "GolfLink", "GAP", "LS"}));
+    EXPECT_EQ(members.horizontalScrollBar()->maximum(), 0) << "the member list scrolls sideways";
+    for (const char *column : {"MEMBERNO", "FIRSTNAME", "LASTNAME", "GOLFLINK", "GAPLETTERCOUNT", "LSLETTERCOUNT"})
+        expectColumnFits(members, column);
+    // The aqua bar of a deleted member is on screen, at the Last Name's edge.
+    {
+        data::Dataset &list = form->service().members();
+        const int row = rowOf(list, "LASTNAME", QString::fromLatin1(kLongSurname));
+        ASSERT_GE(row, 0);
+        const QRect cell = members.visualRect(list.index(row, list.columnIndex("LASTNAME")));
+        const QImage shot = members.viewport()->grab().toImage();
+        EXPECT_EQ(shot.pixelColor(cell.right() - 2, cell.center().y()), ui::colours::aqua);
+        EXPECT_LE(cell.right(), members.viewport()->width());
+    }
+    for (const char *column : {"GOLFLINK", "PLAYER", "FIELDDAY", "FIELDDATE", "DESCRIPTION", "GROUPTEE", "GAP",
+                               "GROUPSTART", "EMAIL"})
+        expectColumnFits(*form->vexoGrid2, column);
+    EXPECT_EQ(form->vexoGrid2->horizontalScrollBar()->maximum(), 0) << "the letters scroll sideways";
+    EXPECT_EQ(form->vexoGrid1->horizontalScrollBar()->maximum(), 0) << "the statistics scroll sideways";
+
+    // "Show Duplicates" twice leaves the Last Name as wide as it was.
+    const int lastName = form->service().members().columnIndex("LASTNAME");
+    const int before = members.columnWidth(lastName);
+    trigger(*form, "ShowDuplicates1");
+    trigger(*form, "ShowDuplicates1");
+    QApplication::processEvents();
+    EXPECT_EQ(members.columnWidth(lastName), before);
+    EXPECT_EQ(members.horizontalScrollBar()->maximum(), 0);
+}
+
+// An operation on a member far down the list leaves the list where it was.
+TEST_F(SystemAdminWindowTest, OperationsKeepTheMemberListsScrollPosition)
+{
+    for (int i = 0; i < 80; ++i)
+        schema::exec(db.connection(), QStringLiteral("INSERT INTO MEMBERSIMPORT (FIRSTNAME, LASTNAME, LINKNAME, GOLFLINK, "
+                                                     "EMAILBLOCK) VALUES ('Extra', 'Member%1', 'MEMBER%1, EXTRA', '%2', 'N')")
+                                          .arg(i, 2, 10, QLatin1Char('0'))
+                                          .arg(9000 + i));
+    TfrmSystemAdmin *form = openAdmin();
+    ASSERT_TRUE(form);
+    QApplication::processEvents();
+    ui::TvexoGrid &grid = *form->vexoGridOfficers;
+    data::Dataset &members = form->service().members();
+    const int row = rowOf(members, "LASTNAME", "Member60");
+    ASSERT_GE(row, 0);
+    grid.setCurrentIndex(members.index(row, members.columnIndex("LASTNAME")));
+    grid.scrollTo(grid.currentIndex(), QAbstractItemView::PositionAtCenter);
+    QApplication::processEvents();
+    const int scrolled = grid.verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    for (const char *operation : {"ToggleEmailBlock1", "Save1"}) {
+        trigger(*form, operation);
+        QApplication::processEvents();
+        EXPECT_EQ(grid.verticalScrollBar()->value(), scrolled) << operation;
+        EXPECT_EQ(members.value("LASTNAME").toString(), "Member60") << operation;
+    }
+}

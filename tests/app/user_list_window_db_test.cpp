@@ -19,6 +19,8 @@
 #include <QTemporaryDir>
 #include <QTreeWidget>
 
+#include <QDir>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -148,6 +150,10 @@ TEST_F(UserListWindowTest, ShowsTheSelectedUserAndHisRoles)
     ASSERT_GE(b, 0);
     EXPECT_EQ(window->UserList1->topLevelItem(a)->text(1), "0");
     EXPECT_NE(window->selectedLogin(), QString()) << "the first item is selected on opening";
+    QApplication::processEvents();
+    EXPECT_GE(window->UserList1->columnWidth(0),
+              static_cast<const QAbstractItemView *>(window->UserList1)->sizeHintForColumn(0))
+        << "the entries show whole";
 
     window->selectIndex(a);
     EXPECT_EQ(window->StaticText2->text(), tag + S("A"));
@@ -156,6 +162,8 @@ TEST_F(UserListWindowTest, ShowsTheSelectedUserAndHisRoles)
     EXPECT_EQ(window->StaticText5->text(), "Last Update: 05.03.18 09:07");
     EXPECT_FALSE(window->vexoGrid1->isHidden());
     EXPECT_TRUE(window->Panel4->isHidden());
+    if (const QString dir = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !dir.isEmpty())
+        window->grab().save(QDir(dir).filePath(QStringLiteral("user-list.png")));
     QAbstractItemModel *roles = window->vexoGrid1->model();
     QStringList shown;
     for (int r = 0; r < roles->rowCount(); ++r)

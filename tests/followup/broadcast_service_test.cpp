@@ -685,7 +685,10 @@ TEST_F(Broadcast, ConfirmationsAndEmptyRuns)
     settings.aEmail.clear();
     broadcast();
     ASSERT_EQ(presenter.shown.size(), 1u);
-    EXPECT_TRUE(presenter.shown[0].text().contains(QStringLiteral("AEmail")));
+    // By its label and tab, as the operator sees it, never by its key.
+    EXPECT_TRUE(presenter.shown[0].text().contains(QStringLiteral("\"Email Address for Alerts\"")));
+    EXPECT_TRUE(presenter.shown[0].text().contains(QStringLiteral("\"Performance\" tab")));
+    EXPECT_FALSE(presenter.shown[0].text().contains(QStringLiteral("AEmail")));
     EXPECT_EQ(processed(1), QStringLiteral("N"));
 }
 

@@ -147,6 +147,8 @@ TEST_F(ReportPreviewTest, ShowsTitleStatusAndTheToolbarHints)
     EXPECT_FALSE(preview->action(QStringLiteral("FirstPage"))->isEnabled());
     EXPECT_TRUE(preview->action(QStringLiteral("nextPage"))->isEnabled());
     EXPECT_TRUE(preview->windowFlags() & Qt::WindowStaysOnTopHint);
+    if (const QString dir = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !dir.isEmpty())
+        preview->grab().save(QDir(dir).filePath(QStringLiteral("preview.png")));
 }
 
 TEST_F(ReportPreviewTest, PagesByKeysButtonsAndPrompt)

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QStackedLayout>
 #include <QStandardItemModel>
+#include <QScrollBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -55,6 +56,7 @@ TUserList2::TUserList2(UserAdminService &service, QWidget *parent)
 
     auto *right = new QWidget(this);
     right->setFixedWidth(195);
+    m_right = right;
     AddUserBtn = new QPushButton(QStringLiteral("Add User"), right);
     DelUserBtn = new QPushButton(QStringLiteral("Delete User"), right);
     BitBtnEdit = new QPushButton(QStringLiteral("Edit Details"), right);
@@ -201,6 +203,13 @@ void TUserList2::GetUsersList()
         item->setTextAlignment(1, Qt::AlignCenter);
     }
     UserList1->setUpdatesEnabled(true);
+    // Every entry shows whole: the window grows past its design width for
+    // the longest one.
+    const QAbstractItemView *list = UserList1;
+    const int listWidth = list->sizeHintForColumn(0) + UserList1->header()->sectionSize(1)
+                          + 2 * UserList1->frameWidth() + UserList1->verticalScrollBar()->sizeHint().width();
+    const QMargins margins = layout()->contentsMargins();
+    setMinimumWidth(qMax(365, listWidth + m_right->width() + layout()->spacing() + margins.left() + margins.right()));
 }
 
 QString TUserList2::selectedLogin() const

@@ -77,6 +77,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    QWidget *m_right = nullptr; // the buttons and the selected user's panel
     void run(const std::function<void()> &handler);
     void showRoles(const QString &loginName);
     void afterRoleChange();

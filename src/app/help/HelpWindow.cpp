@@ -6,6 +6,7 @@
 #include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPointer>
@@ -57,6 +58,13 @@ HelpWindow::HelpWindow(const HelpCatalog &catalog, QWidget *parent)
     splitter->setStretchFactor(1, 3);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(splitter);
+    auto *buttonRow = new QHBoxLayout;
+    buttonRow->addStretch(1);
+    CloseButton = new QPushButton(QStringLiteral("Close"));
+    CloseButton->setObjectName(QStringLiteral("CloseButton"));
+    buttonRow->addWidget(CloseButton);
+    layout->addLayout(buttonRow);
+    connect(CloseButton, &QPushButton::clicked, this, &QWidget::close);
 
     auto open = [this](QListWidgetItem *item) {
         if (item)
@@ -94,6 +102,16 @@ void HelpWindow::present()
     show();
     raise();
     activateWindow();
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Escape closes help as its Close button does.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool HelpWindow::eventFilter(QObject *watched, QEvent *event)

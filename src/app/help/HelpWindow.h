@@ -8,6 +8,7 @@
 
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QTabWidget;
 class QTextBrowser;
 
@@ -36,9 +37,11 @@ public:
     QListWidget *ContentsList = nullptr;
     QLineEdit *SearchEdit = nullptr;
     QListWidget *SearchResults = nullptr;
+    QPushButton *CloseButton = nullptr; // closes the window, as Escape does
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void present();

@@ -253,26 +253,7 @@ int RegisterPanel::eventPanelWidth() const
 
 void RegisterPanel::applyColumnLayout(ui::TvexoGrid *grid, const QString &stretchColumn)
 {
-    QAbstractItemModel *m = grid->model();
-    if (!m)
-        return;
-    QHeaderView *h = grid->horizontalHeader();
-    const int stretch = modelColumn(m, stretchColumn);
-    for (int c = 0; c < m->columnCount(); ++c) {
-        const QVariant visible = m->headerData(c, Qt::Horizontal, Qt::UserRole + 3);
-        grid->setColumnHidden(c, visible.isValid() && !visible.toBool());
-        if (c == stretch) {
-            h->setSectionResizeMode(c, QHeaderView::Stretch);
-            continue;
-        }
-        h->setSectionResizeMode(c, QHeaderView::Interactive);
-        // The widths were chosen for a narrow font: a column never cuts its
-        // title or the rows it shows now.
-        const int width = m->headerData(c, Qt::Horizontal, Qt::UserRole + 2).toInt();
-        if (width > 0)
-            grid->setColumnWidth(c, qMax(width, qMax(h->sectionSizeHint(c),
-                                                     static_cast<QAbstractItemView *>(grid)->sizeHintForColumn(c))));
-    }
+    grid->layOutColumns(stretchColumn, false);
 }
 
 } // namespace tivra::app

@@ -27,6 +27,7 @@
 #include <QStatusTipEvent>
 #include <QStyledItemDelegate>
 #include <QTimeEdit>
+#include <QShortcut>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -232,6 +233,21 @@ void TMain::buildToolBar()
     ActionToolBar1->setToolButtonStyle(Qt::ToolButtonTextOnly);
     for (const QString &name : toolBarCommands())
         ActionToolBar1->addAction(m_actions->action(name));
+    // A tool button shows its caption without the access key, so the window
+    // answers Alt and the marked letter itself. A letter that opens a menu
+    // of the bar stays the menu's: "&Exit" and "P&rocess Competition" act at
+    // once and must never be reached by a key meant for Edit or Reports.
+    QList<QKeySequence> menuKeys;
+    for (const QString &title : mainMenuTitles())
+        menuKeys << QKeySequence::mnemonic(QLatin1Char('&') + title);
+    for (const QString &name : toolBarCommands()) {
+        const QKeySequence key = QKeySequence::mnemonic(m_actions->action(name)->text());
+        if (key.isEmpty() || menuKeys.contains(key))
+            continue;
+        auto *shortcut = new QShortcut(key, this);
+        shortcut->setObjectName(QStringLiteral("accessKey_") + name);
+        connect(shortcut, &QShortcut::activated, this, [this, name] { m_actions->trigger(name); });
+    }
 }
 
 QMenu *TMain::buildPopup(const QString &name, const QStringList &commands)

@@ -22,6 +22,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimeEdit>
 #include <QVBoxLayout>
@@ -77,6 +78,9 @@ TPreferences::TPreferences(data::TdmLocalStore &store, PreferencesService::Hooks
     Memo1 = new QPlainTextEdit;
     Memo1->setReadOnly(true);
     TabbedPrefs->addTab(Memo1, QStringLiteral("Test Log"));
+    // The six titles side by side, never behind scroll arrows: the dialog
+    // grows past its design width where the desktop's tabs are wider.
+    TabbedPrefs->setMinimumWidth(TabbedPrefs->tabBar()->sizeHint().width());
     const int helpContexts[] = {1000005076, 1000005077, 1000005078, 107, 1000005080, 0};
     for (int i = 0; i < TabbedPrefs->count(); ++i)
         TabbedPrefs->widget(i)->setProperty("helpContext", helpContexts[i]);

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -75,29 +76,6 @@ ui::TvexoGrid *grid(const QString &name)
     return g;
 }
 
-// Columns hidden as the list says, one stretching, the others as wide as
-// the list asks and at least as their titles and the rows they show now.
-void layOut(ui::TvexoGrid *g, const QString &stretchColumn)
-{
-    QAbstractItemModel *m = g->model();
-    if (!m)
-        return;
-    QHeaderView *h = g->horizontalHeader();
-    for (int c = 0; c < m->columnCount(); ++c) {
-        const QVariant visible = m->headerData(c, Qt::Horizontal, data::Dataset::ColumnVisibleRole);
-        g->setColumnHidden(c, visible.isValid() && !visible.toBool());
-        const QString name = m->headerData(c, Qt::Horizontal, data::Dataset::ColumnNameRole).toString();
-        if (name.compare(stretchColumn, Qt::CaseInsensitive) == 0) {
-            h->setSectionResizeMode(c, QHeaderView::Stretch);
-            continue;
-        }
-        h->setSectionResizeMode(c, QHeaderView::Interactive);
-        const int width = m->headerData(c, Qt::Horizontal, data::Dataset::ColumnWidthRole).toInt();
-        g->setColumnWidth(c, qMax(width, qMax(h->sectionSizeHint(c),
-                                              static_cast<QAbstractItemView *>(g)->sizeHintForColumn(c))));
-    }
-}
-
 // A click on a title orders the list by it, each further click the other way.
 void orderByTitles(ui::TvexoGrid *g)
 {
@@ -113,11 +91,48 @@ void orderByTitles(ui::TvexoGrid *g)
     });
 }
 
+// The width a grid needs to show its columns whole without scrolling
+// sideways: its frame, row numbers and scroll bar, the fixed columns as laid
+// out and the stretching one as wide as its title and its longest value.
+int wholeWidth(const ui::TvexoGrid &g, const QString &stretchColumn)
+{
+    const QAbstractItemModel *m = g.model();
+    if (!m)
+        return 0;
+    int width = 2 * g.frameWidth() + g.verticalHeader()->sizeHint().width() + g.verticalScrollBar()->sizeHint().width();
+    QStyleOptionViewItem option;
+    option.initFrom(&g);
+    option.font = g.font();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (g.isColumnHidden(c))
+            continue;
+        if (m->headerData(c, Qt::Horizontal, data::Dataset::ColumnNameRole).toString().compare(stretchColumn,
+                                                                                             Qt::CaseInsensitive)) {
+            width += g.columnWidth(c);
+            continue;
+        }
+        const QHeaderView *h = g.horizontalHeader();
+        int need = h->fontMetrics().horizontalAdvance(m->headerData(c, Qt::Horizontal).toString())
+                   + 2 * h->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, h) + 1;
+        for (int r = 0; r < m->rowCount(); ++r) {
+            const QModelIndex index = m->index(r, c);
+            need = qMax(need, g.itemDelegateForIndex(index)->sizeHint(option, index).width());
+        }
+        width += need;
+    }
+    return width;
+}
+
 void bind(ui::TvexoGrid *g, data::Dataset &list, const QString &stretchColumn)
 {
     g->setModel(&list);
     list.bindSelectionModel(g->selectionModel());
-    auto relayout = [g, stretchColumn] { layOut(g, stretchColumn); };
+    // The member grid shows the members or the duplicates: a list lays the
+    // grid out only while the grid shows it.
+    auto relayout = [g, &list, stretchColumn] {
+        if (g->model() == &list)
+            g->layOutColumns(stretchColumn, true);
+    };
     QObject::connect(&list, &QAbstractItemModel::modelReset, g, relayout);
     QObject::connect(&list, &QAbstractItemModel::headerDataChanged, g, relayout);
     relayout();
@@ -192,7 +207,7 @@ TfrmSystemAdmin::TfrmSystemAdmin(std::unique_ptr<SystemAdminService> service, Sy
         s->handle(1)->setAutoFillBackground(true);
         s->handle(1)->setPalette(p);
     }
-    splitterMain->setSizes({353, 800});
+    splitterMain->setSizes({353, 800}); // widened below to the member list's columns
     splitterRight->setSizes({400, 217});
 
     m_memberCells = new ui::CellStyleDelegate(&memberCellAt, this, kOrderingColumn);
@@ -211,6 +226,8 @@ TfrmSystemAdmin::TfrmSystemAdmin(std::unique_ptr<SystemAdminService> service, Sy
     showMembers();
     bind(vexoGrid2, s.letters(), S("PLAYER"));
     bind(vexoGrid1, s.statistics(), S("LINKNAME"));
+    // The member list shows its six columns and the deleted bar whole.
+    splitterMain->setSizes({qMax(353, wholeWidth(*vexoGridOfficers, S("LASTNAME"))), 800});
 
     data::Dataset &members = s.members();
     connect(&members, &data::Dataset::currentRowChanged, this, [this] { loadDetails(); });
@@ -340,11 +357,13 @@ QAction *TfrmSystemAdmin::addCommand(QMenu *menu, const QString &name, const QSt
 void TfrmSystemAdmin::buildMenus()
 {
     SystemAdminService *s = m_service.get();
-    memberMenu = menuBar->addMenu(S("&Members"));
+    // Alt+M and Alt+S belong to the main window's tool bar ("I&mport
+    // Competition", "&Save"), which stays above this window.
+    memberMenu = menuBar->addMenu(S("Members"));
     memberMenu->setObjectName(S("PopupMenu1"));
     letterMenu = menuBar->addMenu(S("&Letters"));
     letterMenu->setObjectName(S("PopupMenu2"));
-    statisticsMenu = menuBar->addMenu(S("&Statistics"));
+    statisticsMenu = menuBar->addMenu(S("Statistics"));
     statisticsMenu->setObjectName(S("PopupMenu3"));
 
     const auto history = [this, s](MemberSource source) -> std::function<void()> {

@@ -192,7 +192,8 @@ void BroadcastService::run()
     if (m_settings.aEmail.trimmed().isEmpty()) {
         ui::ExecuteMessageDlg(QStringLiteral("Broadcast Letters"), {QStringLiteral("Ok")}, ui::mbYes,
                               ui::mtError,
-                              {QStringLiteral("The sender's e-mail address (AEmail) is not set in the preferences."),
+                              {QStringLiteral("The sender's e-mail address is not set: fill in \"Email Address for Alerts\" "
+                                              "on the \"Performance\" tab of Preferences."),
                                QStringLiteral("No emails have been sent.")});
         return;
     }

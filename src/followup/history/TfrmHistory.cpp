@@ -10,6 +10,8 @@
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -60,16 +62,25 @@ TfrmHistory::TfrmHistory(std::unique_ptr<PlayerHistoryService> service, HistoryH
     layout->addWidget(top);
 
     PlayerHistoryService &s = *m_service;
-    const auto grid = [this](data::Dataset &list, ui::CellStyleDelegate::Rule rule) {
+    // Only the lists' own columns, at their widths, one line a row; the
+    // current row tinted and the current cell alone drawn selected.
+    const auto grid = [this](data::Dataset &list, ui::CellStyleDelegate::Rule rule, const QString &stretch) {
         auto *g = new ui::TvexoGrid(this);
         g->setModel(&list);
         list.bindSelectionModel(g->selectionModel());
         g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        g->setSelectionBehavior(QAbstractItemView::SelectRows);
+        g->setSelectionMode(QAbstractItemView::SingleSelection);
         g->setCurrentRowColour(QColor(242, 255, 242));
         g->setItemDelegate(new ui::CellStyleDelegate(rule, g));
+        g->horizontalHeader()->setHighlightSections(false);
+        const auto layOut = [g, stretch] { g->layOutColumns(stretch, true); };
+        connect(&list, &QAbstractItemModel::modelReset, g, layOut);
+        connect(&list, &QAbstractItemModel::headerDataChanged, g, layOut);
+        layOut();
         return g;
     };
-    vexoGrid1 = grid(s.rounds(), &roundCellAt);
+    vexoGrid1 = grid(s.rounds(), &roundCellAt, S("DESCRIPTION"));
     vexoGrid1->setObjectName(S("vexoGrid1"));
     layout->addWidget(vexoGrid1, 1);
 
@@ -87,7 +98,7 @@ TfrmHistory::TfrmHistory(std::unique_ptr<PlayerHistoryService> service, HistoryH
     pal.setColor(QPalette::Window, QColor(255, 255, 236));
     caption->setPalette(pal);
     bottomLayout->addWidget(caption);
-    vexoGrid2 = grid(s.group(), &groupCellAt);
+    vexoGrid2 = grid(s.group(), &groupCellAt, QString());
     vexoGrid2->setObjectName(S("vexoGrid2"));
     bottomLayout->addWidget(vexoGrid2, 1);
     layout->addWidget(bottom);
@@ -178,6 +189,8 @@ TfrmHistory::~TfrmHistory()
 void TfrmHistory::OpenData()
 {
     m_service->openData();
+    vexoGrid1->layOutColumns(S("DESCRIPTION"), true);
+    vexoGrid2->layOutColumns(QString(), true);
     showRound();
 }
 
@@ -213,6 +226,16 @@ void TfrmHistory::TeeGraph1Click()
     chart->ReloadGroups(*round, round->subtitle());
     chart->show();
     chart->raise();
+}
+
+void TfrmHistory::keyPressEvent(QKeyEvent *event)
+{
+    // "Close" is the window's cancel button.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        CancelBtn->click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TfrmHistory::closeEvent(QCloseEvent *event)
