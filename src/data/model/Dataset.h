@@ -17,11 +17,14 @@
 // the transaction's calls); each of its jobs is a part of its own:
 //   DatasetQuery        the statement text and its parameters
 //   DatasetColumns      the columns and their presentation
+//   DatasetStatements   the statements that write a row
 //   DatasetFetch        reading the rows, in batches
 //   DatasetNavigation   the current row and a bound selection model
 //   DatasetEdit         the pending row: edit, insert, post, cancel, delete
-//   DatasetStatements   the statements that write a row
 //   DatasetMasterDetail the master and the details that follow it
+// The first three are plain text and values, testable alone; the others act
+// on the dataset's rows and tell its views, so they are its friends. The
+// value rules they share are in DatasetValues.h.
 #include "data/fb/FbError.h"
 #include "data/fb/Row.h"
 #include "data/fb/Transaction.h"
