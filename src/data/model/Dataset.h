@@ -12,13 +12,31 @@
 // Calls made by code throw FbError; calls made by a view (setData, a current
 // index set through a bound selection model) cannot throw through Qt, so
 // their errors go to the error handler instead.
+//
+// The dataset is the table model and the life cycle (open, close, refresh,
+// the transaction's calls); each of its jobs is a part of its own:
+//   DatasetQuery        the statement text and its parameters
+//   DatasetColumns      the columns and their presentation
+//   DatasetStatements   the statements that write a row
+//   DatasetFetch        reading the rows, in batches
+//   DatasetNavigation   the current row and a bound selection model
+//   DatasetEdit         the pending row: edit, insert, post, cancel, delete
+//   DatasetMasterDetail the master and the details that follow it
+// The first three are plain text and values, testable alone; the others act
+// on the dataset's rows and tell its views, so they are its friends. The
+// value rules they share are in DatasetValues.h.
 #include "data/fb/FbError.h"
 #include "data/fb/Row.h"
 #include "data/fb/Transaction.h"
+#include "data/model/DatasetColumns.h"
+#include "data/model/DatasetEdit.h"
+#include "data/model/DatasetFetch.h"
+#include "data/model/DatasetMasterDetail.h"
+#include "data/model/DatasetNavigation.h"
+#include "data/model/DatasetQuery.h"
+#include "data/model/DatasetStatements.h"
 
 #include <QAbstractTableModel>
-#include <QHash>
-#include <QPointer>
 #include <QStringList>
 #include <QVariant>
 #include <QVector>
@@ -30,7 +48,6 @@ class QItemSelectionModel;
 namespace tivra::data {
 
 class Dataset;
-class Statement;
 
 // The values of one row as the hooks see them (the pending values while the
 // row is edited).
@@ -70,7 +87,7 @@ public:
     };
 
     using Hook = std::function<void(Dataset &)>;
-    using Calculator = std::function<QVariant(const DatasetRow &)>;
+    using Calculator = DatasetCalculator;
     using ErrorHandler = std::function<void(const FbError &)>;
 
     explicit Dataset(QObject *parent = nullptr);
@@ -80,30 +97,30 @@ public:
     // A destroyed transaction leaves the dataset closed and without one.
     void setTransaction(Transaction *transaction);
     Transaction *transaction() const { return m_transaction; }
-    void setSql(const QString &select);
-    const QString &sql() const { return m_sql; }
+    void setSql(const QString &select) { m_query.setSql(select); }
+    const QString &sql() const { return m_query.sql(); }
     // Columns that identify a row: used for the generated update, insert and
     // delete statements and to find the current row again after a refresh.
-    void setKeyColumns(const QStringList &columns);
-    const QStringList &keyColumns() const { return m_keyColumns; }
+    void setKeyColumns(const QStringList &columns) { m_statements.setKeyColumns(columns); }
+    const QStringList &keyColumns() const { return m_statements.keyColumns(); }
     // Own statements. ":NAME" is the row's value of column NAME as edited,
     // ":OLD_NAME" its value as read. Without an own statement one is made for
     // the table after the first FROM from the key columns and changed columns.
     // A column the own statement does not name as ":NAME" is read-only, since
     // whatever is typed into it would never be written.
-    void setUpdateSql(const QString &sql);
-    void setInsertSql(const QString &sql);
-    void setDeleteSql(const QString &sql) { m_deleteSql = sql; }
+    void setUpdateSql(const QString &sql) { m_statements.setUpdateSql(sql); }
+    void setInsertSql(const QString &sql) { m_statements.setInsertSql(sql); }
+    void setDeleteSql(const QString &sql) { m_statements.setDeleteSql(sql); }
     // The table the generated statements write to (default: after the first FROM).
-    void setUpdateTable(const QString &table) { m_updateTable = table; }
-    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
-    bool isReadOnly() const { return m_readOnly; }
-    void setInsertAllowed(bool allowed) { m_insertAllowed = allowed; }
-    void setDeleteAllowed(bool allowed) { m_deleteAllowed = allowed; }
+    void setUpdateTable(const QString &table) { m_statements.setUpdateTable(table); }
+    void setReadOnly(bool readOnly) { m_statements.readOnly = readOnly; }
+    bool isReadOnly() const { return m_statements.readOnly; }
+    void setInsertAllowed(bool allowed) { m_statements.insertAllowed = allowed; }
+    void setDeleteAllowed(bool allowed) { m_statements.deleteAllowed = allowed; }
 
     // Parameters of the SELECT (text, integer, 64-bit, date, time, timestamp, NULL).
-    void setParam(const QString &name, const QVariant &value);
-    QVariant param(const QString &name) const;
+    void setParam(const QString &name, const QVariant &value) { m_query.setParam(name, value); }
+    QVariant param(const QString &name) const { return m_query.param(name); }
 
     // ---- ordering ----
     // An ordering item; an empty descending text is made by adding " DESC"
@@ -113,8 +130,8 @@ public:
                          const QString &linkedColumn = {});
     // Selects an item (empty name: the SELECT's own order); rereads when open.
     void setOrdering(const QString &name, Qt::SortOrder order = Qt::AscendingOrder);
-    const QString &orderingItem() const { return m_orderingItem; }
-    Qt::SortOrder orderingOrder() const { return m_orderingOrder; }
+    const QString &orderingItem() const { return m_query.orderingItem(); }
+    Qt::SortOrder orderingOrder() const { return m_query.orderingOrder(); }
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
     // The ordering item sort() selects for a column; empty when there is none.
     QString orderingItemOf(int column) const;
@@ -123,30 +140,42 @@ public:
     // Runs each time the SQL is prepared: at the first open and after
     // invalidateSql / a change of SQL or ordering.
     void setPrepareHook(Hook hook) { m_prepareHook = std::move(hook); }
-    void clearWhereItems();
+    void clearWhereItems() { m_query.clearWhereItems(); }
     // A condition joined to the WHERE clause with AND. Values are bound as
     // parameters under the names the condition uses, never written into it.
-    void addWhereItem(const QString &condition, const QVariantMap &params = {});
-    const QStringList &whereItems() const { return m_whereItems; }
+    void addWhereItem(const QString &condition, const QVariantMap &params = {})
+    {
+        m_query.addWhereItem(condition, params);
+    }
+    const QStringList &whereItems() const { return m_query.whereItems(); }
     // The next open or refresh prepares again (and runs the prepare hook).
-    void invalidateSql();
+    void invalidateSql() { m_query.invalidate(); }
     // The statement as last prepared.
-    const QString &preparedSql() const { return m_preparedSql; }
+    const QString &preparedSql() const { return m_fetch.preparedSql(); }
 
     // ---- master-detail ----
     // The detail reopens whenever the master's current row changes and is
     // reread when the master is. Without an open master row the detail is empty.
-    void setMaster(Dataset *master);
-    Dataset *master() const { return m_master; }
+    void setMaster(Dataset *master) { m_masterDetail.setMaster(master); }
+    Dataset *master() const { return m_masterDetail.master(); }
     // Column link: the condition "<detailExpression> = master's column".
-    void addMasterLink(const QString &detailExpression, const QString &masterColumn);
+    void addMasterLink(const QString &detailExpression, const QString &masterColumn)
+    {
+        m_query.addMasterLink(detailExpression, masterColumn, false);
+    }
     // Parameter link: :param takes the master's column value.
-    void addMasterParamLink(const QString &param, const QString &masterColumn);
-    void clearMasterLinks();
+    void addMasterParamLink(const QString &param, const QString &masterColumn)
+    {
+        m_query.addMasterLink(param, masterColumn, true);
+    }
+    void clearMasterLinks() { m_query.clearMasterLinks(); }
 
     // ---- calculated columns and hooks ----
     // A column computed from the row after each fetch and each change.
-    void addCalculatedColumn(const QString &name, Calculator calculator);
+    void addCalculatedColumn(const QString &name, Calculator calculator)
+    {
+        m_columns.addCalculated(name, std::move(calculator));
+    }
     // After the current row changed (also after open and refresh).
     void setAfterScroll(Hook hook) { m_afterScroll = std::move(hook); }
     // After insert put a new row in place, before its values are posted: the
@@ -172,14 +201,14 @@ public:
     // With hideOthers the others are hidden.
     void setColumnOrder(const QStringList &columns, bool hideOthers = false);
 
-    QString columnName(int column) const;
-    int columnIndex(const QString &name) const; // model column, -1 when unknown
-    QString columnTitle(int column) const;
-    int columnWidth(int column) const;
-    bool isColumnVisible(int column) const;
+    QString columnName(int column) const { return m_columns.name(column); }
+    int columnIndex(const QString &name) const { return m_columns.index(name); } // -1 when unknown
+    QString columnTitle(int column) const { return m_columns.title(column); }
+    int columnWidth(int column) const { return m_columns.width(column); }
+    bool isColumnVisible(int column) const { return m_columns.isVisible(column); }
     bool isColumnReadOnly(int column) const;
-    QString columnHint(int column) const;
-    QStringList columnNames() const;
+    QString columnHint(int column) const { return m_columns.hint(column); }
+    QStringList columnNames() const { return m_columns.names(); }
 
     // ---- fetching ----
     // With a batch size the rows are read as they are needed: open and
@@ -187,11 +216,11 @@ public:
     // more as it scrolls (canFetchMore/fetchMore), next() reads on at the
     // end, and last(), locate() and the end of the transaction read the
     // rest. 0 (the default): every row at open.
-    void setFetchBatch(int rows) { m_fetchBatch = qMax(0, rows); }
-    int fetchBatch() const { return m_fetchBatch; }
+    void setFetchBatch(int rows) { m_fetch.setBatch(rows); }
+    int fetchBatch() const { return m_fetch.batch(); }
     // Rows of the last open or refresh not read yet.
-    bool hasMoreRows() const { return m_cursor != nullptr; }
-    void fetchAll();
+    bool hasMoreRows() const { return m_fetch.hasMore(); }
+    void fetchAll() { m_fetch.readAll(); }
 
     // ---- life cycle ----
     void open();
@@ -202,8 +231,8 @@ public:
     void refresh() override;
     // TransactionObserver: a pending edit is written before each commit and
     // dropped by cancel-edits and rollback.
-    void postEdits() override;
-    void cancelEdits() override;
+    void postEdits() override { m_edit.settle(); }
+    void cancelEdits() override { m_edit.cancel(); }
     void rolledBack() override { cancelEdits(); }
     void transactionDestroyed() override;
     // The rows still waiting are read while the transaction can deliver them.
@@ -213,18 +242,18 @@ public:
     int currentRow() const { return m_current; }
     // Posts a pending edit of the row being left; -1 only for an empty dataset.
     void setCurrentRow(int row);
-    bool first();
-    bool next();
-    bool prior();
-    bool last();
+    bool first() { return m_navigation.first(); }
+    bool next() { return m_navigation.next(); }
+    bool prior() { return m_navigation.prior(); }
+    bool last() { return m_navigation.last(); }
     bool isEmpty() const { return m_rows.isEmpty(); }
     int rowCountFetched() const { return m_rows.size(); }
     // Finds the row whose key columns hold these values (in key order) among
     // the rows read so far; locate() reads on until it is found.
-    int findRow(const QVariantList &keyValues) const;
-    bool locate(const QVariantList &keyValues);
+    int findRow(const QVariantList &keyValues) const { return m_navigation.findRow(keyValues); }
+    bool locate(const QVariantList &keyValues) { return m_navigation.locate(keyValues); }
     // Keeps a selection model's current index and the current row together.
-    void bindSelectionModel(QItemSelectionModel *selection);
+    void bindSelectionModel(QItemSelectionModel *selection) { m_navigation.bind(selection); }
 
     // ---- values ----
     QVariant value(const QString &column) const; // current row
@@ -235,14 +264,14 @@ public:
 
     // ---- editing ----
     State state() const { return m_state; }
-    bool isModified() const;
-    void edit();
+    bool isModified() const { return m_edit.isModified(); }
+    void edit() { m_edit.edit(); }
     // A new row before the current one (append: after the last).
-    void insert();
-    void append();
-    void post();
-    void cancel();
-    void remove();
+    void insert() { m_edit.beginNewRow(m_current < 0 ? 0 : m_current); }
+    void append() { m_edit.beginNewRow(-1); }
+    void post() { m_edit.post(); }
+    void cancel() { m_edit.cancel(); }
+    void remove() { m_edit.remove(); }
 
     // ---- QAbstractTableModel ----
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -263,122 +292,38 @@ signals:
 
 private:
     friend class DatasetRow;
-
-    struct ColumnSettings
-    {
-        QString title;
-        int width = -1;
-        bool visible = true;
-        Qt::Alignment alignment;
-        QString format;
-        bool readOnly = false;
-        QString hint;
-        bool boolean = false;
-        QString trueText, falseText;
-    };
-    struct Field
-    {
-        QString name;
-        QString relation;    // empty for an expression
-        QString origin;      // column name in its table
-        unsigned type = 0;   // SQL_* code
-        int scale = 0;
-        bool calculated = false;
-        Calculator calculator;
-    };
-    struct OrderingItem
-    {
-        QString name, ascending, descending, linkedColumn;
-    };
-    struct MasterLink
-    {
-        QString detail; // expression or parameter name
-        QString masterColumn;
-        bool param = false;
-    };
+    friend class DatasetFetch;
+    friend class DatasetEdit;
+    friend class DatasetNavigation;
+    friend class DatasetMasterDetail;
 
     Transaction &tx() const;
+    // Runs the prepare hook when the statement changed since the last read.
     void ensurePrepared();
-    QString buildSql();
-    void loadRows(int preferredRow, const QVariantList &preferredKey, bool keepPosition);
-    // Reads up to count more rows (all when negative) into place; false when
-    // none came.
-    bool readMoreRows(int count);
-    void appendFetched(QVector<QVector<QVariant>> &rows);
-    void dropCursor();
-    QVector<QVariant> computeCalculated(QVector<QVariant> values, int row);
     void recalc(int row);
-    int fieldIndex(const QString &name) const; // -1 when unknown
-    int fieldOf(int column) const;
-    const ColumnSettings *settings(const QString &name) const;
-    ColumnSettings &settingsFor(const QString &name);
     void settingsChanged(const QString &name);
-    void rebuildColumnOrder();
-    QVariantList keyValuesOf(int row, bool original = false) const;
-    void checkNotFetching() const;
-    void checkWritable() const;
-    void changeCurrent(int row, bool force);
-    void afterCurrentChanged(int previous);
-    void masterMoved();
-    void masterRefreshed();
-    void masterClosed();
+    void changeCurrent(int row, bool force) { m_navigation.change(row, force); }
+    void afterCurrentChanged(int previous) { m_navigation.afterChange(previous); }
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
     void setState(State state);
     void report(const FbError &error) const;
-    QVariantMap writeParams(const QString &sql) const;
-    int execWrite(const QString &sql, const QVariantMap &params);
-    QString generatedUpdate(QVariantMap &params) const;
-    QString generatedInsert(QVariantMap &params) const;
-    QString generatedDelete(QVariantMap &params) const;
-    bool canWrite() const;
-    bool canInsert() const;
-    void refetchRow(int row);
-    void beginNewRow(int at);
-    void removeRowQuietly(int row);
+    void emitRowChanged(int row);
 
     Transaction *m_transaction = nullptr;
-    QString m_sql;
-    QString m_preparedSql;
-    bool m_needsPrepare = true;
-    QStringList m_keyColumns;
-    QString m_updateSql, m_insertSql, m_deleteSql, m_updateTable;
-    QStringList m_updateWrites, m_insertWrites; // upper-case columns the own statements write
-    bool m_readOnly = false;
-    bool m_insertAllowed = true;
-    bool m_deleteAllowed = true;
-    QVariantMap m_params;      // keys upper case
-    QVariantMap m_whereParams; // keys upper case
-    QStringList m_whereItems;
-    QVector<OrderingItem> m_ordering;
-    QString m_orderingItem;
-    Qt::SortOrder m_orderingOrder = Qt::AscendingOrder;
     Hook m_prepareHook, m_afterScroll, m_afterInsert;
     ErrorHandler m_errorHandler;
 
-    QPointer<Dataset> m_master;
-    QVector<QPointer<Dataset>> m_details;
-    QVector<MasterLink> m_links;
-    QVariantList m_linkValues; // master values used by the last open
-
-    QVector<QPair<QString, Calculator>> m_calculated;
-    QHash<QString, ColumnSettings> m_settings; // by upper-case name
-    QStringList m_columnOrderNames;
-    bool m_hideOthers = false;
-
-    QVector<Field> m_fields;
-    QVector<int> m_columnToField;
-    QVector<QVector<QVariant>> m_rows;
-    int m_fetchBatch = 0;
-    std::unique_ptr<Statement> m_cursor; // open while rows remain to be read
-    QVector<QVariant> m_original; // row values when the edit began
-    int m_editRow = -1;
+    DatasetQuery m_query;
+    DatasetColumns m_columns;
+    DatasetStatements m_statements;
+    QVector<QVector<QVariant>> m_rows; // by field, as DatasetColumns::fields()
     int m_current = -1;
     State m_state = State::Inactive;
-    bool m_fetching = false;
-    bool m_posting = false;
-    bool m_newRowTouched = false;
 
-    QPointer<QItemSelectionModel> m_selection;
-    bool m_syncingSelection = false;
+    DatasetFetch m_fetch{*this};
+    DatasetNavigation m_navigation{*this};
+    DatasetEdit m_edit{*this};
+    DatasetMasterDetail m_masterDetail{*this};
 };
 
 } // namespace tivra::data

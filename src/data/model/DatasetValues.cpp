@@ -1,0 +1,134 @@
+#include "data/model/DatasetValues.h"
+
+#include "data/fb/FbError.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QTime>
+
+#include <ibase.h>
+
+namespace tivra::data::datasetvalues {
+
+QString key(const QString &name) { return name.trimmed().toUpper(); }
+
+bool same(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return a.isNull() == b.isNull();
+    return a == b;
+}
+
+bool isNumeric(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Converts what a grid editor hands over to the type of the column.
+QVariant toColumnType(const QVariant &value, unsigned type, int scale, const QString &column)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const bool text = value.typeId() == QMetaType::QString;
+    const QString s = text ? value.toString() : QString();
+    if (text && s.trimmed().isEmpty() && type != SQL_TEXT && type != SQL_VARYING && type != SQL_BLOB)
+        return {};
+    bool ok = true;
+    QVariant out;
+    switch (type) {
+    case SQL_TEXT:
+    case SQL_VARYING:
+    case SQL_BLOB:
+        out = value.toString();
+        break;
+    case SQL_SHORT:
+    case SQL_LONG:
+        if (scale < 0)
+            out = text ? QLocale::c().toDouble(s.trimmed(), &ok) : value.toDouble(&ok);
+        else
+            out = text ? s.trimmed().toInt(&ok) : value.toInt(&ok);
+        break;
+    case SQL_INT64:
+        if (scale < 0)
+            out = text ? QLocale::c().toDouble(s.trimmed(), &ok) : value.toDouble(&ok);
+        else
+            out = text ? s.trimmed().toLongLong(&ok) : value.toLongLong(&ok);
+        break;
+    case SQL_FLOAT:
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        out = text ? QLocale::c().toDouble(s.trimmed(), &ok) : value.toDouble(&ok);
+        break;
+    case SQL_TYPE_TIME:
+        if (value.typeId() == QMetaType::QTime) {
+            out = value;
+        } else if (value.typeId() == QMetaType::QDateTime) {
+            out = value.toDateTime().time();
+        } else {
+            QTime t = QTime::fromString(s.trimmed(), QStringLiteral("H:mm:ss"));
+            if (!t.isValid())
+                t = QTime::fromString(s.trimmed(), QStringLiteral("H:mm"));
+            ok = t.isValid();
+            out = t;
+        }
+        break;
+    case SQL_TYPE_DATE:
+        if (value.typeId() == QMetaType::QDate) {
+            out = value;
+        } else if (value.typeId() == QMetaType::QDateTime) {
+            out = value.toDateTime().date();
+        } else {
+            // Day first: the shown "dd.mm.yyyy" or typed with slashes.
+            QDate d = QDate::fromString(s.trimmed(), QStringLiteral("d.M.yyyy"));
+            if (!d.isValid())
+                d = QDate::fromString(s.trimmed(), QStringLiteral("d/M/yyyy"));
+            if (!d.isValid())
+                d = QDate::fromString(s.trimmed(), Qt::ISODate);
+            ok = d.isValid();
+            out = d;
+        }
+        break;
+    case SQL_TIMESTAMP:
+        if (value.typeId() == QMetaType::QDateTime) {
+            out = value;
+        } else if (value.typeId() == QMetaType::QDate) {
+            out = QDateTime(value.toDate(), QTime(0, 0));
+        } else {
+            QDateTime dt = QDateTime::fromString(s.trimmed(), QStringLiteral("d.M.yyyy H:mm:ss"));
+            if (!dt.isValid())
+                dt = QDateTime(QDate::fromString(s.trimmed(), QStringLiteral("d.M.yyyy")), QTime(0, 0));
+            if (!dt.isValid())
+                dt = QDateTime::fromString(s.trimmed(), QStringLiteral("d/M/yyyy H:mm:ss"));
+            if (!dt.isValid())
+                dt = QDateTime(QDate::fromString(s.trimmed(), QStringLiteral("d/M/yyyy")), QTime(0, 0));
+            if (!dt.isValid())
+                dt = QDateTime::fromString(s.trimmed(), Qt::ISODate);
+            ok = dt.isValid();
+            out = dt;
+        }
+        break;
+    case SQL_BOOLEAN:
+        out = value.toBool();
+        break;
+    default:
+        out = value;
+        break;
+    }
+    if (!ok)
+        throw FbError(QStringLiteral("'%1' is not a valid value for column %2").arg(value.toString(), column));
+    return out;
+}
+
+} // namespace tivra::data::datasetvalues

@@ -1,0 +1,24 @@
+#pragma once
+// The value rules every part of a grid dataset shares: names compared
+// without regard to case, when two cell values count as the same, which
+// values are numbers, and how what a grid editor hands over becomes a value
+// of its column's type.
+#include <QString>
+#include <QVariant>
+
+namespace tivra::data::datasetvalues {
+
+// A column or parameter name as the dataset keeps it: trimmed, upper case.
+QString key(const QString &name);
+
+// NULL equals only NULL; otherwise QVariant equality.
+bool same(const QVariant &a, const QVariant &b);
+
+bool isNumeric(const QVariant &value);
+
+// Converts a typed or edited value to the column's SQL type (an empty text
+// is NULL for every column but a text one). Dates are read day first.
+// Throws FbError for a value the type cannot take.
+QVariant toColumnType(const QVariant &value, unsigned type, int scale, const QString &column);
+
+} // namespace tivra::data::datasetvalues
