@@ -14,8 +14,11 @@ QString tahomaFaceFolder()
 bool registerTahomaFace()
 {
     static const bool registered = [] {
+        // Only the regular face: the package's bold file carries the regular
+        // letters' outlines on bold widths, so bold text drawn with it reads
+        // as spaced-out regular type. Without it, bold is the regular face
+        // emboldened, which reads as bold.
         const QString folder = tahomaFaceFolder() + QLatin1Char('/');
-        QFontDatabase::addApplicationFont(folder + QStringLiteral("tahomabd.ttf"));
         return QFontDatabase::addApplicationFont(folder + QStringLiteral("tahoma.ttf")) >= 0;
     }();
     return registered;

@@ -8,6 +8,8 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
 #include <QStyle>
 #include <QTabBar>
 #include <gtest/gtest.h>
@@ -82,4 +84,37 @@ TEST(ProgramFont, PreferencesTabTitlesFitTheDialogsWidth)
     // The design width less the dialog's margins; a tab bar with more tabs
     // than room would show scroll arrows.
     EXPECT_LE(bar.sizeHint().width(), 533 - 2 * 11 + 4) << "the six titles need " << bar.sizeHint().width();
+}
+
+namespace {
+// Share of a text's pixels that are dark when drawn black on white: heavier
+// strokes darken more of the text's box.
+double inkOf(const QFont &font, const QString &text)
+{
+    const QFontMetrics metrics(font);
+    QImage image(metrics.horizontalAdvance(text) + 4, metrics.height() + 4, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(2, 2 + metrics.ascent(), text);
+    painter.end();
+    double ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += 255 - qGray(image.pixel(x, y));
+    return ink / 255;
+}
+} // namespace
+
+TEST(ProgramFont, BoldTextIsDrawnHeavierThanRegular)
+{
+    // Headings and the grids' bold cells must read as bold, not as regular
+    // letters set wider apart.
+    QFont regular = ui::programFont();
+    regular.setPointSize(10);
+    QFont bold = regular;
+    bold.setBold(true);
+    const QString text = QStringLiteral("Import Register");
+    EXPECT_GT(inkOf(bold, text), 1.25 * inkOf(regular, text));
 }
