@@ -26,6 +26,7 @@ bool isNumeric(const QVariant &v)
     case QMetaType::Int:
     case QMetaType::LongLong:
     case QMetaType::Short:
+    case QMetaType::UShort:
     case QMetaType::Double:
     case QMetaType::Float:
     case QMetaType::UInt:

@@ -1,5 +1,7 @@
 #include "data/model/DisplayFormat.h"
 
+#include "data/model/DatasetValues.h"
+
 #include <QDate>
 #include <QDateTime>
 #include <QLocale>
@@ -13,23 +15,6 @@ bool isDateTimeType(const QVariant &v)
 {
     const int t = v.typeId();
     return t == QMetaType::QDate || t == QMetaType::QTime || t == QMetaType::QDateTime;
-}
-
-bool isNumberType(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return true;
-    default:
-        return false;
-    }
 }
 
 QString formatNumber(double v, const QString &format)
@@ -176,7 +161,7 @@ QString formatDisplayValue(const QVariant &value, const QString &format)
             return value.toDateTime().toString(pattern);
         }
     }
-    if (isNumberType(value))
+    if (datasetvalues::isNumeric(value))
         return formatNumber(value.toDouble(), format);
     return defaultText(value);
 }
