@@ -935,3 +935,145 @@ TEST_F(SystemAdminWindowTest, OperationsKeepTheMemberListsScrollPosition)
         EXPECT_EQ(members.value("LASTNAME").toString(), "Member60") << operation;
     }
 }
+
+namespace {
+
+// Clicks a row of a grid as the user does.
+void clickRow(ui::TvexoGrid &grid, int row, int column)
+{
+    const QModelIndex index = grid.model()->index(row, column);
+    grid.scrollTo(index);
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(index).center());
+}
+
+// Where a click puts the caret of a line box before character `position`.
+QPoint caretPoint(QLineEdit &box, int position)
+{
+    for (int x = 0; x < box.width(); ++x)
+        if (box.cursorPositionAt(QPoint(x, box.height() / 2)) == position)
+            return QPoint(x, box.height() / 2);
+    return QPoint(box.width() - 3, box.height() / 2);
+}
+
+// Clicks into a member box (at the end of its text, or before character
+// `at`) and types `keys` into the box that has the focus.
+void typeInto(QWidget &box, const QString &keys, int at = -1)
+{
+    if (auto *line = qobject_cast<QLineEdit *>(&box)) {
+        QTest::mouseClick(line, Qt::LeftButton, {},
+                          caretPoint(*line, at < 0 ? int(line->text().size()) : at));
+    } else {
+        auto *memo = qobject_cast<QPlainTextEdit *>(&box);
+        // Below the last line: the caret goes to the end of the text.
+        QTest::mouseClick(memo->viewport(), Qt::LeftButton, {}, memo->viewport()->rect().bottomRight() - QPoint(4, 4));
+    }
+    QWidget *focused = QApplication::focusWidget();
+    ASSERT_TRUE(focused == &box || (focused && focused->parentWidget() == &box)) << "the click did not focus the box";
+    QTest::keyClicks(focused, keys);
+}
+
+} // namespace
+
+// Every key typed into a member box, the first of which starts the edit,
+// is kept where it was typed: empty boxes, the end of a text, its middle.
+TEST_F(SystemAdminWindowTest, KeysTypedIntoTheMemberBoxesAreStoredAsTyped)
+{
+    schema::exec(db.connection(), "UPDATE MEMBERSIMPORT SET NOTES='Paid fees.', MOBILE='0400 111', "
+                                  "STREET1='12 Main St' WHERE LASTNAME='BROWN'");
+    TfrmSystemAdmin *form = openAdmin();
+    ASSERT_TRUE(form);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    data::Dataset &members = form->service().members();
+    struct Case
+    {
+        const char *box, *member, *column;
+        int at; // caret before this character; -1: the end
+        const char *keys, *stored;
+    };
+    const Case cases[] = {
+        {"Notes, empty", "SMITH", "NOTES", -1, "Hello world", "Hello world"},
+        {"Notes, at the end of a note", "BROWN", "NOTES", -1, " Rang on 3 May.", "Paid fees. Rang on 3 May."},
+        {"Suburb, empty", "SMITH", "SUBURB", -1, "Hawthorn East", "Hawthorn East"},
+        {"Mobile, at the end", "BROWN", "MOBILE", -1, " 222", "0400 111 222"},
+        {"Street, in the middle", "BROWN", "STREET1", 3, "Upper ", "12 Upper Main St"},
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.box);
+        clickRow(*form->vexoGridOfficers, rowOf(members, "LASTNAME", QString::fromLatin1(k.member)),
+                 members.columnIndex("LASTNAME"));
+        ASSERT_EQ(members.value("LASTNAME").toString(), k.member);
+        ASSERT_EQ(members.state(), data::Dataset::State::Browse);
+        const QString column = QString::fromLatin1(k.column);
+        QWidget *box = column == "NOTES" ? static_cast<QWidget *>(form->memoNotes) : form->memberFields.value(column);
+        typeInto(*box, QString::fromLatin1(k.keys), k.at);
+        window->commands().trigger(QStringLiteral("acnSave"));
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(read(QStringLiteral("SELECT %1 FROM MEMBERSIMPORT WHERE LASTNAME='%2'").arg(column, k.member))
+                      .toString()
+                      .toStdString(),
+                  k.stored);
+    }
+}
+
+// Typing pending on a member that another workstation deleted meanwhile:
+// moving to another member says so and stays with the typing, by mouse
+// and by key, as Save does; an edit with nothing left typed blocks nothing.
+TEST_F(SystemAdminWindowTest, LeavingAMemberDeletedElsewhereKeepsWhatWasTyped)
+{
+    schema::exec(db.connection(), "UPDATE MEMBERSIMPORT SET NOTES='Paid fees.' WHERE LASTNAME IN ('BROWN', 'SMITH')");
+    TfrmSystemAdmin *form = openAdmin();
+    ASSERT_TRUE(form);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    data::Dataset &members = form->service().members();
+    ui::TvexoGrid &grid = *form->vexoGridOfficers;
+    const int lastName = members.columnIndex("LASTNAME");
+    clickRow(grid, rowOf(members, "LASTNAME", "BROWN"), lastName);
+    typeInto(*form->memoNotes, " Rang.");
+    schema::exec(*reader, "DELETE FROM MEMBERSIMPORT WHERE LASTNAME='BROWN'");
+
+    const std::function<void()> moves[] = {
+        [&] { clickRow(grid, rowOf(members, "LASTNAME", "SMITH"), lastName); },
+        [&] {
+            grid.setFocus();
+            QTest::keyClick(&grid, rowOf(members, "LASTNAME", "BROWN") == 0 ? Qt::Key_Down : Qt::Key_Up);
+        },
+    };
+    for (const auto &move : moves) {
+        boxes.shown.clear();
+        move();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].type, ui::mtError);
+        EXPECT_EQ(boxes.shown[0].lines.value(0), "The member no longer exists.");
+        EXPECT_EQ(members.value("LASTNAME").toString(), "BROWN");
+        EXPECT_EQ(grid.currentIndex().row(), members.currentRow());
+        EXPECT_EQ(members.state(), data::Dataset::State::Edit);
+        EXPECT_EQ(form->memoNotes->toPlainText(), "Paid fees. Rang.");
+    }
+    boxes.shown.clear();
+    window->commands().trigger(QStringLiteral("acnSave"));
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].lines.value(0), "The member no longer exists.");
+    EXPECT_EQ(form->memoNotes->toPlainText(), "Paid fees. Rang.");
+
+    // Typed away again, nothing is pending: the move goes through and Save
+    // with it, as it does for a member put into editing with nothing typed.
+    for (int i = 0; i < 6; ++i)
+        QTest::keyClick(form->memoNotes, Qt::Key_Backspace);
+    EXPECT_EQ(members.state(), data::Dataset::State::Edit);
+    EXPECT_FALSE(members.isModified());
+    boxes.shown.clear();
+    clickRow(grid, rowOf(members, "LASTNAME", "SMITH"), lastName);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(members.value("LASTNAME").toString(), "SMITH");
+
+    typeInto(*form->memoNotes, "x");
+    QTest::keyClick(form->memoNotes, Qt::Key_Backspace);
+    ASSERT_EQ(members.state(), data::Dataset::State::Edit);
+    schema::exec(*reader, "DELETE FROM MEMBERSIMPORT WHERE LASTNAME='SMITH'");
+    window->commands().trigger(QStringLiteral("acnSave"));
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(rowOf(members, "LASTNAME", "SMITH"), -1);
+    EXPECT_EQ(members.rowCount(), 1);
+}

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QItemSelectionModel>
 #include <QUrlQuery>
 #include <functional>
 #include <memory>
@@ -399,27 +400,55 @@ TEST_F(SystemAdminTest, ANoteOnAMemberDeletedElsewhereStaysWithABox)
     EXPECT_EQ(read("SELECT COUNT(*) FROM MEMBERSIMPORT").toInt(), 1);
 }
 
-// A note on a member that still exists is written by Save as before, and
-// leaving a gone member's row lets the next Save go through.
-TEST_F(SystemAdminTest, ANoteIsSavedAndLeavingTheGoneMemberDropsIt)
+// A note on a member that still exists is written by Save as before. On a
+// gone member, moving to another member as the grid does (or reordering the
+// list) says so and stays with the note; typed away again, the move goes
+// through, and an edit with nothing typed does not hold Save up either.
+TEST_F(SystemAdminTest, ANoteIsSavedAndLeavingTheGoneMemberKeepsIt)
 {
     const qint64 jones = member("ANN", "JONES", "222");
     const qint64 brown = member("TOM", "BROWN", "333");
+    const qint64 green = member("SUE", "GREEN", "444");
     openService();
     data::Dataset &m = service->members();
-    ASSERT_TRUE(m.locate({brown}));
+    QItemSelectionModel grid(&m);
+    m.bindSelectionModel(&grid);
+    const auto click = [&](qint64 id) {
+        grid.setCurrentIndex(m.index(m.findRow({id}), 0), QItemSelectionModel::ClearAndSelect);
+    };
+    click(brown);
     m.setValue("NOTES", "kept");
     service->save();
     EXPECT_EQ(read("SELECT NOTES FROM MEMBERSIMPORT WHERE ID=:ID", {{"ID", brown}}).toString(), "kept");
 
-    ASSERT_TRUE(m.locate({jones}));
-    m.setValue("NOTES", "lost with its member");
+    click(jones);
+    m.setValue("NOTES", "not lost with its member");
     exec(*reader, "DELETE FROM MEMBERSIMPORT WHERE ID=:ID", {{"ID", jones}});
-    service->save();
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(m.value("NOTES").toString(), "lost with its member");
-    ASSERT_TRUE(m.locate({brown}));
+    const std::function<void()> moves[] = {
+        [&] { click(brown); },
+        [&] { m.sort(m.columnIndex("FIRSTNAME")); },
+        [&] { service->save(); },
+    };
+    for (const auto &move : moves) {
+        boxes.shown.clear();
+        move();
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].lines,
+                  (QStringList{"The member no longer exists.", "What was typed on it cannot be saved."}));
+        EXPECT_EQ(m.value("ID").toLongLong(), jones);
+        EXPECT_EQ(grid.currentIndex().row(), m.currentRow());
+        EXPECT_EQ(m.state(), data::Dataset::State::Edit);
+        EXPECT_EQ(m.value("NOTES").toString(), "not lost with its member");
+    }
+
+    m.setValue("NOTES", QVariant());
     boxes.shown.clear();
+    click(green);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_EQ(m.value("ID").toLongLong(), green);
+
+    m.edit();
+    exec(*reader, "DELETE FROM MEMBERSIMPORT WHERE ID=:ID", {{"ID", green}});
     service->save();
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(m.rowCount(), 1);

@@ -9,5 +9,6 @@ inline constexpr const char *cannotInsertRow = "Cannot Insert a new Row";
 inline constexpr const char *datasetReadOnly = "Dataset is readonly";
 inline constexpr const char *busyFetching = "dataset is busy fetching data";
 inline constexpr const char *currentlyFetching = "Dataset is currently fetching";
+inline constexpr const char *rowNoLongerExists = "Row no longer exists";
 
 } // namespace tivra::data::errors

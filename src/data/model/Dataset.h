@@ -272,6 +272,9 @@ public:
     void post() { m_edit.post(); }
     void cancel() { m_edit.cancel(); }
     void remove() { m_edit.remove(); }
+    // A pending edit of a row deleted elsewhere fails to post (errors::
+    // rowNoLongerExists) and stays, instead of counting as written.
+    void setGoneRowFails(bool fails) { m_edit.setGoneRowFails(fails); }
 
     // ---- QAbstractTableModel ----
     int rowCount(const QModelIndex &parent = {}) const override;

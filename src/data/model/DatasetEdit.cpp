@@ -119,9 +119,9 @@ QVariantMap DatasetEdit::ownParams(const QString &sql) const
                                         m_original, m_ds.m_query.params());
 }
 
-void DatasetEdit::execWrite(const QString &sql, const QVariantMap &params)
+qint64 DatasetEdit::execWrite(const QString &sql, const QVariantMap &params)
 {
-    datasetio::execute(m_ds.tx(), sql, params);
+    return datasetio::execute(m_ds.tx(), sql, params);
 }
 
 void DatasetEdit::post()
@@ -145,15 +145,18 @@ void DatasetEdit::post()
             m_ds.emitRowChanged(row);
             return;
         }
+        qint64 written = -1;
         if (!statements.updateSql().isEmpty()) {
-            execWrite(statements.updateSql(), ownParams(statements.updateSql()));
+            written = execWrite(statements.updateSql(), ownParams(statements.updateSql()));
         } else {
             QVariantMap params;
             const QString sql =
                 statements.generatedUpdate(m_ds.sql(), m_ds.m_columns, m_ds.m_rows[m_row], m_original, params);
             if (!sql.isEmpty())
-                execWrite(sql, params);
+                written = execWrite(sql, params);
         }
+        if (written == 0 && m_goneRowFails)
+            throw FbError(QString::fromLatin1(errors::rowNoLongerExists));
     } else {
         if (!statements.insertSql().isEmpty()) {
             execWrite(statements.insertSql(), ownParams(statements.insertSql()));

@@ -39,6 +39,10 @@ public:
     void remove();
     // Writes a changed pending row, drops an unchanged one.
     void settle();
+    // An edited row whose update finds it gone (deleted elsewhere) is not
+    // written: post fails with errors::rowNoLongerExists and the edit stays
+    // pending. Off (the default), such a post counts as written.
+    void setGoneRowFails(bool fails) { m_goneRowFails = fails; }
 
     // The dataset and its transaction may write, and the statements can.
     bool mayWrite() const;
@@ -48,7 +52,7 @@ private:
     void checkNotFetching() const;
     void checkWritable() const;
     QVariantMap ownParams(const QString &sql) const;
-    void execWrite(const QString &sql, const QVariantMap &params);
+    qint64 execWrite(const QString &sql, const QVariantMap &params);
     void refetchRow(int row);
 
     Dataset &m_ds;
@@ -56,6 +60,7 @@ private:
     int m_row = -1;
     bool m_posting = false;
     bool m_touched = false;
+    bool m_goneRowFails = false;
 };
 
 } // namespace tivra::data

@@ -1,10 +1,13 @@
 #include "followup/admin/SystemAdminService.h"
 
+#include "data/fb/LayerErrors.h"
 #include "data/fb/Statement.h"
 #include "followup/admin/SystemAdminSql.h"
 #include "settings/vexoConst.h"
 #include "ui/MailtoLink.h"
 #include "ui/MessageDialog.h"
+
+#include <QtDebug>
 
 namespace tivra::followup {
 
@@ -31,6 +34,12 @@ bool confirmed(const QString &caption, const QStringList &lines)
 void tell(const QString &caption, ui::MsgDlgType type, const QStringList &lines)
 {
     box(caption, {kOk}, type, lines);
+}
+
+// Typing kept on a member that another workstation deleted meanwhile.
+void tellMemberGone(const QString &caption)
+{
+    tell(caption, ui::mtError, {S("The member no longer exists."), S("What was typed on it cannot be saved.")});
 }
 
 QString text(const data::Dataset &d, const char *column)
@@ -85,6 +94,16 @@ void SystemAdminService::setUpMembers()
     q.setUpdateTable(S("MEMBERSIMPORT"));
     q.setInsertAllowed(false);
     q.setDeleteAllowed(false);
+    // Moving to another member (or reordering the list) writes what was
+    // typed; on a member deleted elsewhere that would change no row and the
+    // typing would be lost in silence. The move stays on the member instead.
+    q.setGoneRowFails(true);
+    q.setErrorHandler([](const data::FbError &e) {
+        if (e.message() == QLatin1String(data::errors::rowNoLongerExists))
+            tellMemberGone(S("Member List"));
+        else
+            qWarning().noquote() << "Dataset:" << e.message();
+    });
     for (const char *c : {"GAPLETTERCOUNT", "LSLETTERCOUNT", "LASTBLOCK", "USERBLOCK", "RCDCREATE", "RCDUPDATE",
                           "EMAIL", "ID", "CUSTID"})
         q.setColumnReadOnly(S(c), true);
@@ -391,9 +410,8 @@ bool SystemAdminService::ownEditsWritable(const QString &caption)
     if (!pendingMemberEditGone())
         return true;
     // Written now, the edit would change no row and be lost without a
-    // word: it stays in the member's fields until the user leaves it.
-    tell(caption, ui::mtError,
-         {S("The member no longer exists."), S("What was typed on it cannot be saved.")});
+    // word: it stays in the member's fields.
+    tellMemberGone(caption);
     return false;
 }
 

@@ -12,10 +12,11 @@
 // then Save. An UPDATE or DELETE that finds no row (deleted elsewhere) says
 // so in a box, and so does a new letter for a member deleted elsewhere.
 // What was typed on a member that another workstation deleted meanwhile is
-// never written to no row in silence: Save and the operations refuse with a
-// box and leave it in the member's fields; leaving that member drops it, and
-// closing the window says that it is discarded. Database errors go to the
-// caller, nothing half-written.
+// never written to no row in silence: Save, the operations and a move to
+// another member (or a new order of the list) refuse with a box and leave
+// it in the member's fields; typed away again, nothing holds the user
+// there; closing the window says that it is discarded. Database errors go
+// to the caller, nothing half-written.
 #include "data/fb/Transaction.h"
 #include "data/model/Dataset.h"
 

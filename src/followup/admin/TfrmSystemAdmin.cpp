@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -312,8 +313,7 @@ QWidget *TfrmSystemAdmin::buildDetailPanel()
     memoNotes = new QPlainTextEdit;
     memoNotes->setObjectName(S("memoNotes"));
     connect(memoNotes, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_loading)
-            writeMember(S("NOTES"), memoNotes->toPlainText());
+        writeMember(S("NOTES"), memoNotes->toPlainText());
     });
     g->addWidget(memoNotes, 2, 4, 4, 2);
     g->addWidget(label("Audit (last block):"), 6, 4);
@@ -476,10 +476,15 @@ void TfrmSystemAdmin::showMembers()
 
 void TfrmSystemAdmin::loadDetails()
 {
+    // While a box writes its text, the row's change signals come back here:
+    // refilling the box then (with the value as read, when the first key
+    // starts the edit) would move its caret away from where the user types.
+    if (m_syncing)
+        return;
+    const QScopedValueRollback<bool> syncing(m_syncing, true);
     data::Dataset &m = m_service->members();
     const bool have = !m_service->showingDuplicates() && m.isOpen() && m.currentRow() >= 0;
     const auto v = [&](const char *column) { return have ? m.value(S(column)) : QVariant(); };
-    m_loading = true;
     for (auto it = memberFields.cbegin(); it != memberFields.cend(); ++it) {
         const QString t = have ? m.value(it.key()).toString() : QString();
         if (it.value()->text() != t)
@@ -499,17 +504,15 @@ void TfrmSystemAdmin::loadDetails()
     lblAudit->setText(v("USERBLOCK").toString() + S("  ") + data::formatDisplayValue(v("LASTBLOCK")));
     lblCreated->setText(data::formatDisplayValue(v("RCDCREATE")) + S("  ")
                         + data::formatDisplayValue(v("RCDUPDATE")));
-    m_loading = false;
 }
 
 void TfrmSystemAdmin::writeMember(const QString &column, const QVariant &value)
 {
     data::Dataset &m = m_service->members();
-    if (m_loading || m_service->showingDuplicates() || !m.isOpen() || m.currentRow() < 0)
+    if (m_syncing || m_service->showingDuplicates() || !m.isOpen() || m.currentRow() < 0)
         return;
-    m_loading = true; // the row's change signals come back while the value is stored
+    const QScopedValueRollback<bool> syncing(m_syncing, true);
     ui::guarded([&] { m.setValue(column, value); });
-    m_loading = false;
 }
 
 void TfrmSystemAdmin::commitEditors()

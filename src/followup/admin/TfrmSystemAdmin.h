@@ -74,7 +74,8 @@ private:
     SystemAdminHost &m_host;
     QHash<QString, QAction *> m_actions;
     QStyledItemDelegate *m_memberCells = nullptr, *m_plainCells = nullptr;
-    bool m_loading = false;
+    // The panel and the member row are being brought together, either way.
+    bool m_syncing = false;
     bool m_closed = false;
 };
 
