@@ -1014,6 +1014,8 @@ TEST_F(SystemAdminWindowTest, KeysTypedIntoTheMemberBoxesAreStoredAsTyped)
                       .toStdString(),
                   k.stored);
     }
+    QApplication::processEvents();
+    saveShot(*window, "system-admin-typed.png");
 }
 
 // Typing pending on a member that another workstation deleted meanwhile:
