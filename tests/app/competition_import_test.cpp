@@ -7,6 +7,7 @@
 #include "app/processing/WorkingCopy.h"
 #include "import/ImportTypes.h"
 #include "import/MemoryCap.h"
+#include "ui/QtMessagePresenter.h"
 
 #include <QFile>
 
@@ -481,6 +482,9 @@ TEST_F(ImportTooLongTest, AValueLongerThanItsColumnIsNamedInOneBoxAndNothingIsIm
                                               "file again.")}));
         EXPECT_EQ(saves, 0);
         EXPECT_EQ(scalar(state).toString(), before) << "the members, the staged list and the competitions as they were";
+        if (const QString dir = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !dir.isEmpty())
+            ui::ConfigurableDialogForm(box).grab().save(
+                QDir(dir).filePath(QStringLiteral("import-too-long-%1.png").arg(&c - cases)));
     }
 }
 
