@@ -269,6 +269,22 @@ protected:
         return zip;
     }
 
+    // What a backup of the club takes, written where there is room: the
+    // sizes of its ".fbk", ".zip" and ".log" (none when it failed).
+    struct BackupSizes
+    {
+        qint64 fbk = 0, zip = 0, log = 0;
+    };
+    BackupSizes roomyBackup()
+    {
+        BackupRestoreService s = service();
+        const auto roomy = s.backup();
+        EXPECT_EQ(roomy.outcome, BackupRestoreService::Outcome::Done) << captions().join(" | ").toStdString();
+        if (roomy.outcome != BackupRestoreService::Outcome::Done)
+            return {};
+        return {fbkBeforeCompression.size(), QFileInfo(roomy.compressedFile).size(), QFileInfo(roomy.logFile).size()};
+    }
+
     QTemporaryDir dir;
     QString exportFolder, dataFolder;
     ClubDatabase db{17};
@@ -562,13 +578,8 @@ TEST(CompressBackup, AZipThatCannotBeWrittenWholeIsRemovedAndTheBackupKept)
 
 TEST_F(BackupTest, OnASmallExportDiskNothingIsTakenForABackupThatIsNotWhole)
 {
-    // What a backup of the club takes, written where there is room.
-    BackupRestoreService s = service();
-    const auto roomy = s.backup();
-    ASSERT_EQ(roomy.outcome, BackupRestoreService::Outcome::Done) << captions().join(" | ").toStdString();
-    const qint64 fbkSize = fbkBeforeCompression.size();
-    const qint64 zipSize = QFileInfo(roomy.compressedFile).size();
-    const qint64 logSize = QFileInfo(roomy.logFile).size();
+    const auto [fbkSize, zipSize, logSize] = roomyBackup();
+    ASSERT_GT(fbkSize, 0);
     // Room for the backup and its log (the progress window keeps the first
     // run's lines: the next log holds both) and for most of the zip.
     ASSERT_GT(zipSize, 3 * 4096);
@@ -667,12 +678,8 @@ private:
 
 TEST_F(BackupTest, ALogTheDiskCannotTakeIsNotLeftShortAndTheBoxSaysSo)
 {
-    BackupRestoreService s = service();
-    const auto roomy = s.backup();
-    ASSERT_EQ(roomy.outcome, BackupRestoreService::Outcome::Done) << captions().join(" | ").toStdString();
-    const qint64 fbkSize = fbkBeforeCompression.size();
-    const qint64 zipSize = QFileInfo(roomy.compressedFile).size();
-    const qint64 logSize = QFileInfo(roomy.logFile).size();
+    const auto [fbkSize, zipSize, logSize] = roomyBackup();
+    ASSERT_GT(fbkSize, 0);
     // The next log holds this run's lines too: twice what is left, and more
     // than the two lines of the failure.
     const qint64 room = 4096;
