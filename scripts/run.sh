@@ -4,7 +4,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bash "$root/scripts/deps.sh"
-bash "$root/scripts/build.sh"
+# Only what a start needs: the tests and benchmarks are the test command's.
+bash "$root/scripts/build.sh" TivraManager tivra-createdb
 build="${TIVRA_BUILD_DIR:-$root/build}"
 # The embedded database lives in the data folder; made once, never overwritten.
 db="$HOME/My Documents/Tivra/Documents/TivraManager.fdb"
@@ -24,15 +25,19 @@ if [[ -f "$settings" ]]; then
       key = substr($0, 1, index($0, "=") - 1); gsub(/^[ \t]+|[ \t]+$/, "", key)
       if (tolower(key) != "dbpath") next
       value = substr($0, index($0, "=") + 1); gsub(/^[ \t]+|[ \t]+$/, "", value)
-      if (value ~ /^".*"$/) {
-        quoted = substr(value, 2, length(value) - 2); value = ""
-        for (i = 1; i <= length(quoted); i++) {
-          c = substr(quoted, i, 1)
-          if (c == "\\" && i < length(quoted)) { i++; c = substr(quoted, i, 1) }
-          value = value c
+      # The program writes a name holding a comma between double quotes, and
+      # a double quote or a backslash after a backslash, quoted or not.
+      path = ""
+      for (i = 1; i <= length(value); i++) {
+        c = substr(value, i, 1)
+        if (c == "\"") continue
+        if (c == "\\" && i < length(value)) {
+          i++; c = substr(value, i, 1)
+          if (c == "t") c = "\t"; else if (c == "n") c = "\n"; else if (c == "r") c = "\r"
         }
+        path = path c
       }
-      print value; exit
+      print path; exit
     }' "$settings")"
 fi
 # The program makes the Tivra folder with its three subfolders only when the

@@ -27,6 +27,28 @@ public:
     explicit EIB_Import(const QString &message) : FbError(message) {}
 };
 
+// A text value longer than its column holds: the database could not store it.
+// Kept apart so that a caller can tell the user which value of which line to
+// shorten instead of reporting an error of the program.
+class EIB_ImportTooLong : public EIB_Import
+{
+public:
+    EIB_ImportTooLong(const QString &message, const QString &field, int length, const QString &value, int line)
+        : EIB_Import(message), m_field(field), m_length(length), m_value(value), m_line(line)
+    {
+    }
+    QString field() const { return m_field; }
+    int length() const { return m_length; }   // characters the column holds
+    QString value() const { return m_value; } // the value as read from the file
+    int line() const { return m_line; }
+
+private:
+    QString m_field;
+    int m_length;
+    QString m_value;
+    int m_line;
+};
+
 // The texts the import reports, kept together so callers and tests match them.
 namespace msg {
 inline const char *const IniNotFound = "Ini-file %1 not found";

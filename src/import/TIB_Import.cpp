@@ -349,6 +349,7 @@ void TIB_Import::importRecords(Run &r)
 
 void TIB_Import::postRecord(Run &r, QStringList &values, const QList<bool> &quoted, int n, int line)
 {
+    m_currentLine = line;
     if (m_onParse)
         m_onParse(*this, values, n);
 
@@ -385,7 +386,8 @@ void TIB_Import::postRecord(Run &r, QStringList &values, const QList<bool> &quot
         switch (kind) {
         case Kind::Text:
             if (length > 0 && text.size() > length)
-                throw EIB_Import(QString::fromLatin1(msg::TooLong).arg(name).arg(length).arg(line));
+                throw EIB_ImportTooLong(QString::fromLatin1(msg::TooLong).arg(name).arg(length).arg(line), name,
+                                        length, text, line);
             row.values << QVariant(text);
             break;
         case Kind::Integer:

@@ -126,6 +126,9 @@ public:
     int recsUnCommented() const { return m_recsUnCommented; }
     int recsCommented() const { return m_recsCommented; }
     int recsInserted() const { return m_recsInserted; }
+    // The line the errors would name for the record being posted: for
+    // OnParse and OnPrePost.
+    int currentLine() const { return m_currentLine; }
 
 private:
     struct Run;
@@ -152,6 +155,7 @@ private:
     int m_recsUnCommented = 0;
     int m_recsCommented = 0;
     int m_recsInserted = 0;
+    int m_currentLine = 0;
 };
 
 } // namespace tivra::import

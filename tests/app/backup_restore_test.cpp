@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUuid>
 
@@ -266,6 +267,22 @@ protected:
         writeBytes(zip, deflate(fileBytes(fbk)));
         QFile::remove(fbk);
         return zip;
+    }
+
+    // What a backup of the club takes, written where there is room: the
+    // sizes of its ".fbk", ".zip" and ".log" (none when it failed).
+    struct BackupSizes
+    {
+        qint64 fbk = 0, zip = 0, log = 0;
+    };
+    BackupSizes roomyBackup()
+    {
+        BackupRestoreService s = service();
+        const auto roomy = s.backup();
+        EXPECT_EQ(roomy.outcome, BackupRestoreService::Outcome::Done) << captions().join(" | ").toStdString();
+        if (roomy.outcome != BackupRestoreService::Outcome::Done)
+            return {};
+        return {fbkBeforeCompression.size(), QFileInfo(roomy.compressedFile).size(), QFileInfo(roomy.logFile).size()};
     }
 
     QTemporaryDir dir;
@@ -561,13 +578,8 @@ TEST(CompressBackup, AZipThatCannotBeWrittenWholeIsRemovedAndTheBackupKept)
 
 TEST_F(BackupTest, OnASmallExportDiskNothingIsTakenForABackupThatIsNotWhole)
 {
-    // What a backup of the club takes, written where there is room.
-    BackupRestoreService s = service();
-    const auto roomy = s.backup();
-    ASSERT_EQ(roomy.outcome, BackupRestoreService::Outcome::Done) << captions().join(" | ").toStdString();
-    const qint64 fbkSize = fbkBeforeCompression.size();
-    const qint64 zipSize = QFileInfo(roomy.compressedFile).size();
-    const qint64 logSize = QFileInfo(roomy.logFile).size();
+    const auto [fbkSize, zipSize, logSize] = roomyBackup();
+    ASSERT_GT(fbkSize, 0);
     // Room for the backup and its log (the progress window keeps the first
     // run's lines: the next log holds both) and for most of the zip.
     ASSERT_GT(zipSize, 3 * 4096);
@@ -614,6 +626,9 @@ TEST_F(BackupTest, OnASmallExportDiskNothingIsTakenForABackupThatIsNotWhole)
     ASSERT_GE(logLines.size(), 3);
     EXPECT_EQ(logLines.mid(logLines.size() - 3),
               (QStringList{"Backup complete...", "Compressing backup....", failure}));
+    EXPECT_EQ(logLines, memo().filter(QRegularExpression(S("."))))
+        << "every line of the progress window, the service's included";
+    EXPECT_TRUE(full.logWritten);
     EXPECT_EQ(full.mail, BackupMailOutcome::NotSent) << "no mail step";
     EXPECT_TRUE(statuses.contains(S("Backup complete")));
     EXPECT_FALSE(statuses.contains(S("Email sent")));
@@ -640,6 +655,70 @@ TEST_F(BackupTest, OnASmallExportDiskNothingIsTakenForABackupThatIsNotWhole)
         EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
                   (QStringList{fbkName, logName, fillerName}));
     }
+}
+
+// The progress window, with a hook on each line added to it.
+class WatchedLog : public VerboseLog
+{
+public:
+    WatchedLog(VerboseLog &to, std::function<void(const QString &)> onAdd) : m_to(to), m_onAdd(std::move(onAdd)) {}
+    void open(const QString &caption) override { m_to.open(caption); }
+    void add(const QString &line) override
+    {
+        m_to.add(line);
+        m_onAdd(line);
+    }
+    bool writeLog(const QString &file) override { return m_to.writeLog(file); }
+    void setRunning(bool running) override { m_to.setRunning(running); }
+
+private:
+    VerboseLog &m_to;
+    std::function<void(const QString &)> m_onAdd;
+};
+
+TEST_F(BackupTest, ALogTheDiskCannotTakeIsNotLeftShortAndTheBoxSaysSo)
+{
+    const auto [fbkSize, zipSize, logSize] = roomyBackup();
+    ASSERT_GT(fbkSize, 0);
+    // The next log holds this run's lines too: twice what is left, and more
+    // than the two lines of the failure.
+    const qint64 room = 4096;
+    ASSERT_GT(2 * logSize, 2 * room);
+    ASSERT_GT(zipSize, room);
+    const QString at = dir.filePath(S("Small Disk"));
+    SmallDisk disk(at, fbkSize + 2 * logSize + zipSize + 64 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a tmpfs cannot be mounted here: " << disk.why().toStdString();
+
+    // Something else fills the disk once the backup is written, before its
+    // log is saved.
+    QString filler;
+    WatchedLog watched(verbose, [&](const QString &line) {
+        if (line == S("Backup complete...") && filler.isEmpty())
+            filler = disk.fill(room);
+    });
+    BackupRestoreService onSmallDisk(env, watched, files);
+    exportFolder = at;
+    st::ExportFolder = exportFolder;
+    now = now.addSecs(1);
+    presenter.shown.clear();
+    const auto full = onSmallDisk.backup();
+    EXPECT_EQ(full.outcome, BackupRestoreService::Outcome::Failed);
+    ASSERT_FALSE(filler.isEmpty());
+
+    ASSERT_EQ(captions(), QStringList{"Compression Failed"});
+    const QStringList lines = presenter.shown[0].lines;
+    ASSERT_EQ(lines.size(), 4) << lines.join('|').toStdString();
+    EXPECT_EQ(lines.mid(0, 2), (QStringList{"The backup could not be compressed:", full.compressedFile}));
+    EXPECT_EQ(lines[3], S("The backup log could not be written: ") + full.logFile);
+    EXPECT_FALSE(full.logWritten);
+
+    // No log at all rather than one of the last two lines; the backup whole.
+    EXPECT_EQ(QDir(exportFolder).entryList(QDir::Files | QDir::Hidden, QDir::Name),
+              (QStringList{QFileInfo(full.backupFile).fileName(), QFileInfo(filler).fileName()}));
+    EXPECT_EQ(fileBytes(full.backupFile), fbkBeforeCompression);
+    EXPECT_EQ(memo().last(),
+              S("Backup not compressed....it has not been emailed, the backup file stays in the export folder"));
 }
 
 TEST_F(BackupTest, MissingFoldersEndTheCommandsAfterTheirBoxes)

@@ -7,6 +7,7 @@
 #include "app/processing/WorkingCopy.h"
 #include "import/ImportTypes.h"
 #include "import/MemoryCap.h"
+#include "ui/QtMessagePresenter.h"
 
 #include <QFile>
 
@@ -112,7 +113,6 @@ TEST_F(CompetitionImportTest, DamagedFilesNameTheUsersLineAndLeaveNothing)
         QString error;
     } cases[] = {
         {"round-time-unclosed-quote.csv", QStringLiteral("Quote not closed before the end of the ascii file, line (5)")},
-        {"round-time-too-long.csv", QStringLiteral("Value of EVENT longer than 100 characters in ascii file, line (4)")},
         {"round-time-not-latin1.csv", QStringLiteral("Character not in ISO8859_1 in ascii file, line (4)")},
     };
     for (const auto &c : cases) {
@@ -403,21 +403,89 @@ TEST_F(MemberImportTest, AListWithoutMembersSaysSoAndMarksNobodyDeleted)
     }
 }
 
-TEST_F(MemberImportTest, AValueTooLongNamesFieldAndLineAndLeavesTheMembers)
+// A value longer than its column is the user's file to mend, not an error of
+// the program: one box, captioned after the import, names it; the program
+// goes on and nothing of the file is kept.
+class ImportTooLongTest : public ProcessingTest
 {
-    EXPECT_EQ(importFile("members.csv"), MemberImportService::Outcome::Merged);
-    boxes.shown.clear();
-    saves = 0;
-    try {
-        importFile("members-too-long.csv");
-        FAIL() << "no error";
-    } catch (const import::EIB_Import &e) {
-        EXPECT_EQ(e.message(), QStringLiteral("Value of GOLFLINK longer than 10 characters in ascii file, line (4)"));
+protected:
+    enum class Import { Members, Rounds };
+    // Whether the import ended as refused for a value too long.
+    bool importRefused(Import kind, const char *fixture)
+    {
+        files.answers.push_back(fixturePath(fixture));
+        if (kind == Import::Members)
+            return MemberImportService(*ws, files).run() == MemberImportService::Outcome::TooLong;
+        return CompetitionImportService(*ws, files).run() == CompetitionImportService::Outcome::TooLong;
     }
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_EQ(saves, 0);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MEMBERSTAGING")), 5);
-    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM MEMBERSIMPORT WHERE DELETED='Y'")), 0);
+};
+
+TEST_F(ImportTooLongTest, AValueLongerThanItsColumnIsNamedInOneBoxAndNothingIsImported)
+{
+    using Import = ImportTooLongTest::Import;
+    files.answers.push_back(fixturePath("members.csv"));
+    ASSERT_EQ(MemberImportService(*ws, files).run(), MemberImportService::Outcome::Merged);
+    files.answers.push_back(fixturePath("round-time-report.csv"));
+    ASSERT_EQ(CompetitionImportService(*ws, files).run(), CompetitionImportService::Outcome::Imported);
+    const QString state = QStringLiteral(
+        "SELECT (SELECT COUNT(*) FROM MEMBERSTAGING) || '/' || (SELECT COUNT(*) FROM MEMBERSIMPORT) || '/' || "
+        "(SELECT COUNT(*) FROM MEMBERSIMPORT WHERE DELETED='Y') || '/' || (SELECT COUNT(*) FROM POPIMPORT) || '/' || "
+        "(SELECT COUNT(*) FROM POPIMPORTBATCH) || '/' || (SELECT COUNT(*) FROM POPPROCESSED) FROM RDB$DATABASE");
+    const QString before = scalar(state).toString();
+
+    const struct
+    {
+        const char *name;
+        Import kind;
+        const char *fixture;
+        const char *caption;
+        QString fact;
+        QString value;
+    } cases[] = {
+        {"an e-mail of 51 characters on line 2", Import::Members, "members-long-email.csv", "Import Member Records",
+         QStringLiteral("Line 2, column EMAIL: 51 characters; the column holds at most 50."),
+         QStringLiteral("margaret.fitzwilliam-cavendish@tivragolfclub.com.au")},
+        {"a Golflink number of 11 digits after an empty line", Import::Members, "members-too-long.csv",
+         "Import Member Records",
+         QStringLiteral("Line 4, column GOLFLINK: 11 characters; the column holds at most 10."),
+         QStringLiteral("12345678901")},
+        {"a surname and a first name that fit their columns but not the link name", Import::Members,
+         "members-long-names.csv", "Import Member Records",
+         QStringLiteral("Line 3, column LINKNAME (Surname, First Name): 55 characters; the column holds at most 50."),
+         QStringLiteral("Montgomery-Fitzwilliam-Smythe, Alexandra Charlotte Jane")},
+        {"a tee name of 51 characters", Import::Rounds, "round-time-long-tee.csv", "Import Competition",
+         QStringLiteral("Line 3, column TEE: 51 characters; the column holds at most 50."),
+         QStringLiteral("Championship Course 10th Tee - behind the clubhouse")},
+        {"an event name of 101 characters, shown to its first 100", Import::Rounds, "round-time-too-long.csv",
+         "Import Competition",
+         QStringLiteral("Line 4, column EVENT: 101 characters; the column holds at most 100."),
+         QStringLiteral("Saturday Stableford presented by the Greens Committee with thanks to the volunteers of the "
+                        "Tivra GC!...")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.shown.clear();
+        saves = 0;
+        bool refused = false;
+        EXPECT_NO_THROW(refused = importRefused(c.kind, c.fixture)) << "the error handling would offer to end";
+        EXPECT_TRUE(refused);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        const ui::MessageRequest &box = boxes.shown[0];
+        EXPECT_EQ(box.caption, QString::fromLatin1(c.caption));
+        EXPECT_EQ(box.type, ui::mtError);
+        EXPECT_EQ(box.buttons, (QVector<ui::DialogButton>{{QStringLiteral("OK"), ui::mrOk}}));
+        EXPECT_EQ(box.lines,
+                  QStringList({QStringLiteral("A value in the file is too long for the database:"),
+                               QDir::toNativeSeparators(fixturePath(c.fixture)), c.fact,
+                               QLatin1Char('"') + c.value + QLatin1Char('"'),
+                               QStringLiteral("Nothing of the file was imported. Shorten the value and import the "
+                                              "file again.")}));
+        EXPECT_EQ(saves, 0);
+        EXPECT_EQ(scalar(state).toString(), before) << "the members, the staged list and the competitions as they were";
+        if (const QString dir = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !dir.isEmpty())
+            ui::ConfigurableDialogForm(box).grab().save(
+                QDir(dir).filePath(QStringLiteral("import-too-long-%1.png").arg(&c - cases)));
+    }
 }
 
 TEST_F(MemberImportTest, AUtf8ListKeepsItsLetters)

@@ -95,27 +95,33 @@ protected:
 
 TEST_F(RunScript, NamesTheDatabaseOnlyWhenTheSettingsNameNone)
 {
-    const QString restored = home + S("/My Documents/Tivra/Documents/17Tivra2018-2-22-9-5-3.fdb");
     enum Settings { None, Empty, Restored, Default, Quoted };
     struct Case
     {
         const char *name;
         Settings settings;
         bool defaultThere;       // the default database exists before the run
-        QStringList arguments;   // after "/em=1"
+        bool named;              // "/db=" and the default database after "/em=1"
         bool defaultAfter;       // the default database exists after the run
+        const char *homeFolder = "home/josé";
     };
-    const QString named = S("/db=") + defaultDatabase();
     const Case cases[] = {
-        {"first start", None, false, {named}, true},
-        {"settings without a database", Empty, false, {named}, true},
-        {"after a restore", Restored, true, {}, true},
-        {"after a restore, the first database gone", Restored, false, {}, false},
-        {"the default database named and gone", Default, false, {}, true},
-        {"a name the settings file quotes", Quoted, false, {}, false},
+        {"first start", None, false, true, true},
+        {"settings without a database", Empty, false, true, true},
+        {"after a restore", Restored, true, false, true},
+        {"after a restore, the first database gone", Restored, false, false, false},
+        {"the default database named and gone", Default, false, false, true},
+        {"a name the settings file quotes", Quoted, false, false, false},
+        // The settings file quotes or escapes the default database's name: read back
+        // as the name it is, the database is made again and not named.
+        {"the default database named and gone, in a home with a comma", Default, false, false, true,
+         "home/Peña, Pepe"},
+        {"the default database named and gone, in a home with double quotes", Default, false, false, true,
+         "home/Pepe \"el Grande\""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        home = dir.filePath(S(c.homeFolder));
         QDir(home).removeRecursively();
         QDir().mkpath(home);
         if (c.defaultThere) {
@@ -127,16 +133,58 @@ TEST_F(RunScript, NamesTheDatabaseOnlyWhenTheSettingsNameNone)
         switch (c.settings) {
         case None: break;
         case Empty: saveSettingsNaming(QString()); break;
-        case Restored: saveSettingsNaming(restored); break;
+        case Restored: saveSettingsNaming(home + S("/My Documents/Tivra/Documents/17Tivra2018-2-22-9-5-3.fdb")); break;
         case Default: saveSettingsNaming(defaultDatabase()); break;
         case Quoted: saveSettingsNaming(home + S("/Łódź, \"old\" club.fdb")); break;
         }
-        EXPECT_EQ(run(), QStringList{S("/em=1")} + c.arguments);
+        const QStringList named{S("/db=") + defaultDatabase()};
+        EXPECT_EQ(run(), QStringList{S("/em=1")} + (c.named ? named : QStringList()));
         EXPECT_EQ(QFileInfo::exists(defaultDatabase()), c.defaultAfter);
         if (c.defaultThere)
             EXPECT_EQ(QFileInfo(defaultDatabase()).size(), qint64(sizeof("the first database") - 1))
                 << "never made again over an existing file";
     }
+}
+
+// The start builds what it starts, the program and the database tool; the
+// full build, tests and benchmarks too, is the test command's. The real
+// build step, on a project of stand-in targets.
+TEST_F(RunScript, BuildsOnlyTheProgramAndTheDatabaseTool)
+{
+    const QString tree = dir.filePath(S("tree"));
+    QFile::remove(tree + S("/scripts/build.sh"));
+    ASSERT_TRUE(QFile::copy(S(TIVRA_SOURCE_DIR "/scripts/build.sh"), tree + S("/scripts/build.sh")));
+    const QStringList targets{S("TivraManager"), S("tivra-createdb"), S("app_main_window_test"),
+                              S("tivra-processing-bench")};
+    {
+        QFile project(tree + S("/CMakeLists.txt"));
+        ASSERT_TRUE(project.open(QIODevice::WriteOnly));
+        project.write("cmake_minimum_required(VERSION 3.25)\nproject(StandIns NONE)\n"
+                      "foreach(t " + targets.join(QLatin1Char(' ')).toUtf8() + ")\n"
+                      "  add_custom_target(${t} ALL COMMAND ${CMAKE_COMMAND} -E touch ${CMAKE_BINARY_DIR}/built-${t})\n"
+                      "endforeach()\n");
+    }
+    // The targets built so far, as one line.
+    const auto built = [&] {
+        QStringList out;
+        for (const QString &t : targets)
+            if (QFileInfo::exists(build + S("/built-") + t))
+                out << t;
+        return out.join(QLatin1Char(' ')).toStdString();
+    };
+
+    EXPECT_EQ(run(), (QStringList{S("/em=1"), S("/db=") + defaultDatabase()}));
+    EXPECT_EQ(built(), "TivraManager tivra-createdb");
+
+    // The build step alone, as the test command runs it: every target.
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(S("TIVRA_BUILD_DIR"), build);
+    p.setProcessEnvironment(env);
+    p.start(S("bash"), {tree + S("/scripts/build.sh")});
+    ASSERT_TRUE(p.waitForFinished(120000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
+    EXPECT_EQ(built(), targets.join(QLatin1Char(' ')).toStdString());
 }
 
 TEST_F(RunScript, TheUsersOwnSwitchesFollow)

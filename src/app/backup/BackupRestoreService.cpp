@@ -72,19 +72,22 @@ QString streamFile(const QString &from, const QString &to, void (*pass)(QIODevic
     return target.commit() ? QString() : target.errorString();
 }
 
-// Lines added to the end of a log, in the log's 8-bit code page; a short
-// write is taken back so the log does not end on half a line.
-void appendToLog(const QString &file, const QStringList &lines)
+// Lines added to the end of an existing log, in the log's 8-bit code page; a
+// short write is taken back so the log does not end on half a line. False
+// when they could not be added.
+bool appendToLog(const QString &file, const QStringList &lines)
 {
     QFile log(file);
-    if (!log.open(QIODevice::Append | QIODevice::Unbuffered))
-        return;
+    if (!QFileInfo(file).isFile() || !log.open(QIODevice::Append | QIODevice::Unbuffered))
+        return false;
     const qint64 size = log.size();
     QByteArray bytes;
     for (const QString &line : lines)
         bytes += line.toLatin1() + '\n';
-    if (log.write(bytes) != bytes.size())
-        log.resize(size);
+    if (log.write(bytes) == bytes.size())
+        return true;
+    log.resize(size);
+    return false;
 }
 
 bool sameFile(const QString &a, const QString &b)
@@ -201,14 +204,21 @@ BackupRestoreService::BackupResult BackupRestoreService::backup()
     status(S("Backup complete"));
     const QString compressing = S("Compressing backup....");
     m_log.add(compressing);
-    if (!CompressBackup(result.backupFile, result.compressedFile)) {
+    // Written before the failure's box, so that the box can say when the log
+    // could not be.
+    const auto logFailure = [&]() -> QString {
         const QString failure =
             S("Backup not compressed....it has not been emailed, the backup file stays in the export folder");
         m_log.add(failure);
-        // The log saved at "Backup complete..." must not end on a success.
-        // The lines since are added to it: a full disk may not take a second
-        // copy of the whole log.
-        appendToLog(result.logFile, {compressing, failure});
+        // The log saved at "Backup complete..." must not end on a success:
+        // the lines since are added to it, as a full disk may not take a
+        // second copy of the whole log. One that could not be saved then is
+        // saved whole now, never begun with these last lines.
+        result.logWritten = result.logWritten ? appendToLog(result.logFile, {compressing, failure})
+                                              : m_log.writeLog(result.logFile);
+        return result.logWritten ? QString() : S("The backup log could not be written: ") + result.logFile;
+    };
+    if (!CompressBackup(result.backupFile, result.compressedFile, logFailure)) {
         status(S("Backup not compressed - not emailed"));
         return result;
     }
@@ -287,7 +297,7 @@ bool BackupRestoreService::backupThroughServices(BackupResult &result, const Dat
     }
     m_log.add(S("Backup file - ") + result.backupFile);
     m_log.add(S("Backup complete..."));
-    m_log.writeLog(result.logFile);
+    result.logWritten = m_log.writeLog(result.logFile);
     return true;
 }
 
@@ -326,28 +336,31 @@ void BackupRestoreService::mailStep(BackupResult &result)
     hourglass(false);
 }
 
-bool BackupRestoreService::CompressBackup(const QString &backupFile, const QString &compressedFile)
+bool BackupRestoreService::CompressBackup(const QString &backupFile, const QString &compressedFile,
+                                          const std::function<QString()> &beforeBox)
 {
+    const auto fail = [&](const QString &caption, QStringList lines) {
+        if (beforeBox)
+            if (const QString more = beforeBox(); !more.isEmpty())
+                lines << more;
+        errorBox(caption, lines);
+        return false;
+    };
     hourglass(true);
     if (!QFileInfo(backupFile).isFile()) {
         hourglass(false);
-        errorBox(S("Backup Missing"), {S("Backup is missing or path is invalid:"), backupFile});
-        return false;
+        return fail(S("Backup Missing"), {S("Backup is missing or path is invalid:"), backupFile});
     }
     hourglass(false);
-    if (st::ExportFolder.isEmpty() || !QDir(st::ExportFolder).exists()) {
-        errorBox(S("Directory Missing"),
-                 {S("Export Directory is invalid:"), st::ExportFolder, S("Please correct and try again.")});
-        return false;
-    }
+    if (st::ExportFolder.isEmpty() || !QDir(st::ExportFolder).exists())
+        return fail(S("Directory Missing"),
+                    {S("Export Directory is invalid:"), st::ExportFolder, S("Please correct and try again.")});
     hourglass(true);
     const QString target = pathInFolder(st::ExportFolder, QFileInfo(compressedFile).fileName());
     const QString fault = streamFile(backupFile, target, ui::CompressStream);
     hourglass(false);
-    if (!fault.isEmpty()) {
-        errorBox(S("Compression Failed"), {S("The backup could not be compressed:"), target, fault});
-        return false;
-    }
+    if (!fault.isEmpty())
+        return fail(S("Compression Failed"), {S("The backup could not be compressed:"), target, fault});
     return true;
 }
 

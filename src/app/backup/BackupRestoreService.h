@@ -86,6 +86,7 @@ public:
         Outcome outcome = Outcome::Failed;
         BackupRoute route = BackupRoute::Services;
         QString backupFile, compressedFile, logFile;
+        bool logWritten = false; // the log file holds the lines shown so far
         BackupMailOutcome mail = BackupMailOutcome::NotSent;
     };
     // "Backup Database". A failed backup ends with a box naming the file and
@@ -106,8 +107,10 @@ public:
 
     // Compresses the ".fbk" into the export folder under the ".zip"'s name.
     // Boxes: "Backup Missing", "Directory Missing", a failed compression.
-    // True when the ".zip" is written whole.
-    bool CompressBackup(const QString &backupFile, const QString &compressedFile);
+    // True when the ".zip" is written whole. `beforeBox` runs when it fails,
+    // before the box; a text it returns is a line of its own in the box.
+    bool CompressBackup(const QString &backupFile, const QString &compressedFile,
+                        const std::function<QString()> &beforeBox = {});
     enum class Inflated { Written, Existing, Failed };
     // Inflates the ".zip" into the ".fbk"; an existing ".fbk" is used as it is.
     Inflated DecompressBackup(const QString &compressedFile, const QString &backupFile);

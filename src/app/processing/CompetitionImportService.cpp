@@ -4,6 +4,7 @@
 #include "app/processing/WorkingCopy.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "import/ImportTypes.h"
 #include "data/model/DisplayFormat.h"
 #include "settings/vexoConst.h"
 #include "ui/MessageDialog.h"
@@ -135,6 +136,10 @@ CompetitionImportService::Outcome CompetitionImportService::run()
         proc.execute();
         proc.close();
         tx.commit();
+    } catch (const import::EIB_ImportTooLong &e) {
+        tx.rollback();
+        reportTooLong(QStringLiteral("Import Competition"), file, e);
+        return Outcome::TooLong;
     } catch (...) {
         tx.rollback();
         throw;

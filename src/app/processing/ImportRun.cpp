@@ -2,6 +2,7 @@
 
 #include "app/processing/WorkingCopy.h"
 #include "data/fb/Transaction.h"
+#include "import/ImportTypes.h"
 #include "import/TIB_Import.h"
 #include "ui/MessageDialog.h"
 
@@ -22,7 +23,7 @@ bool refuseWorkingCopy(const QString &chosen, const QString &copy)
 }
 
 int loadFile(data::Transaction &transaction, const QString &copy, const WorkingCopyLines &lines,
-             const QString &table, const QStringList &fields)
+             const QString &table, const QStringList &fields, import::TIB_Import::PrePostHandler prePost)
 {
     import::TIB_Import imp;
     imp.setIB_Connection(transaction.connection());
@@ -36,6 +37,7 @@ int loadFile(data::Transaction &transaction, const QString &copy, const WorkingC
     imp.setFieldList(fields);
     imp.setCommitTransaction(false);
     imp.setLineNumbering([&lines](int copyLine) { return lines.sourceLine(copyLine); });
+    imp.setOnPrePost(std::move(prePost));
     imp.execute();
     return imp.recsInserted();
 }
@@ -46,6 +48,26 @@ void reportNoRows(const QString &file)
     ExecuteMessageDlg(QStringLiteral("Import File"), {QStringLiteral("OK")}, mbOK, mtWarning,
                       {QStringLiteral("The file chosen holds no rows to import:"), QDir::toNativeSeparators(file),
                        QStringLiteral("Nothing was imported and nothing was changed.")});
+}
+
+void reportTooLong(const QString &caption, const QString &file, const import::EIB_ImportTooLong &error)
+{
+    using namespace tivra::ui;
+    // A value without blanks is never wrapped: a runaway one would widen the
+    // box past the screen. The longest column of either file holds 100.
+    const int shown = 100;
+    const QString value = error.value();
+    const QString quoted = value.size() > shown ? value.left(shown) + QStringLiteral("...") : value;
+    ExecuteMessageDlg(caption, {QStringLiteral("OK")}, mbOK, mtError,
+                      {QStringLiteral("A value in the file is too long for the database:"),
+                       QDir::toNativeSeparators(file),
+                       QStringLiteral("Line %1, column %2: %3 characters; the column holds at most %4.")
+                           .arg(error.line())
+                           .arg(error.field())
+                           .arg(value.size())
+                           .arg(error.length()),
+                       QStringLiteral("\"") + quoted + QStringLiteral("\""),
+                       QStringLiteral("Nothing of the file was imported. Shorten the value and import the file again.")});
 }
 
 } // namespace tivra::app

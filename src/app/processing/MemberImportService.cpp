@@ -4,6 +4,8 @@
 #include "app/processing/WorkingCopy.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "data/schema/ColumnLimits.h"
+#include "import/ImportTypes.h"
 #include "settings/vexoConst.h"
 #include "ui/MessageDialog.h"
 
@@ -45,6 +47,28 @@ QString MemberImportService::workingCopyPath()
 
 namespace {
 
+// The merge makes each member's link name, "SURNAME, FIRST NAME", in a column
+// of its own: names that each fit their column may not fit it together, and
+// the database would refuse the whole merge without naming the member.
+import::TIB_Import::PrePostHandler linkNameCheck(data::Transaction &tx)
+{
+    const int length =
+        data::textColumnLimits(tx, QStringLiteral("MEMBERSIMPORT")).value(QStringLiteral("LINKNAME")).characters;
+    return [length](import::TIB_Import &sender, import::ImportRow &row, bool &) {
+        const QVariant last = row.values.value(row.names.indexOf(QStringLiteral("LASTNAME")));
+        const QVariant first = row.values.value(row.names.indexOf(QStringLiteral("FIRSTNAME")));
+        if (length <= 0 || last.isNull() || first.isNull())
+            return;
+        const QString link = last.toString() + QStringLiteral(", ") + first.toString();
+        if (link.size() > length) {
+            const QString field = QStringLiteral("LINKNAME (Surname, First Name)");
+            throw import::EIB_ImportTooLong(
+                QString::fromLatin1(import::msg::TooLong).arg(field).arg(length).arg(sender.currentLine()), field,
+                length, link, sender.currentLine());
+        }
+    };
+}
+
 void importComplete()
 {
     using namespace tivra::ui;
@@ -79,7 +103,7 @@ MemberImportService::Outcome MemberImportService::run()
         cursor.execute();
         // The merge marks every member missing from the staging table
         // deleted: an empty list would drop the whole club from the register.
-        if (loadFile(tx, copy, lines, QStringLiteral("MEMBERSTAGING"), fieldList()) == 0) {
+        if (loadFile(tx, copy, lines, QStringLiteral("MEMBERSTAGING"), fieldList(), linkNameCheck(tx)) == 0) {
             tx.rollback();
             reportNoRows(file);
             return Outcome::NoRows;
@@ -100,6 +124,10 @@ MemberImportService::Outcome MemberImportService::run()
         }
         // A refused list stays in the staging table, as loaded.
         tx.commit();
+    } catch (const import::EIB_ImportTooLong &e) {
+        tx.rollback();
+        reportTooLong(QStringLiteral("Import Member Records"), file, e);
+        return Outcome::TooLong;
     } catch (...) {
         tx.rollback();
         throw;
