@@ -104,6 +104,59 @@ TEST(TeeBlockLetterGraph, EveryTeeTimeWholeUnderItsOwnSlotInsideAndApart)
     }
 }
 
+TEST(TeeBlockLetterGraph, LateSwipeAndShortCommentsWholeInTheirBoxes)
+{
+    // Every kind of label in turn: the round alone, a late swipe, a comment
+    // of ten characters, a short comment with a late swipe, and a long
+    // comment without and with one. Only a long comment may be shortened,
+    // and a late swipe after it still reads whole.
+    struct Kind { QVariant comment; int late; };
+    const Kind kinds[] = {{QVariant(), 0}, {QVariant(), 1}, {QString("Lost balls"), 0}, {QString("Slow 7th"), 1},
+                          {QString("Lost ball on the 7th"), 0}, {QString("Lost ball on the 7th"), 1}};
+    for (int groups : {1, 8, 17, 20, 40}) {
+        SCOPED_TRACE(testing::Message() << groups << " groups");
+        TeeBlockChartContent content = teeBlock(groups);
+        for (int i = 0; i < groups; ++i) {
+            const Kind &kind = kinds[(i + groups) % 6];
+            content.bars[i].label = TeeBlockChart::labelOf(content.bars[i].adjustedRound, kind.comment, kind.late);
+        }
+        const QRectF image(QPointF(0, 0), QSizeF(TeeBlockChart::letterGraphSize));
+        QStringList shown;
+        QVector<QRectF> boxes, texts;
+        const QImage drawn = ChartToJpeg(TeeBlockChart::builder(content), TeeBlockChart::letterGraphSize, nullptr,
+                                         [&](const QChart &chart) {
+                                             for (const QGraphicsRectItem *box : TeeBlockChart::labelBoxes(chart)) {
+                                                 const auto *text = static_cast<const QGraphicsSimpleTextItem *>(
+                                                     box->childItems().constFirst());
+                                                 shown << text->text();
+                                                 texts << text->sceneBoundingRect();
+                                                 boxes << box->sceneBoundingRect().adjusted(0.5, 0.5, -0.5, -0.5);
+                                             }
+                                         });
+        keep(drawn, QString("letter-graph-labels-%1.png").arg(groups));
+
+        ASSERT_EQ(shown.size(), groups);
+        for (int i = 0; i < groups; ++i) {
+            const QString &label = content.bars[i].label;
+            const QString comment = kinds[(i + groups) % 6].comment.toString();
+            if (comment.size() <= 10) {
+                EXPECT_EQ(shown[i].toStdString(), label.toStdString()) << "box " << i;
+            } else if (shown[i] != label) {
+                // Cut inside the comment, with its late swipe after the cut.
+                const QString lateSwipe = label.endsWith("-Late Swipe") ? QString("-Late Swipe") : QString();
+                const QString cut = shown[i].section('\n', 1);
+                EXPECT_TRUE(shown[i].startsWith(label.section('\n', 0, 0) + '\n')) << "box " << i;
+                EXPECT_TRUE(cut.endsWith(QString(QChar(0x2026)) + lateSwipe)) << "box " << i << ": " << cut.toStdString();
+                EXPECT_TRUE(comment.startsWith(cut.left(cut.indexOf(QChar(0x2026))))) << "box " << i;
+            }
+            EXPECT_TRUE(boxes[i].adjusted(-1, -1, 1, 1).contains(texts[i])) << "box " << i << " cuts its text";
+            EXPECT_TRUE(image.contains(boxes[i])) << "box " << i << " leaves the image";
+        }
+        int a = 0, b = 0;
+        EXPECT_TRUE(apart(boxes, &a, &b)) << "boxes " << a << " and " << b << " overlap";
+    }
+}
+
 TEST(TeeBlockLetterGraph, GroupsStartingTogetherKeepTheirOwnSlotsAndBoxes)
 {
     // 1st and 10th tee at 07:00: five groups are five slots, and the slow
