@@ -140,8 +140,7 @@ BarLabelLayout layoutBarLabels(const QVector<BarLabel> &bars, double pitch, cons
     }
     // Upright boxes run up the plot; where they crowd, their long comments
     // are cut shorter, then the boxes stand in lanes, before the face gets
-    // smaller. The round's time itself
-    // (five characters) always fits.
+    // smaller. The round's time itself (five characters) always fits.
     BarLabelLayout last;
     for (int pixels = basePixels; pixels >= std::min(minPixels, basePixels); --pixels) {
         font.setPixelSize(pixels);
