@@ -3,6 +3,8 @@
 // boxes over the bars inside the image and apart. Texts and rectangles are
 // read from the items the chart draws. TIVRA_CHART_IMAGES names a folder to
 // keep the images in for a look.
+#include "reports/ChartFixtures.h"
+
 #include "reports/charts/ChartWindow.h"
 #include "reports/charts/DrawnAxisLabels.h"
 #include "reports/charts/ExpansionChart.h"
@@ -17,6 +19,8 @@
 #include <gtest/gtest.h>
 
 using namespace tivra::reports;
+using tivra::reports::test::TrendAsDrawn;
+using tivra::reports::test::trendAsDrawn;
 
 namespace {
 
@@ -251,6 +255,30 @@ TEST(SeasonCharts, EveryDateWholeInsideTheImageAndApart)
             EXPECT_GT(plot.height(), 60) << chart.name << ": the plot keeps room to be read";
         }
     }
+}
+
+TEST(SeasonCharts, TrendJoinsItsPointsLeftToRightWithEachDateUnderItsFirstPoint)
+{
+    // Rows as the query may give them within a date and tee block: a
+    // competition on three tees (3, 1, 2), one of two blocks on two tees each,
+    // and one on a single tee.
+    struct Row { qint64 myId; int day; };
+    const Row rows[] = {{3, 0}, {1, 0}, {2, 0}, {5, 7}, {4, 7}, {7, 7}, {6, 7}, {8, 14}};
+    TrendChartContent trend;
+    trend.title = TrendChart::titleFor("Saturday");
+    trend.subtitle = TrendChart::subtitleFor(false);
+    for (const Row &r : rows)
+        trend.points.append({r.myId, QDate(2018, 1, 6).addDays(r.day), QTime(4, 0).addSecs(120 * ((r.myId * 5) % 7)),
+                             QTime(4, 30).addSecs(60 * ((r.myId * 3) % 8))});
+    const TrendAsDrawn drawn = trendAsDrawn(trend);
+    keep(drawn.image, "trend-several-tees.png");
+
+    const QVector<double> inOrder{1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(drawn.average, inOrder);
+    EXPECT_EQ(drawn.maximum, inOrder);
+    ASSERT_EQ(drawn.dates, QStringList({"06.01.18", "13.01.18", "20.01.18"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(drawn.offsets[i], 0, 1.5) << drawn.dates[i].toStdString() << " not under its first point";
 }
 
 TEST(TeeBlockLetterGraph, TheWindowDrawsTheTeeTimesWholeAtItsSizeAndAfterAResize)
