@@ -10,6 +10,7 @@
 #include <QColor>
 #include <QFile>
 #include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QImage>
 #include <QLineSeries>
 #include <QMap>
@@ -131,6 +132,16 @@ inline TrendAsDrawn trendAsDrawn(const TrendChartContent &content)
         }
     });
     return drawn;
+}
+
+// The title and subtitle as the chart draws them (cut short when they do
+// not fit), one line each.
+inline QString drawnTitle(const QChart &chart)
+{
+    for (const QGraphicsItem *item : chart.childItems())
+        if (const auto *text = dynamic_cast<const QGraphicsTextItem *>(item); text && text->isVisible())
+            return text->toPlainText();
+    return {};
 }
 
 // Answers the chart windows' save dialog from a queue; empty is Cancel.

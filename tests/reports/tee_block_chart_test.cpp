@@ -154,7 +154,7 @@ TEST_F(TeeBlockChartTest, WidthFollowsLaunchersAndStaysOnRefresh)
 
 TEST_F(TeeBlockChartTest, LetterGraphIsABaselineJpegOfItsRoundAtAnyWindowSize)
 {
-    const QString path = RenderTeeBlockGraph(*equipment, round(stroke, 1), "Saturday, February 24, 2018, 1st Tee");
+    const QString path = RenderTeeBlockGraph(*equipment, round(stroke, 1), "Saturday, February 24, 2018");
     EXPECT_EQ(QFileInfo(path).fileName(), QString("Event-%1-1.jpg").arg(stroke));
     EXPECT_EQ(exported(), QStringList{QFileInfo(path).fileName()});
     const JpegFacts facts = jpegFacts(path);
@@ -184,6 +184,34 @@ TEST_F(TeeBlockChartTest, LetterGraphIsABaselineJpegOfItsRoundAtAnyWindowSize)
     const QImage large = window->ChartToJpeg(688, 320);
     EXPECT_EQ(small.size(), QSize(688, 320));
     EXPECT_TRUE(small == large);
+}
+
+TEST_F(TeeBlockChartTest, LetterGraphIsSubtitledWithTheLettersLongDateAndTee)
+{
+    struct Case { const char *tee; const char *subtitle; };
+    const Case cases[] = {
+        {"10th Tee", "Sunday, February 25, 2018, 10th Tee"},
+        {"10th Tee - North Championship", "Sunday, February 25, 2018, 10th Tee - North Championship"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tee);
+        const TeeBlockRound r = round(par, 2, c.tee);
+        const QImage file(RenderTeeBlockGraph(*equipment, r, "Sunday, February 25, 2018"));
+
+        // The file is the chart given that subtitle, which it draws whole.
+        TeeBlockChart chart(*equipment);
+        QString title;
+        const QImage expected = ChartToJpeg(TeeBlockChart::builder(chart.load(r, c.subtitle)),
+                                            TeeBlockChart::letterGraphSize, nullptr,
+                                            [&](const QChart &drawn) { title = drawnTitle(drawn); });
+        EXPECT_EQ(title.toStdString(), std::string("Sunday Par\n") + c.subtitle);
+        const QString expectedPath = exportDir.filePath("expected.jpg");
+        writeJpeg(expected, expectedPath);
+        EXPECT_TRUE(file == QImage(expectedPath)) << "the letter graph is not subtitled " << c.subtitle;
+        const QString keep = qEnvironmentVariable("TIVRA_CHART_IMAGES");
+        if (!keep.isEmpty())
+            file.save(QDir(keep).filePath(QString("letter-graph-subtitle-%1.png").arg(QString(c.tee).size())));
+    }
 }
 
 TEST_F(TeeBlockChartTest, SaveWritesTheBitmapAndTheLetterGraphOfItsOwnSource)

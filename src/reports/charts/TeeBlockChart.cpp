@@ -111,6 +111,11 @@ QString TeeBlockRound::subtitle() const
     return fieldDay + S(", ") + data::formatDisplayValue(fieldDate) + S(", ") + groupTee;
 }
 
+QString TeeBlockRound::letterSubtitle(const QString &longDate) const
+{
+    return longDate + S(", ") + groupTee;
+}
+
 QString TeeBlockChart::titleOf(const QString &description)
 {
     const int at = description.indexOf(S(". "));
@@ -313,10 +318,10 @@ ChartBuilder TeeBlockChart::builder(const TeeBlockChartContent &content)
     return [content](QChart &chart) { build(chart, content); };
 }
 
-QString RenderTeeBlockGraph(data::Transaction &equipment, const TeeBlockRound &round, const QString &subtitle)
+QString RenderTeeBlockGraph(data::Transaction &equipment, const TeeBlockRound &round, const QString &longDate)
 {
     TeeBlockChart chart(equipment);
-    const TeeBlockChartContent &content = chart.load(round, subtitle);
+    const TeeBlockChartContent &content = chart.load(round, round.letterSubtitle(longDate));
     const QString path = folderFile(settings::ExportFolder, TeeBlockChart::letterGraphName(round.batchId, round.teeBlock));
     writeJpeg(ChartToJpeg(TeeBlockChart::builder(content), TeeBlockChart::letterGraphSize), path);
     return path;
