@@ -1,6 +1,7 @@
 // What the charts draw where a reader looks: every tee time and date under
 // its own slot, whole and clear of the others, inside the image; the label
-// boxes over the bars inside the image and apart. Texts and rectangles are
+// boxes over the bars inside the image and apart, their late swipes and short
+// comments whole; the trend's lines drawn left to right. Texts and rectangles are
 // read from the items the chart draws. TIVRA_CHART_IMAGES names a folder to
 // keep the images in for a look.
 #include "reports/ChartFixtures.h"
@@ -111,11 +112,11 @@ TEST(TeeBlockLetterGraph, EveryTeeTimeWholeUnderItsOwnSlotInsideAndApart)
 TEST(TeeBlockLetterGraph, LateSwipeAndShortCommentsWholeInTheirBoxes)
 {
     // Every kind of label in turn: the round alone, a late swipe, a comment
-    // of ten characters, a short comment with a late swipe, and a long
-    // comment without and with one. Only a long comment may be shortened,
+    // of ten characters without and with a late swipe, and a long comment
+    // without and with one. Only a long comment may be shortened,
     // and a late swipe after it still reads whole.
     struct Kind { QVariant comment; int late; };
-    const Kind kinds[] = {{QVariant(), 0}, {QVariant(), 1}, {QString("Lost balls"), 0}, {QString("Slow 7th"), 1},
+    const Kind kinds[] = {{QVariant(), 0}, {QVariant(), 1}, {QString("Lost balls"), 0}, {QString("Slow on 14"), 1},
                           {QString("Lost ball on the 7th"), 0}, {QString("Lost ball on the 7th"), 1}};
     for (int groups : {1, 8, 17, 20, 40}) {
         SCOPED_TRACE(testing::Message() << groups << " groups");
