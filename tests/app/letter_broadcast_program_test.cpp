@@ -1,7 +1,8 @@
 // "Broadcast First Letter" in the program's main window, offscreen: it opens
 // the administration window, which mails the waiting letters of a processed
 // competition to the loopback mail peers, marks them and shows its letter
-// list anew; the read-only role is not offered the command.
+// list anew, drawing a missing letter graph; the read-only role is not
+// offered the command.
 #include "StoreTestSupport.h"
 
 #include "app/ProgramEnvironment.h"
@@ -12,13 +13,18 @@
 #include "data/store/LocalStore.h"
 #include "followup/admin/TfrmSystemAdmin.h"
 #include "followup/letters/LetterTemplates.h"
+#include "reports/ChartFixtures.h"
+#include "reports/charts/TeeBlockChart.h"
 #include "settings/vexoConst.h"
 #include "support/MailPeers.h"
 #include "support/ScriptedPresenter.h"
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
+#include <QLocale>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -187,4 +193,48 @@ TEST_F(LetterBroadcastProgramTest, ManagerIsNotOfferedTheBroadcast)
     broadcastCommand()->trigger();
     EXPECT_TRUE(presenter.shown.empty());
     EXPECT_EQ(processed(1), QStringLiteral("N"));
+}
+
+TEST_F(LetterBroadcastProgramTest, AMissingLetterGraphIsDrawnWithTheLettersDateAndTee)
+{
+    TIVRA_REQUIRE_MAIL();
+    const QString graph = QDir(exportDir.path()).filePath(QStringLiteral("Event-50-1.jpg"));
+    ASSERT_TRUE(QFile::remove(graph));
+    open();
+    ASSERT_TRUE(installSystemAdmin(*window, *store, [this] { return peerSettings(); }));
+    presenter.answer(ui::mrOk);
+    broadcastCommand()->trigger();
+    ASSERT_TRUE(QFileInfo::exists(graph));
+    EXPECT_TRUE(test::receivedMessage(address("ann").toLatin1(), 5000).contains("Event-50-1.jpg"));
+
+    // The file is the group's chart under the letter's long date and its tee.
+    const QString subtitle = QLocale(QLocale::English).toString(QDate::currentDate().addDays(-2),
+                                                                QStringLiteral("dddd, MMMM d, yyyy"))
+                             + QStringLiteral(", 1st Tee");
+    reports::TeeBlockRound round;
+    round.batchId = 50;
+    round.teeBlock = 1;
+    round.description = QStringLiteral("Medal");
+    round.groupTee = QStringLiteral("1st Tee");
+    round.stroke = db.scalar(QStringLiteral("SELECT STROKE FROM POPIMPORTBATCH WHERE ID=50")); // a medal is stroke play
+    data::Connection c;
+    db.configure(c);
+    c.connect();
+    QString title;
+    {
+        data::Transaction t(c, data::Transaction::Isolation::ReadCommitted);
+        reports::TeeBlockChart chart(t);
+        const QImage expected = reports::ChartToJpeg(
+            reports::TeeBlockChart::builder(chart.load(round, subtitle)), reports::TeeBlockChart::letterGraphSize,
+            nullptr, [&](const QChart &drawn) { title = reports::test::drawnTitle(drawn); });
+        reports::writeJpeg(expected, m_dir.filePath(QStringLiteral("expected.jpg")));
+        t.commit();
+    }
+    c.disconnect();
+    EXPECT_EQ(title, QStringLiteral("Medal\n") + subtitle);
+    EXPECT_TRUE(QImage(graph) == QImage(m_dir.filePath(QStringLiteral("expected.jpg"))))
+        << "the letter graph is not subtitled " << subtitle.toStdString();
+    const QString keep = qEnvironmentVariable("TIVRA_CHART_IMAGES");
+    if (!keep.isEmpty())
+        QImage(graph).save(QDir(keep).filePath(QStringLiteral("broadcast-letter-graph.png")));
 }

@@ -3,10 +3,17 @@
 // expansion rates written directly, and readers of what an image shows.
 #include "app/StoreTestSupport.h"
 #include "reports/charts/ChartFileDialog.h"
+#include "reports/charts/DrawnAxisLabels.h"
+#include "reports/charts/TrendChart.h"
 
+#include <QChart>
 #include <QColor>
 #include <QFile>
+#include <QGraphicsSimpleTextItem>
+#include <QGraphicsTextItem>
 #include <QImage>
+#include <QLineSeries>
+#include <QMap>
 #include <QRectF>
 #include <deque>
 
@@ -84,6 +91,57 @@ inline JpegFacts jpegFacts(const QString &path)
     }
     facts.allQuantisationOne = allOne && facts.quantisationTables > 0;
     return facts;
+}
+
+// What a trend chart draws: the X values (MYID) each line joins, in the order
+// joined; the date labels; and how far each label's centre stands from its
+// date's first point, in pixels.
+struct TrendAsDrawn
+{
+    QVector<double> average, maximum;
+    QStringList dates;
+    QVector<double> offsets;
+    QImage image;
+};
+
+inline TrendAsDrawn trendAsDrawn(const TrendChartContent &content)
+{
+    QMap<QString, qint64> firstOfDate;
+    for (const TrendPoint &p : content.points) {
+        const QString date = p.teeDate.toString(QStringLiteral("dd.MM.yy"));
+        firstOfDate[date] = firstOfDate.contains(date) ? std::min(firstOfDate[date], p.myId) : p.myId;
+    }
+    TrendAsDrawn drawn;
+    drawn.image = ChartToJpeg(TrendChart::builder(content), TrendChart::jpegSize, nullptr, [&](const QChart &c) {
+        auto &chart = const_cast<QChart &>(c);
+        QAbstractSeries *average = nullptr;
+        for (QAbstractSeries *s : chart.series()) {
+            QVector<double> *joined = s->name() == QStringLiteral("Ave Rnd Time")   ? &drawn.average
+                                      : s->name() == QStringLiteral("Max Rnd Time") ? &drawn.maximum
+                                                                                    : nullptr;
+            if (joined)
+                for (const QPointF &p : static_cast<QLineSeries *>(s)->points())
+                    *joined << p.x();
+            if (joined == &drawn.average)
+                average = s;
+        }
+        for (const QGraphicsSimpleTextItem *label : drawnAxisLabels(chart)) {
+            drawn.dates << label->text();
+            const double first = chart.mapToPosition(QPointF(firstOfDate.value(label->text()), 0), average).x();
+            drawn.offsets << label->sceneBoundingRect().center().x() - first;
+        }
+    });
+    return drawn;
+}
+
+// The title and subtitle as the chart draws them (cut short when they do
+// not fit), one line each.
+inline QString drawnTitle(const QChart &chart)
+{
+    for (const QGraphicsItem *item : chart.childItems())
+        if (const auto *text = dynamic_cast<const QGraphicsTextItem *>(item); text && text->isVisible())
+            return text->toPlainText();
+    return {};
 }
 
 // Answers the chart windows' save dialog from a queue; empty is Cancel.

@@ -1,8 +1,11 @@
 // What the charts draw where a reader looks: every tee time and date under
 // its own slot, whole and clear of the others, inside the image; the label
-// boxes over the bars inside the image and apart. Texts and rectangles are
+// boxes over the bars inside the image and apart, their late swipes and short
+// comments whole; the trend's lines drawn left to right. Texts and rectangles are
 // read from the items the chart draws. TIVRA_CHART_IMAGES names a folder to
 // keep the images in for a look.
+#include "reports/ChartFixtures.h"
+
 #include "reports/charts/ChartWindow.h"
 #include "reports/charts/DrawnAxisLabels.h"
 #include "reports/charts/ExpansionChart.h"
@@ -17,6 +20,8 @@
 #include <gtest/gtest.h>
 
 using namespace tivra::reports;
+using tivra::reports::test::TrendAsDrawn;
+using tivra::reports::test::trendAsDrawn;
 
 namespace {
 
@@ -100,6 +105,59 @@ TEST(TeeBlockLetterGraph, EveryTeeTimeWholeUnderItsOwnSlotInsideAndApart)
             EXPECT_TRUE(image.contains(boxes[i])) << "box " << i << " leaves the image";
             EXPECT_GT(boxes[i].top(), plot.top()) << "box " << i << " on the plot's top border";
         }
+        EXPECT_TRUE(apart(boxes, &a, &b)) << "boxes " << a << " and " << b << " overlap";
+    }
+}
+
+TEST(TeeBlockLetterGraph, LateSwipeAndShortCommentsWholeInTheirBoxes)
+{
+    // Every kind of label in turn: the round alone, a late swipe, a comment
+    // of ten characters without and with a late swipe, and a long comment
+    // without and with one. Only a long comment may be shortened,
+    // and a late swipe after it still reads whole.
+    struct Kind { QVariant comment; int late; };
+    const Kind kinds[] = {{QVariant(), 0}, {QVariant(), 1}, {QString("Lost balls"), 0}, {QString("Slow on 14"), 1},
+                          {QString("Lost ball on the 7th"), 0}, {QString("Lost ball on the 7th"), 1}};
+    for (int groups : {1, 8, 17, 20, 40}) {
+        SCOPED_TRACE(testing::Message() << groups << " groups");
+        TeeBlockChartContent content = teeBlock(groups);
+        for (int i = 0; i < groups; ++i) {
+            const Kind &kind = kinds[(i + groups) % 6];
+            content.bars[i].label = TeeBlockChart::labelOf(content.bars[i].adjustedRound, kind.comment, kind.late);
+        }
+        const QRectF image(QPointF(0, 0), QSizeF(TeeBlockChart::letterGraphSize));
+        QStringList shown;
+        QVector<QRectF> boxes, texts;
+        const QImage drawn = ChartToJpeg(TeeBlockChart::builder(content), TeeBlockChart::letterGraphSize, nullptr,
+                                         [&](const QChart &chart) {
+                                             for (const QGraphicsRectItem *box : TeeBlockChart::labelBoxes(chart)) {
+                                                 const auto *text = static_cast<const QGraphicsSimpleTextItem *>(
+                                                     box->childItems().constFirst());
+                                                 shown << text->text();
+                                                 texts << text->sceneBoundingRect();
+                                                 boxes << box->sceneBoundingRect().adjusted(0.5, 0.5, -0.5, -0.5);
+                                             }
+                                         });
+        keep(drawn, QString("letter-graph-labels-%1.png").arg(groups));
+
+        ASSERT_EQ(shown.size(), groups);
+        for (int i = 0; i < groups; ++i) {
+            const QString &label = content.bars[i].label;
+            const QString comment = kinds[(i + groups) % 6].comment.toString();
+            if (comment.size() <= 10) {
+                EXPECT_EQ(shown[i].toStdString(), label.toStdString()) << "box " << i;
+            } else if (shown[i] != label) {
+                // Cut inside the comment, with its late swipe after the cut.
+                const QString lateSwipe = label.endsWith("-Late Swipe") ? QString("-Late Swipe") : QString();
+                const QString cut = shown[i].section('\n', 1);
+                EXPECT_TRUE(shown[i].startsWith(label.section('\n', 0, 0) + '\n')) << "box " << i;
+                EXPECT_TRUE(cut.endsWith(QString(QChar(0x2026)) + lateSwipe)) << "box " << i << ": " << cut.toStdString();
+                EXPECT_TRUE(comment.startsWith(cut.left(cut.indexOf(QChar(0x2026))))) << "box " << i;
+            }
+            EXPECT_TRUE(boxes[i].adjusted(-1, -1, 1, 1).contains(texts[i])) << "box " << i << " cuts its text";
+            EXPECT_TRUE(image.contains(boxes[i])) << "box " << i << " leaves the image";
+        }
+        int a = 0, b = 0;
         EXPECT_TRUE(apart(boxes, &a, &b)) << "boxes " << a << " and " << b << " overlap";
     }
 }
@@ -198,6 +256,30 @@ TEST(SeasonCharts, EveryDateWholeInsideTheImageAndApart)
             EXPECT_GT(plot.height(), 60) << chart.name << ": the plot keeps room to be read";
         }
     }
+}
+
+TEST(SeasonCharts, TrendJoinsItsPointsLeftToRightWithEachDateUnderItsFirstPoint)
+{
+    // Rows as the query may give them within a date and tee block: a
+    // competition on three tees (3, 1, 2), one of two blocks on two tees each,
+    // and one on a single tee.
+    struct Row { qint64 myId; int day; };
+    const Row rows[] = {{3, 0}, {1, 0}, {2, 0}, {5, 7}, {4, 7}, {7, 7}, {6, 7}, {8, 14}};
+    TrendChartContent trend;
+    trend.title = TrendChart::titleFor("Saturday");
+    trend.subtitle = TrendChart::subtitleFor(false);
+    for (const Row &r : rows)
+        trend.points.append({r.myId, QDate(2018, 1, 6).addDays(r.day), QTime(4, 0).addSecs(120 * ((r.myId * 5) % 7)),
+                             QTime(4, 30).addSecs(60 * ((r.myId * 3) % 8))});
+    const TrendAsDrawn drawn = trendAsDrawn(trend);
+    keep(drawn.image, "trend-several-tees.png");
+
+    const QVector<double> inOrder{1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_EQ(drawn.average, inOrder);
+    EXPECT_EQ(drawn.maximum, inOrder);
+    ASSERT_EQ(drawn.dates, QStringList({"06.01.18", "13.01.18", "20.01.18"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(drawn.offsets[i], 0, 1.5) << drawn.dates[i].toStdString() << " not under its first point";
 }
 
 TEST(TeeBlockLetterGraph, TheWindowDrawsTheTeeTimesWholeAtItsSizeAndAfterAResize)

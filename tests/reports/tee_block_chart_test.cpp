@@ -154,7 +154,7 @@ TEST_F(TeeBlockChartTest, WidthFollowsLaunchersAndStaysOnRefresh)
 
 TEST_F(TeeBlockChartTest, LetterGraphIsABaselineJpegOfItsRoundAtAnyWindowSize)
 {
-    const QString path = RenderTeeBlockGraph(*equipment, round(stroke, 1), "Saturday, February 24, 2018, 1st Tee");
+    const QString path = RenderTeeBlockGraph(*equipment, round(stroke, 1), "Saturday, February 24, 2018");
     EXPECT_EQ(QFileInfo(path).fileName(), QString("Event-%1-1.jpg").arg(stroke));
     EXPECT_EQ(exported(), QStringList{QFileInfo(path).fileName()});
     const JpegFacts facts = jpegFacts(path);
@@ -184,6 +184,34 @@ TEST_F(TeeBlockChartTest, LetterGraphIsABaselineJpegOfItsRoundAtAnyWindowSize)
     const QImage large = window->ChartToJpeg(688, 320);
     EXPECT_EQ(small.size(), QSize(688, 320));
     EXPECT_TRUE(small == large);
+}
+
+TEST_F(TeeBlockChartTest, LetterGraphIsSubtitledWithTheLettersLongDateAndTee)
+{
+    struct Case { const char *tee; const char *subtitle; };
+    const Case cases[] = {
+        {"10th Tee", "Sunday, February 25, 2018, 10th Tee"},
+        {"10th Tee - North Championship", "Sunday, February 25, 2018, 10th Tee - North Championship"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tee);
+        const TeeBlockRound r = round(par, 2, c.tee);
+        const QImage file(RenderTeeBlockGraph(*equipment, r, "Sunday, February 25, 2018"));
+
+        // The file is the chart given that subtitle, which it draws whole.
+        TeeBlockChart chart(*equipment);
+        QString title;
+        const QImage expected = ChartToJpeg(TeeBlockChart::builder(chart.load(r, c.subtitle)),
+                                            TeeBlockChart::letterGraphSize, nullptr,
+                                            [&](const QChart &drawn) { title = drawnTitle(drawn); });
+        EXPECT_EQ(title.toStdString(), std::string("Sunday Par\n") + c.subtitle);
+        const QString expectedPath = exportDir.filePath("expected.jpg");
+        writeJpeg(expected, expectedPath);
+        EXPECT_TRUE(file == QImage(expectedPath)) << "the letter graph is not subtitled " << c.subtitle;
+        const QString keep = qEnvironmentVariable("TIVRA_CHART_IMAGES");
+        if (!keep.isEmpty())
+            file.save(QDir(keep).filePath(QString("letter-graph-subtitle-%1.png").arg(QString(c.tee).size())));
+    }
 }
 
 TEST_F(TeeBlockChartTest, SaveWritesTheBitmapAndTheLetterGraphOfItsOwnSource)
@@ -318,4 +346,40 @@ TEST_F(TeeBlockChartTest, TrendLeavesOutABlockNobodyFinishedAndTakesItsAxisFromT
     const QString keep = qEnvironmentVariable("TIVRA_CHART_IMAGES");
     if (!keep.isEmpty())
         image.save(QDir(keep).filePath("trend.png"));
+}
+
+TEST_F(TeeBlockChartTest, TrendOfCompetitionsOnSeveralTeesRunsLeftToRight)
+{
+    // Thursdays: a competition on three tees; a date with two competitions
+    // of two tee blocks each, the first on the 1st and 10th; a single tee.
+    ChartRows rows(*db, 7000);
+    const QDate first(2020, 1, 2);
+    const qint64 three = rows.competition(QDateTime(first, QTime(0, 0)), "Thursday Three Tees", "N");
+    for (const char *tee : {"1st Tee", "10th Tee", "4th Tee"})
+        for (const char *start : {"07:00", "07:08"})
+            rows.group(three, 1, start, "04:20", {}, 0, tee);
+    const qint64 morning = rows.competition(QDateTime(first.addDays(7), QTime(0, 0)), "Thursday Morning", "N");
+    const qint64 evening = rows.competition(QDateTime(first.addDays(7), QTime(0, 0)), "Thursday Evening", "N");
+    for (int block : {1, 2}) {
+        for (const char *tee : {"10th Tee", "1st Tee"})
+            rows.group(morning, block, block == 1 ? "07:00" : "09:00", block == 1 ? "04:10" : "04:30", {}, 0, tee);
+        rows.group(evening, block, block == 1 ? "13:00" : "15:00", "04:25");
+    }
+    const qint64 single = rows.competition(QDateTime(first.addDays(14), QTime(0, 0)), "Thursday Single", "N");
+    rows.group(single, 1, "07:00", "04:15");
+
+    TrendChart chart(*equipment);
+    const TrendChartContent &c = chart.load("Thursday", "N", QDateTime(QDate(2020, 1, 1), QTime(0, 0)),
+                                            TrendChart::titleFor("Thursday"), TrendChart::subtitleFor(false));
+    ASSERT_EQ(c.points.size(), 10);
+    const TrendAsDrawn drawn = trendAsDrawn(c);
+    const QVector<double> inOrder{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    EXPECT_EQ(drawn.average, inOrder) << "the average line doubles back";
+    EXPECT_EQ(drawn.maximum, inOrder) << "the maximum line doubles back";
+    ASSERT_EQ(drawn.dates, QStringList({"02.01.20", "09.01.20", "16.01.20"}));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(drawn.offsets[i], 0, 1.5) << drawn.dates[i].toStdString() << " not under its first point";
+    const QString keep = qEnvironmentVariable("TIVRA_CHART_IMAGES");
+    if (!keep.isEmpty())
+        drawn.image.save(QDir(keep).filePath("trend-thursdays.png"));
 }

@@ -19,13 +19,24 @@ QSizeF textSize(const QString &text, const QFont &font)
     return probe.boundingRect().size();
 }
 
-QString fitLines(const QString &text, const QFont &font, double maxWidth)
+QString fitLines(const QString &text, const QString &keptEnding, const QFont &font, double maxWidth)
 {
     const QFontMetricsF metrics(font);
     QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines)
-        if (textSize(line, font).width() > maxWidth)
-            line = metrics.elidedText(line, Qt::ElideRight, maxWidth - 1);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QString &line = lines[i];
+        if (textSize(line, font).width() <= maxWidth)
+            continue;
+        const bool kept = i == lines.size() - 1 && !keptEnding.isEmpty() && line.endsWith(keptEnding);
+        const QString ending = kept ? keptEnding : QString();
+        const QString head = line.left(line.size() - ending.size());
+        if (head.size() <= kWholeChars)
+            continue;
+        // What is cut keeps at least a round's time of room.
+        const double room = std::max(maxWidth - textSize(ending, font).width(),
+                                     textSize(QStringLiteral("00:00"), font).width());
+        line = metrics.elidedText(head, Qt::ElideRight, room - 1) + ending;
+    }
     return lines.join(QLatin1Char('\n'));
 }
 
@@ -70,24 +81,31 @@ int pixelSizeOf(const QFont &font)
     return std::max(1, int(std::lround(font.pointSizeF() * 96.0 / 72.0)));
 }
 
+// In lanes, every other box starts from the top of the region and the others
+// from its bottom, so that neighbours too long to stand over their own bars
+// share the height.
 BarLabelLayout attempt(const QVector<BarLabel> &bars, const QRectF &region, const QFont &font, bool upright,
-                       double maxLength)
+                       double maxLength, bool lanes = false)
 {
     BarLabelLayout layout;
     layout.font = font;
     layout.upright = upright;
-    for (const BarLabel &bar : bars) {
+    for (qsizetype i = 0; i < bars.size(); ++i) {
+        const BarLabel &bar = bars[i];
         if (bar.text.trimmed().isEmpty()) {
             layout.boxes << QRectF();
             layout.texts << QString();
             continue;
         }
-        const QString text = fitLines(bar.text, font, maxLength - 2 * kBoxPadding);
+        const QString text = fitLines(bar.text, bar.keptEnding, font, maxLength - 2 * kBoxPadding);
         const QSizeF s = textSize(text, font);
         const QSizeF box = upright ? QSizeF(s.height() + 2 * kBoxPadding, s.width() + 2 * kBoxPadding)
                                    : QSizeF(s.width() + 2 * kBoxPadding, s.height() + 2 * kBoxPadding);
         const double left = std::clamp(bar.x - box.width() / 2, region.left(), region.right() - box.width());
-        const QRectF wanted(QPointF(left, bar.top - 3 - box.height()), box);
+        const double top = !lanes ? bar.top - 3 - box.height()
+                           : i % 2 == 0 ? region.top()
+                                        : region.bottom() - box.height();
+        const QRectF wanted(QPointF(left, top), box);
         const auto spot = place(wanted, region, layout.boxes);
         if (!spot) {
             layout.overlapFree = false;
@@ -112,22 +130,28 @@ BarLabelLayout layoutBarLabels(const QVector<BarLabel> &bars, double pitch, cons
     font.setPixelSize(basePixels);
     // Side by side only where the round's time fits its bar's slot.
     if (textSize(QStringLiteral("00:00"), font).width() + 2 * kBoxPadding + 2 <= pitch) {
-        BarLabelLayout side = attempt(bars, region, font, false, std::max(20.0, std::min(pitch - 2, 140.0)));
-        if (side.overlapFree)
+        const double length = std::max(20.0, std::min(pitch - 2, 140.0));
+        BarLabelLayout side = attempt(bars, region, font, false, length);
+        // A label kept whole but wider than its slot is turned instead.
+        const bool inSlots = std::all_of(side.boxes.begin(), side.boxes.end(),
+                                         [length](const QRectF &box) { return box.width() <= length + 0.5; });
+        if (side.overlapFree && inSlots)
             return side;
     }
-    // Upright boxes run up the plot; where they crowd, their comments are
-    // cut shorter before the face gets smaller. The round's time itself
-    // (five characters) always fits.
+    // Upright boxes run up the plot; where they crowd, their long comments
+    // are cut shorter, then the boxes stand in lanes, before the face gets
+    // smaller. The round's time itself (five characters) always fits.
     BarLabelLayout last;
     for (int pixels = basePixels; pixels >= std::min(minPixels, basePixels); --pixels) {
         font.setPixelSize(pixels);
         const double time = textSize(QStringLiteral("00:00"), font).width() + 2 * kBoxPadding + 1;
-        for (double share : {0.5, 0.35, 0.25}) {
-            last = attempt(bars, region, font, true, std::max(time, std::min(region.height() * share, 100.0)));
-            if (last.overlapFree)
-                return last;
-        }
+        for (bool lanes : {false, true})
+            for (double share : {0.5, 0.35, 0.25}) {
+                last = attempt(bars, region, font, true, std::max(time, std::min(region.height() * share, 100.0)),
+                               lanes);
+                if (last.overlapFree)
+                    return last;
+            }
     }
     return last;
 }

@@ -4,7 +4,9 @@
 // covers no other box; side by side while the bars are wide enough, else
 // turned upright, else smaller. Every box stays inside the region given (the
 // plot area, across the whole chart's width); a line too long for its box is
-// cut with an ellipsis inside it. A bar without a label has no box.
+// cut with an ellipsis inside it, but never within its first
+// kWholeChars characters nor in the label's kept ending: there the box grows
+// instead. A bar without a label has no box.
 #include <QFont>
 #include <QRectF>
 #include <QStringList>
@@ -17,6 +19,8 @@ struct BarLabel
     double x = 0;   // the bar's centre
     double top = 0; // the bar's top edge (the region's bottom for no bar)
     QString text;   // lines separated by "\n"; empty: no box
+    // The end of the last line, shown whole after whatever is cut before it.
+    QString keptEnding;
 };
 
 struct BarLabelLayout
@@ -29,6 +33,8 @@ struct BarLabelLayout
 };
 
 constexpr double kBoxPadding = 2; // between a box's edge and its text
+// A line (or the part of it before the kept ending) this short is never cut.
+constexpr int kWholeChars = 10;
 
 BarLabelLayout layoutBarLabels(const QVector<BarLabel> &bars, double pitch, const QRectF &region, const QFont &base,
                                int minPixels = 7);

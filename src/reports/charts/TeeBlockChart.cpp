@@ -54,6 +54,15 @@ QString htmlTitle(const QString &title, const QString &subtitle, int titlePixels
 
 const QString kBoxTag = QStringLiteral("bar-label");
 
+// A late swipe is the point of a label: its mark reads whole in any box.
+QString lateSwipeMarkOf(const QString &label)
+{
+    for (const QString &mark : {S("-Late Swipe"), S("\nLate Swipe")})
+        if (label.endsWith(mark))
+            return mark.mid(mark.startsWith(QLatin1Char('\n')) ? 1 : 0);
+    return {};
+}
+
 // The label boxes sit over the bars (Qt Charts has no text per bar), laid
 // out anew whenever the plot area settles.
 void placeBoxes(QChart *chart, QBarSeries *bars, const QVector<QGraphicsRectItem *> &boxes,
@@ -65,7 +74,8 @@ void placeBoxes(QChart *chart, QBarSeries *bars, const QVector<QGraphicsRectItem
         const TeeBlockBar &b = content.bars[i];
         const QPointF top = chart->mapToPosition(QPointF(i, minutesOf(b.adjustedRound)), bars);
         // A bar below the range (or none at all) has its label at the bottom.
-        labels.append({top.x(), b.adjustedRound.isValid() ? std::min(top.y(), plot.bottom()) : plot.bottom(), b.label});
+        labels.append({top.x(), b.adjustedRound.isValid() ? std::min(top.y(), plot.bottom()) : plot.bottom(), b.label,
+                        lateSwipeMarkOf(b.label)});
     }
     const QRectF region(0, plot.top() + 1, chart->size().width(), plot.height() - 2);
     const BarLabelLayout layout = layoutBarLabels(labels, pitch, region, QFont(S("Verdana"), 7));
@@ -99,6 +109,11 @@ const QSize TeeBlockChart::letterGraphSize(688, 320);
 QString TeeBlockRound::subtitle() const
 {
     return fieldDay + S(", ") + data::formatDisplayValue(fieldDate) + S(", ") + groupTee;
+}
+
+QString TeeBlockRound::letterSubtitle(const QString &longDate) const
+{
+    return longDate + S(", ") + groupTee;
 }
 
 QString TeeBlockChart::titleOf(const QString &description)
@@ -303,10 +318,10 @@ ChartBuilder TeeBlockChart::builder(const TeeBlockChartContent &content)
     return [content](QChart &chart) { build(chart, content); };
 }
 
-QString RenderTeeBlockGraph(data::Transaction &equipment, const TeeBlockRound &round, const QString &subtitle)
+QString RenderTeeBlockGraph(data::Transaction &equipment, const TeeBlockRound &round, const QString &longDate)
 {
     TeeBlockChart chart(equipment);
-    const TeeBlockChartContent &content = chart.load(round, subtitle);
+    const TeeBlockChartContent &content = chart.load(round, round.letterSubtitle(longDate));
     const QString path = folderFile(settings::ExportFolder, TeeBlockChart::letterGraphName(round.batchId, round.teeBlock));
     writeJpeg(ChartToJpeg(TeeBlockChart::builder(content), TeeBlockChart::letterGraphSize), path);
     return path;

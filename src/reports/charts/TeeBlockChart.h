@@ -35,6 +35,8 @@ struct TeeBlockRound
 
     // FIELDDAY, ", ", FIELDDATE, ", ", GROUPTEE.
     QString subtitle() const;
+    // A letter's graph: its long date text, ", ", GROUPTEE.
+    QString letterSubtitle(const QString &longDate) const;
 };
 
 struct TeeBlockBar
@@ -106,7 +108,8 @@ private:
 };
 
 // The letter graph of a round (688 x 320) in the export folder, under its
-// letter graph name; the chart is never shown. Returns the file written.
-QString RenderTeeBlockGraph(data::Transaction &equipment, const TeeBlockRound &round, const QString &subtitle);
+// letter graph name, subtitled with the letter's long date and the round's
+// tee; the chart is never shown. Returns the file written.
+QString RenderTeeBlockGraph(data::Transaction &equipment, const TeeBlockRound &round, const QString &longDate);
 
 } // namespace tivra::reports

@@ -134,9 +134,15 @@ void TrendChart::build(QChart &chart, const TrendChartContent &content)
     averageTrend->setPointsVisible(false);
     maximumTrend->setPointsVisible(false);
 
+    // Each line runs left to right: the query orders by date and tee block
+    // only, so the tees of one block come in any order.
+    QVector<TrendPoint> points = content.points;
+    std::stable_sort(points.begin(), points.end(),
+                     [](const TrendPoint &a, const TrendPoint &b) { return a.myId < b.myId; });
+
     // The vertical axis counts minutes of the day.
     const auto minutes = [](const QTime &t) { return t.msecsSinceStartOfDay() / 60000.0; };
-    for (const TrendPoint &p : content.points) {
+    for (const TrendPoint &p : points) {
         average->append(p.myId, minutes(p.average));
         maximum->append(p.myId, minutes(p.maximum));
     }
@@ -154,8 +160,9 @@ void TrendChart::build(QChart &chart, const TrendChartContent &content)
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     QStringList dates;
     QVector<double> places;
-    for (const TrendPoint &p : content.points) {
-        // One label per date: a date's further tee blocks share it.
+    for (const TrendPoint &p : points) {
+        // One label per date, under its first point: the date's further tee
+        // blocks and tees share it.
         const QString label = p.teeDate.toString(S("dd.MM.yy"));
         if (!dates.contains(label)) {
             dates << label;
@@ -163,15 +170,11 @@ void TrendChart::build(QChart &chart, const TrendChartContent &content)
             x->append(label, p.myId);
         }
     }
-    if (content.points.isEmpty())
+    if (points.isEmpty()) {
         x->setRange(0, 1);
-    else
-    {
-        const auto [first, last] = std::minmax_element(
-            content.points.begin(), content.points.end(),
-            [](const TrendPoint &a, const TrendPoint &b) { return a.myId < b.myId; });
-        x->setStartValue(first->myId - 0.5);
-        x->setRange(first->myId - 0.5, last->myId + 0.5);
+    } else {
+        x->setStartValue(points.front().myId - 0.5);
+        x->setRange(points.front().myId - 0.5, points.back().myId + 0.5);
     }
     chartstyle::applyAxisLook(*x);
     x->setLabelsVisible(false);
