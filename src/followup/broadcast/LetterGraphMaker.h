@@ -12,7 +12,7 @@ struct LetterGraphRequest {
     QString graphic;       // file name, "Event-<batch>-<tee block>.jpg"
     QVariant stroke;
     QString groupTee;
-    QString fieldDate;     // long date, the graph's subtitle
+    QString fieldDate;     // long date, the start of the graph's subtitle
     qint64 batchId = 0;
     QString filePath;      // where the file is expected
 };
