@@ -830,8 +830,9 @@ TEST_F(Broadcast, ALetterDamagedOrLargeKeepsTheSignatureOutOfIt)
         "<html><body><p>RUN-%1 Dear #FirstName#,<table><tr><td><font color=\"#ffffff\"><s>see you on the tee"
         "<!-- left open")
                                 .arg(QString::fromLatin1(run));
-    for (const QString& letterHtml : {damaged, large}) {
-        SCOPED_TRACE(letterHtml.size());
+    const std::pair<const char*, QString> letters[] = {{"a damaged letter", damaged}, {"a letter of 12 MB", large}};
+    for (const auto& [what, letterHtml] : letters) {
+        SCOPED_TRACE(what);
         SetUp();
         db.exec(QStringLiteral("UPDATE CUSTID SET GAPLETTER=:G WHERE ID=1"),
                 {{QStringLiteral("G"), followup::LetterTemplates::encode(letterHtml)}});
