@@ -258,6 +258,25 @@ protected:
         letter(8, 300, "G1", 1);
     }
 
+    // In the letter editor: the gap letter typed, a picture pasted from the
+    // clipboard after it, then "Save && Close".
+    void pasteIntoGapLetter(const QImage& picture)
+    {
+        data::Connection c;
+        db.configure(c);
+        c.connect();
+        auto* editor = new followup::TfrmLetterEdit(c, false);
+        editor->RichViewEditGap->setPlainText(QStringLiteral("RUN-%1 Dear #FirstName#, #Graphic# ").arg(QString::fromLatin1(run)));
+        editor->RichViewEditGap->moveCursor(QTextCursor::End);
+        auto* pasted = new QMimeData;
+        pasted->setImageData(picture);
+        QGuiApplication::clipboard()->setMimeData(pasted);
+        editor->RichViewEditGap->paste();
+        editor->BtnSave->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        c.disconnect();
+    }
+
     QString processed(int letterId) const
     {
         return db.scalar(QStringLiteral("SELECT PROCESSED FROM POPMEMBERLETTERS WHERE ID=:ID"),
@@ -876,21 +895,7 @@ TEST_F(Broadcast, APicturePastedIntoTheLetterGoesInlineWithItsBytes)
 {
     QImage picture(40, 24, QImage::Format_RGB32);
     picture.fill(QColor(200, 30, 40));
-    {
-        data::Connection c;
-        db.configure(c);
-        c.connect();
-        auto* editor = new followup::TfrmLetterEdit(c, false);
-        editor->RichViewEditGap->setPlainText(QStringLiteral("RUN-%1 Dear #FirstName#, #Graphic# ").arg(QString::fromLatin1(run)));
-        editor->RichViewEditGap->moveCursor(QTextCursor::End);
-        auto* pasted = new QMimeData;
-        pasted->setImageData(picture);
-        QGuiApplication::clipboard()->setMimeData(pasted);
-        editor->RichViewEditGap->paste();
-        editor->BtnSave->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        c.disconnect();
-    }
+    pasteIntoGapLetter(picture);
     const QString storedHtml = QString::fromUtf8(db.scalar(QStringLiteral("SELECT GAPLETTER FROM CUSTID WHERE ID=1")).toByteArray());
     const QRegularExpressionMatch dataUrl = QRegularExpression(QStringLiteral("src=\"(data:[^\"]*)\"")).match(storedHtml);
     ASSERT_TRUE(dataUrl.hasMatch()) << "the letter keeps its picture";
@@ -951,6 +956,48 @@ TEST_F(Broadcast, APicturePastedIntoTheLetterGoesInlineWithItsBytes)
         EXPECT_TRUE(html->body.contains("src=\"cid:GRP1.png\"")) << html->body.constData();
         EXPECT_FALSE(html->body.contains("data:")) << "mail readers do not show data: pictures";
         EXPECT_TRUE(html->body.contains("Dear Jo") || html->body.contains("Dear Sam"));
+    }
+}
+
+// A camera's photo (2400 x 1600, a JPEG of 3 MB) pasted into the letter
+// goes with each mail as a JPEG of the letter's width: a mail of a few
+// hundred kilobytes that any mail server takes, not one of 12 MB.
+TEST_F(Broadcast, APastedPhotoGoesAsAJpegOfTheLettersWidth)
+{
+    QImage noise(2400, 1600, QImage::Format_RGB32);
+    QRandomGenerator random(11);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
+    QByteArray photo;
+    QBuffer photoBuffer(&photo);
+    photoBuffer.open(QIODevice::WriteOnly);
+    noise.save(&photoBuffer, "JPEG", 90);
+    ASSERT_GE(photo.size(), 3'000'000);
+    pasteIntoGapLetter(QImage::fromData(photo));
+
+    competition(100, "2026-12-05", 8);
+    member(1, "G1", QStringLiteral("JO"), address("jo"));
+    letter(1, 100, "G1", 0);
+    presenter.answer(ui::mrOk);
+    broadcast();
+    const QList<QByteArray> jo = messagesWith(address("jo").toLatin1());
+    ASSERT_EQ(jo.size(), 1);
+    EXPECT_LT(jo[0].size(), 1'000'000);
+    const MimeEntity mail = test::parseMime(jo[0]);
+    ASSERT_EQ(mail.children.size(), 3) << "text, graph, photo";
+    const MimeEntity& inlined = mail.children[2];
+    EXPECT_EQ(inlined.mediaType, "image/jpeg");
+    EXPECT_EQ(inlined.header("content-id"), "<GRP1.jpg>");
+    EXPECT_EQ(QImage::fromData(inlined.body).width(), 545);
+    const MimeEntity* html = findPart(mail, "text/html");
+    ASSERT_TRUE(html);
+    EXPECT_TRUE(html->body.contains("<img src=\"cid:GRP1.jpg\"")) << html->body.constData();
+    EXPECT_EQ(html->body.count("<html"), 1);
+    if (const QString shots = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !shots.isEmpty()) {
+        QFile out(QDir(shots).filePath(QStringLiteral("broadcast-photo-mail.html")));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(html->body);
     }
 }
 
