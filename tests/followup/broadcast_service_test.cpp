@@ -87,6 +87,21 @@ const MimeEntity* findPart(const MimeEntity& e, const QByteArray& type)
     return nullptr;
 }
 
+// Random pixels, encoded: a picture that compresses no better than a photo.
+QByteArray noisePicture(int width, int height, const char* format, int quality = -1)
+{
+    QImage noise(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(width);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            noise.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, format, quality);
+    return bytes;
+}
+
 int freePort()
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
@@ -831,15 +846,7 @@ TEST_F(Broadcast, AnUnusableTemplateEndsTheRunBeforeAnythingIsSent)
 // mail: one document, the signature inside it.
 TEST_F(Broadcast, ALetterDamagedOrLargeKeepsTheSignatureOutOfIt)
 {
-    QImage noise(2100, 1400, QImage::Format_RGB32);
-    QRandomGenerator random(5);
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x)
-            noise.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
-    QByteArray photo;
-    QBuffer photoBuffer(&photo);
-    photoBuffer.open(QIODevice::WriteOnly);
-    noise.save(&photoBuffer, "PNG");
+    const QByteArray photo = noisePicture(2100, 1400, "PNG");
     const QString large =
         QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\"><html><head><style>p { margin: 0 }</style>"
                        "</head><body style=\" font-family:'Tahoma'; font-size:10pt;\"><p>RUN-%1 Dear #FirstName#, "
@@ -964,15 +971,7 @@ TEST_F(Broadcast, APicturePastedIntoTheLetterGoesInlineWithItsBytes)
 // hundred kilobytes that any mail server takes, not one of 12 MB.
 TEST_F(Broadcast, APastedPhotoGoesAsAJpegOfTheLettersWidth)
 {
-    QImage noise(2400, 1600, QImage::Format_RGB32);
-    QRandomGenerator random(11);
-    for (int y = 0; y < noise.height(); ++y)
-        for (int x = 0; x < noise.width(); ++x)
-            noise.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
-    QByteArray photo;
-    QBuffer photoBuffer(&photo);
-    photoBuffer.open(QIODevice::WriteOnly);
-    noise.save(&photoBuffer, "JPEG", 90);
+    const QByteArray photo = noisePicture(2400, 1600, "JPEG", 90);
     ASSERT_GE(photo.size(), 3'000'000);
     pasteIntoGapLetter(QImage::fromData(photo));
 

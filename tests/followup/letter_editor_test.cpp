@@ -75,6 +75,19 @@ protected:
         return guard;
     }
 
+    // Opens the window, types "Dear #FirstName#, " into the gap letter and
+    // pastes what the clipboard then holds after it.
+    TfrmLetterEdit* pastedAfterTyping(QMimeData* clipboard)
+    {
+        auto* w = new TfrmLetterEdit(connection, false);
+        w->show();
+        w->RichViewEditGap->setPlainText(QStringLiteral("Dear #FirstName#, "));
+        w->RichViewEditGap->moveCursor(QTextCursor::End);
+        QGuiApplication::clipboard()->setMimeData(clipboard);
+        w->RichViewEditGap->paste();
+        return w;
+    }
+
     static ClubDatabase* shared;
     ClubDatabase& db = *shared;
     data::Connection connection;
@@ -259,6 +272,14 @@ TEST_F(LetterEditor, APastedPictureIsKeptWithTheLetterOrRefusedWithAWord)
     const QString notAPicture =
         QStringLiteral("data:image/png;base64,") + QString::fromLatin1(QByteArray("this is no picture").toBase64());
 
+    // Pasted HTML whose one picture has that source.
+    const auto htmlNaming = [](const QString& source) {
+        return [source] {
+            auto* m = new QMimeData;
+            m->setHtml(QStringLiteral("<p><b>Dear #FirstName#</b><img src=\"%1\"></p>").arg(source));
+            return m;
+        };
+    };
     struct Case {
         const char* what;
         std::function<QMimeData*()> pasted;
@@ -296,39 +317,17 @@ TEST_F(LetterEditor, APastedPictureIsKeptWithTheLetterOrRefusedWithAWord)
              return m;
          },
          true, {}, {}},
-        {"HTML naming a picture on the web",
-         [&] {
-             auto* m = new QMimeData;
-             m->setHtml(QStringLiteral("<p><b>Dear #FirstName#</b><img src=\"%1\"></p>").arg(web));
-             return m;
-         },
-         false, {}, web},
-        {"HTML with a data: picture whose bytes are no picture",
-         [&] {
-             auto* m = new QMimeData;
-             m->setHtml(QStringLiteral("<p><b>Dear #FirstName#</b><img src=\"%1\"></p>").arg(notAPicture));
-             return m;
-         },
-         false, {}, notAPicture},
-        {"HTML naming a picture file that is not there",
-         [&] {
-             auto* m = new QMimeData;
-             m->setHtml(QStringLiteral("<p><b>Dear #FirstName#</b><img src=\"%1\"></p>").arg(missing));
-             return m;
-         },
-         false, {}, missing},
+        {"HTML naming a picture on the web", htmlNaming(web), false, {}, web},
+        {"HTML with a data: picture whose bytes are no picture", htmlNaming(notAPicture), false, {}, notAPicture},
+        {"HTML naming a picture file that is not there", htmlNaming(missing), false, {}, missing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
         presenter.shown.clear();
-        auto* w = new TfrmLetterEdit(connection, false);
-        QPointer<TfrmLetterEdit> guard(w);
-        w->RichViewEditGap->setPlainText(QStringLiteral("Dear #FirstName#, "));
-        w->RichViewEditGap->moveCursor(QTextCursor::End);
-        QGuiApplication::clipboard()->setMimeData(c.pasted());
         presenter.answer(ui::mrOk);
-        w->RichViewEditGap->paste();
+        TfrmLetterEdit* w = pastedAfterTyping(c.pasted());
+        QPointer<TfrmLetterEdit> guard(w);
         w->BtnSave->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(guard.isNull());
@@ -403,6 +402,14 @@ QString writtenFile(const QTemporaryDir& dir, const QString& name, const QByteAr
     return path;
 }
 
+// The clipboard after "Copy" on a file in the file manager.
+QMimeData* copiedFile(const QString& path)
+{
+    auto* m = new QMimeData;
+    m->setUrls({QUrl::fromLocalFile(path)});
+    return m;
+}
+
 // A camera's photo and a 20 MB picture, pasted each way a picture comes in:
 // each keeps its own format, fitted to the letter's 545 pixels, and the
 // letter stays far below what a mail may carry.
@@ -424,11 +431,7 @@ TEST_F(LetterEditor, APastedPhotoKeepsItsFormatAndFitsTheLetter)
     };
     const std::vector<Case> cases = {
         {"the photo file pasted",
-         [&] {
-             auto* m = new QMimeData;
-             m->setUrls({QUrl::fromLocalFile(photoPath)});
-             return m;
-         },
+         [&] { return copiedFile(photoPath); },
          QStringLiteral("image/jpeg"), {2400, 1600}},
         {"the photo's JPEG bytes on the clipboard",
          [&] {
@@ -453,24 +456,15 @@ TEST_F(LetterEditor, APastedPhotoKeepsItsFormatAndFitsTheLetter)
          },
          QStringLiteral("image/jpeg"), {2400, 1600}},
         {"a 20 MB picture file pasted",
-         [&] {
-             auto* m = new QMimeData;
-             m->setUrls({QUrl::fromLocalFile(posterPath)});
-             return m;
-         },
+         [&] { return copiedFile(posterPath); },
          QStringLiteral("image/png"), {2900, 2300}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
         presenter.shown.clear();
-        auto* w = new TfrmLetterEdit(connection, false);
+        TfrmLetterEdit* w = pastedAfterTyping(c.pasted());
         QPointer<TfrmLetterEdit> guard(w);
-        w->show();
-        w->RichViewEditGap->setPlainText(QStringLiteral("Dear #FirstName#, "));
-        w->RichViewEditGap->moveCursor(QTextCursor::End);
-        QGuiApplication::clipboard()->setMimeData(c.pasted());
-        w->RichViewEditGap->paste();
         if (const QString shots = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !shots.isEmpty() && &c == &cases[0]) {
             QCoreApplication::processEvents();
             w->grab().save(QDir(shots).filePath(QStringLiteral("letter-editor-photo.png")));
@@ -499,14 +493,8 @@ TEST_F(LetterEditor, ALetterOverFiveMegabytesIsNotSaved)
     QTemporaryDir dir;
     // As wide as a letter takes, so kept as it is: over 5 MB on its own.
     const QString tall = writtenFile(dir, QStringLiteral("scorecards.png"), encodedAs(noisePicture(545, 3300), "PNG"));
-    auto* w = new TfrmLetterEdit(connection, false);
+    TfrmLetterEdit* w = pastedAfterTyping(copiedFile(tall));
     QPointer<TfrmLetterEdit> guard(w);
-    w->RichViewEditGap->setPlainText(QStringLiteral("Dear #FirstName#, "));
-    w->RichViewEditGap->moveCursor(QTextCursor::End);
-    auto* m = new QMimeData;
-    m->setUrls({QUrl::fromLocalFile(tall)});
-    QGuiApplication::clipboard()->setMimeData(m);
-    w->RichViewEditGap->paste();
     const qint64 bytes = w->texts().gapLetter.toUtf8().size();
     ASSERT_GT(bytes, 5 * 1024 * 1024);
 
