@@ -32,7 +32,7 @@ std::optional<LetterPicture> pictureOfFile(const QString& path);
 LetterPicture pictureOfImage(const QImage& image);
 
 // The widest picture a letter takes: the editor's design width (583) less
-// its two margins of 19, so a picture never makes the letter scroll sideways.
+// its two margins of 19.
 constexpr int LetterPictureMaxWidth = 545;
 // A picture as a paste puts it into a letter: in its own format, scaled
 // down to LetterPictureMaxWidth when wider (a photo of a few megabytes
