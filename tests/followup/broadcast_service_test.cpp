@@ -13,6 +13,7 @@
 #include "support/MimeParse.h"
 #include "support/ScriptedPresenter.h"
 
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
@@ -22,6 +23,7 @@
 #include <QFile>
 #include <QImage>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
@@ -83,6 +85,21 @@ const MimeEntity* findPart(const MimeEntity& e, const QByteArray& type)
         if (const MimeEntity* f = findPart(c, type))
             return f;
     return nullptr;
+}
+
+// Random pixels, encoded: a picture that compresses no better than a photo.
+QByteArray noisePicture(int width, int height, const char* format, int quality = -1)
+{
+    QImage noise(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(width);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            noise.setPixel(x, y, 0xff000000u | (random.generate() & 0xffffffu));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    noise.save(&buffer, format, quality);
+    return bytes;
 }
 
 int freePort()
@@ -254,6 +271,25 @@ protected:
         letter(6, 200, "G5", 0, QVariant());
         letter(7, 300, "G6", 0);
         letter(8, 300, "G1", 1);
+    }
+
+    // In the letter editor: the gap letter typed, a picture pasted from the
+    // clipboard after it, then "Save && Close".
+    void pasteIntoGapLetter(const QImage& picture)
+    {
+        data::Connection c;
+        db.configure(c);
+        c.connect();
+        auto* editor = new followup::TfrmLetterEdit(c, false);
+        editor->RichViewEditGap->setPlainText(QStringLiteral("RUN-%1 Dear #FirstName#, #Graphic# ").arg(QString::fromLatin1(run)));
+        editor->RichViewEditGap->moveCursor(QTextCursor::End);
+        auto* pasted = new QMimeData;
+        pasted->setImageData(picture);
+        QGuiApplication::clipboard()->setMimeData(pasted);
+        editor->RichViewEditGap->paste();
+        editor->BtnSave->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        c.disconnect();
     }
 
     QString processed(int letterId) const
@@ -704,11 +740,22 @@ TEST_F(Broadcast, AnUnusableTemplateEndsTheRunBeforeAnythingIsSent)
     const QString good = QStringLiteral("<html><body><p>RUN-%1 Dear #FirstName#</p></body></html>");
     const QByteArray none;  // NULL
     const QByteArray emptyBytes("", 0);
+    QByteArray dot;
+    QBuffer dotBuffer(&dot);
+    dotBuffer.open(QIODevice::WriteOnly);
+    QImage dotImage(8, 8, QImage::Format_RGB32);
+    dotImage.fill(Qt::darkGreen);
+    dotImage.save(&dotBuffer, "PNG");
+    const QByteArray onlyAPicture =
+        "<html><body><p><img src=\"data:image/png;base64," + dot.toBase64() + "\" /></p></body></html>";
     struct Case {
         const char* what;
         std::optional<QByteArray> gap, lateSwipe;  // unset: a good template
         bool gapWaits, lateSwipeWaits;
         QStringList named;  // the templates the box names; empty: no box, the run goes on
+        // Late-swipe letters made by another workstation while the gap
+        // letters are mailed: the box comes before the late-swipe phase.
+        bool lateSwipeMadeMeanwhile = false;
     };
     const QString gapLine = QStringLiteral("The gap letter template cannot be used: ");
     const QString lsLine = QStringLiteral("The late swipe letter template cannot be used: ");
@@ -726,6 +773,9 @@ TEST_F(Broadcast, AnUnusableTemplateEndsTheRunBeforeAnythingIsSent)
          {gapLine + QStringLiteral("it is plain text without any HTML."), lsLine + QStringLiteral("it is empty.")}},
         {"rich-text gap letter, only late-swipe letters wait", rtf, {}, false, true, {}},
         {"empty late-swipe letter, only gap letters wait", {}, none, true, false, {}},
+        {"a gap letter that is only a picture", onlyAPicture, {}, true, false, {}},
+        {"rich-text late-swipe letter, its letters made during the gap phase", {}, rtf, true, false,
+         {lsLine + QStringLiteral("it is rich text kept by an older installation, not HTML.")}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -733,6 +783,7 @@ TEST_F(Broadcast, AnUnusableTemplateEndsTheRunBeforeAnythingIsSent)
         presenter.shown.clear();
         saves = 0;
         busy.clear();
+        progress.clear();
         const QByteArray goodBytes = followup::LetterTemplates::encode(good.arg(QString::fromLatin1(run)));
         db.exec(QStringLiteral("UPDATE CUSTID SET GAPLETTER=:G, LSLETTER=:L WHERE ID=1"),
                 {{QStringLiteral("G"), c.gap ? *c.gap : goodBytes}, {QStringLiteral("L"), c.lateSwipe ? *c.lateSwipe : goodBytes}});
@@ -751,20 +802,34 @@ TEST_F(Broadcast, AnUnusableTemplateEndsTheRunBeforeAnythingIsSent)
             letter(2, 100, "G2", 1);
         presenter.answer(ui::mrOk);
         presenter.answer(ui::mrOk);
-        broadcast();
+        broadcast([&](int calls) {
+            if (c.lateSwipeMadeMeanwhile && calls == 1)
+                letter(2, 100, "G2", 1);
+        });
+        const auto mailed = [&] {
+            return messagesWith(address("jo").toLatin1()).size() + messagesWith(address("sam").toLatin1()).size();
+        };
 
         if (c.named.isEmpty()) {
             ASSERT_FALSE(presenter.shown.empty());
             EXPECT_EQ(presenter.shown[0].caption, QStringLiteral("Emails ready to Send"));
-            EXPECT_EQ(messagesWith("RUN-" + run).size(), 1) << "the waiting kind is mailed";
+            EXPECT_EQ(mailed(), 1) << "the waiting kind is mailed";
             continue;
         }
-        ASSERT_EQ(presenter.shown.size(), 1u) << presenter.shown.back().text().toStdString();
-        const ui::MessageRequest& box = presenter.shown[0];
+        // With letters made meanwhile, the gap phase runs first.
+        const size_t at = c.lateSwipeMadeMeanwhile ? 1 : 0;
+        ASSERT_EQ(presenter.shown.size(), at + 1) << presenter.shown.back().text().toStdString();
+        const ui::MessageRequest& box = presenter.shown[at];
         EXPECT_EQ(box.caption, QStringLiteral("Broadcast Letters"));
         EXPECT_EQ(box.type, ui::mtError);
         EXPECT_EQ(box.lines.mid(0, c.named.size()), c.named) << box.text().toStdString();
         EXPECT_TRUE(box.text().contains(QStringLiteral("\"Edit Broadcast Letters\""))) << box.text().toStdString();
+        if (c.lateSwipeMadeMeanwhile) {
+            EXPECT_EQ(messagesWith(address("jo").toLatin1()).size(), 1) << "the gap letter";
+            EXPECT_TRUE(messagesWith(address("sam").toLatin1()).isEmpty());
+            EXPECT_EQ(processed(2), QStringLiteral("N"));
+            continue;
+        }
         EXPECT_TRUE(messagesWith(address("jo").toLatin1()).isEmpty());
         EXPECT_TRUE(messagesWith(address("sam").toLatin1()).isEmpty());
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT COUNT(*) FROM POPMEMBERLETTERS WHERE PROCESSED<>'N'")).toInt(), 0);
@@ -777,77 +842,108 @@ TEST_F(Broadcast, AnUnusableTemplateEndsTheRunBeforeAnythingIsSent)
 // A template whose HTML is damaged (elements and a comment left open) still
 // merges, and its open elements end before the signature: the signature is
 // shown, in its own font, outside the letter's table, colour and strike.
-TEST_F(Broadcast, ALetterWithUnclosedTagsKeepsTheSignatureOutOfIt)
+// A letter of any size, a photo of 9 MB in it, gives only its body to the
+// mail: one document, the signature inside it.
+TEST_F(Broadcast, ALetterDamagedOrLargeKeepsTheSignatureOutOfIt)
 {
+    const QByteArray photo = noisePicture(2100, 1400, "PNG");
+    const QString large =
+        QStringLiteral("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.0//EN\"><html><head><style>p { margin: 0 }</style>"
+                       "</head><body style=\" font-family:'Tahoma'; font-size:10pt;\"><p>RUN-%1 Dear #FirstName#, "
+                       "our new green: <img src=\"data:image/png;base64,%2\" /></p></body></html>")
+            .arg(QString::fromLatin1(run), QString::fromLatin1(photo.toBase64()));
     const QString damaged = QStringLiteral(
         "<html><body><p>RUN-%1 Dear #FirstName#,<table><tr><td><font color=\"#ffffff\"><s>see you on the tee"
         "<!-- left open")
                                 .arg(QString::fromLatin1(run));
-    db.exec(QStringLiteral("UPDATE CUSTID SET GAPLETTER=:G WHERE ID=1"),
-            {{QStringLiteral("G"), followup::LetterTemplates::encode(damaged)}});
-    competition(100, "2026-12-05", 8);
-    member(1, "G1", QStringLiteral("JO"), address("jo"));
-    letter(1, 100, "G1", 0);
-    presenter.answer(ui::mrOk);
-    broadcast();
-    EXPECT_EQ(processed(1), QStringLiteral("Y"));
-    const QList<QByteArray> jo = messagesWith(address("jo").toLatin1());
-    ASSERT_EQ(jo.size(), 1);
-    const MimeEntity mail = test::parseMime(jo[0]);
-    const MimeEntity* html = findPart(mail, "text/html");
-    const MimeEntity* text = findPart(mail, "text/plain");
-    ASSERT_TRUE(html && text);
-    EXPECT_TRUE(text->body.contains("Dear Jo")) << text->body.constData();
-    EXPECT_TRUE(text->body.contains("Pat Captain")) << text->body.constData();
-    EXPECT_TRUE(text->body.contains("Club House")) << text->body.constData();
+    const std::pair<const char*, QString> letters[] = {{"a damaged letter", damaged}, {"a letter of 12 MB", large}};
+    for (const auto& [what, letterHtml] : letters) {
+        SCOPED_TRACE(what);
+        SetUp();
+        db.exec(QStringLiteral("UPDATE CUSTID SET GAPLETTER=:G WHERE ID=1"),
+                {{QStringLiteral("G"), followup::LetterTemplates::encode(letterHtml)}});
+        competition(100, "2026-12-05", 8);
+        member(1, "G1", QStringLiteral("JO"), address("jo"));
+        letter(1, 100, "G1", 0);
+        presenter.answer(ui::mrOk);
+        broadcast();
+        EXPECT_EQ(processed(1), QStringLiteral("Y"));
+        const QList<QByteArray> jo = messagesWith(address("jo").toLatin1());
+        ASSERT_EQ(jo.size(), 1);
+        const MimeEntity mail = test::parseMime(jo[0]);
+        const MimeEntity* html = findPart(mail, "text/html");
+        const MimeEntity* text = findPart(mail, "text/plain");
+        ASSERT_TRUE(html && text);
+        EXPECT_TRUE(text->body.contains("Dear Jo")) << text->body.constData();
+        EXPECT_TRUE(text->body.contains("Pat Captain")) << text->body.constData();
+        EXPECT_TRUE(text->body.contains("Club House")) << text->body.constData();
+        for (const char* once : {"<html", "<body", "</body>", "</html>"})
+            EXPECT_EQ(html->body.count(once), 1) << once << "\n" << html->body.left(2000).constData();
+        EXPECT_LT(html->body.indexOf("Club House"), html->body.indexOf("</html>"));
 
-    QTextDocument shown;
-    shown.setHtml(QString::fromLatin1(html->body));
-    for (const char* signature : {"Pat Captain", "Club House"}) {
-        const QTextCursor at = shown.find(QString::fromLatin1(signature));
-        ASSERT_FALSE(at.isNull()) << signature << " is shown";
-        EXPECT_EQ(at.currentTable(), nullptr) << signature;
-        const QTextCharFormat f = at.charFormat();
-        EXPECT_FALSE(f.fontStrikeOut()) << signature;
-        EXPECT_NE(f.foreground().color(), QColor(Qt::white)) << signature;
+        QTextDocument shown;
+        shown.setHtml(QString::fromLatin1(html->body));
+        for (const char* signature : {"Pat Captain", "Club House"}) {
+            const QTextCursor at = shown.find(QString::fromLatin1(signature));
+            ASSERT_FALSE(at.isNull()) << signature << " is shown";
+            EXPECT_EQ(at.currentTable(), nullptr) << signature;
+            const QTextCharFormat f = at.charFormat();
+            EXPECT_FALSE(f.fontStrikeOut()) << signature;
+            EXPECT_NE(f.foreground().color(), QColor(Qt::white)) << signature;
+        }
     }
 }
 
 // A picture pasted into a letter in the editor is saved with it and goes
 // with every mail of that letter as an inline part, its bytes as pasted,
-// after the letter graph.
+// after the letter graph. A late-swipe letter carries its own pictures, and
+// a picture its letter names on the web or by content id stays named.
 TEST_F(Broadcast, APicturePastedIntoTheLetterGoesInlineWithItsBytes)
 {
     QImage picture(40, 24, QImage::Format_RGB32);
     picture.fill(QColor(200, 30, 40));
-    {
-        data::Connection c;
-        db.configure(c);
-        c.connect();
-        auto* editor = new followup::TfrmLetterEdit(c, false);
-        editor->RichViewEditGap->setPlainText(QStringLiteral("RUN-%1 Dear #FirstName#, #Graphic# ").arg(QString::fromLatin1(run)));
-        editor->RichViewEditGap->moveCursor(QTextCursor::End);
-        auto* pasted = new QMimeData;
-        pasted->setImageData(picture);
-        QGuiApplication::clipboard()->setMimeData(pasted);
-        editor->RichViewEditGap->paste();
-        editor->BtnSave->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        c.disconnect();
-    }
+    pasteIntoGapLetter(picture);
     const QString storedHtml = QString::fromUtf8(db.scalar(QStringLiteral("SELECT GAPLETTER FROM CUSTID WHERE ID=1")).toByteArray());
     const QRegularExpressionMatch dataUrl = QRegularExpression(QStringLiteral("src=\"(data:[^\"]*)\"")).match(storedHtml);
     ASSERT_TRUE(dataUrl.hasMatch()) << "the letter keeps its picture";
     const auto kept = followup::pictureOfDataUrl(dataUrl.captured(1));
     ASSERT_TRUE(kept);
 
+    QImage own(30, 20, QImage::Format_RGB32);
+    own.fill(QColor(20, 40, 220));
+    QByteArray ownBytes;
+    QBuffer ownBuffer(&ownBytes);
+    ownBuffer.open(QIODevice::WriteOnly);
+    own.save(&ownBuffer, "PNG");
+    const QString lateSwipe =
+        QStringLiteral("<html><body><p>RUN-%1 Please swipe, #FirstName#. <img src=\"data:image/png;base64,%2\"> "
+                       "<img src=\"https://example.test/crest.png\"> <img src=\"cid:crest@club.test\"></p></body></html>")
+            .arg(QString::fromLatin1(run), QString::fromLatin1(ownBytes.toBase64()));
+    db.exec(QStringLiteral("UPDATE CUSTID SET LSLETTER=:L WHERE ID=1"),
+            {{QStringLiteral("L"), followup::LetterTemplates::encode(lateSwipe)}});
+
     competition(100, "2026-12-05", 8);
     member(1, "G1", QStringLiteral("JO"), address("jo"));
     member(2, "G2", QStringLiteral("SAM"), address("sam"));
+    member(3, "G3", QStringLiteral("LEE"), address("lee"));
     letter(1, 100, "G1", 0);
     letter(2, 100, "G2", 0);
+    letter(3, 100, "G3", 1);
+    presenter.answer(ui::mrOk);
     presenter.answer(ui::mrOk);
     broadcast();
+
+    const QList<QByteArray> lee = messagesWith(address("lee").toLatin1());
+    ASSERT_EQ(lee.size(), 1);
+    const MimeEntity lsMail = test::parseMime(lee[0]);
+    ASSERT_EQ(lsMail.children.size(), 3) << "text, graph, its own picture";
+    EXPECT_EQ(lsMail.children[2].header("content-id"), "<GRP1.png>");
+    EXPECT_EQ(lsMail.children[2].body, ownBytes) << "its own picture, not the gap letter's";
+    const MimeEntity* lsHtml = findPart(lsMail, "text/html");
+    ASSERT_TRUE(lsHtml);
+    for (const char* src : {"src=\"cid:GRP1.png\"", "src=\"https://example.test/crest.png\"", "src=\"cid:crest@club.test\""})
+        EXPECT_TRUE(lsHtml->body.contains(src)) << src << "\n" << lsHtml->body.constData();
+
     for (const char* who : {"jo", "sam"}) {
         SCOPED_TRACE(who);
         const QList<QByteArray> mails = messagesWith(address(who).toLatin1());
@@ -867,6 +963,40 @@ TEST_F(Broadcast, APicturePastedIntoTheLetterGoesInlineWithItsBytes)
         EXPECT_TRUE(html->body.contains("src=\"cid:GRP1.png\"")) << html->body.constData();
         EXPECT_FALSE(html->body.contains("data:")) << "mail readers do not show data: pictures";
         EXPECT_TRUE(html->body.contains("Dear Jo") || html->body.contains("Dear Sam"));
+    }
+}
+
+// A camera's photo (2400 x 1600, a JPEG of 3 MB) pasted into the letter
+// goes with each mail as a JPEG of the letter's width: a mail of a few
+// hundred kilobytes that any mail server takes, not one of 12 MB.
+TEST_F(Broadcast, APastedPhotoGoesAsAJpegOfTheLettersWidth)
+{
+    const QByteArray photo = noisePicture(2400, 1600, "JPEG", 90);
+    ASSERT_GE(photo.size(), 3'000'000);
+    pasteIntoGapLetter(QImage::fromData(photo));
+
+    competition(100, "2026-12-05", 8);
+    member(1, "G1", QStringLiteral("JO"), address("jo"));
+    letter(1, 100, "G1", 0);
+    presenter.answer(ui::mrOk);
+    broadcast();
+    const QList<QByteArray> jo = messagesWith(address("jo").toLatin1());
+    ASSERT_EQ(jo.size(), 1);
+    EXPECT_LT(jo[0].size(), 1'000'000);
+    const MimeEntity mail = test::parseMime(jo[0]);
+    ASSERT_EQ(mail.children.size(), 3) << "text, graph, photo";
+    const MimeEntity& inlined = mail.children[2];
+    EXPECT_EQ(inlined.mediaType, "image/jpeg");
+    EXPECT_EQ(inlined.header("content-id"), "<GRP1.jpg>");
+    EXPECT_EQ(QImage::fromData(inlined.body).width(), 545);
+    const MimeEntity* html = findPart(mail, "text/html");
+    ASSERT_TRUE(html);
+    EXPECT_TRUE(html->body.contains("<img src=\"cid:GRP1.jpg\"")) << html->body.constData();
+    EXPECT_EQ(html->body.count("<html"), 1);
+    if (const QString shots = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !shots.isEmpty()) {
+        QFile out(QDir(shots).filePath(QStringLiteral("broadcast-photo-mail.html")));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(html->body);
     }
 }
 

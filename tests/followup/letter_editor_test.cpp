@@ -6,7 +6,9 @@
 #include "followup/letters/TfrmLetterEdit.h"
 #include "support/ScriptedPresenter.h"
 
+#include <QBuffer>
 #include <QLabel>
+#include <QRandomGenerator>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -71,6 +73,19 @@ protected:
         closeHow(*w);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return guard;
+    }
+
+    // Opens the window, types "Dear #FirstName#, " into the gap letter and
+    // pastes what the clipboard then holds after it.
+    TfrmLetterEdit* pastedAfterTyping(QMimeData* clipboard)
+    {
+        auto* w = new TfrmLetterEdit(connection, false);
+        w->show();
+        w->RichViewEditGap->setPlainText(QStringLiteral("Dear #FirstName#, "));
+        w->RichViewEditGap->moveCursor(QTextCursor::End);
+        QGuiApplication::clipboard()->setMimeData(clipboard);
+        w->RichViewEditGap->paste();
+        return w;
     }
 
     static ClubDatabase* shared;
@@ -179,16 +194,36 @@ TEST_F(LetterEditor, ManagerSeesTheLettersAndWritesNothing)
     EXPECT_TRUE(stored(db).gap.isEmpty());
 }
 
-TEST_F(LetterEditor, AStoredLetterThatIsNoHtmlOpensEmptyWithANoteAndStaysUntouched)
+// What the editor makes of a stored letter: HTML, even HTML that shows
+// nothing, is opened as HTML; bytes that are no HTML (an older
+// installation's document) open an empty letter with a note and stay as
+// they are.
+TEST_F(LetterEditor, AStoredLetterOpensAsHtmlOrEmptyWithANoteAndStaysUntouched)
 {
-    const QByteArray binary("-8 1 3\x01\x02\x00rvf", 12);
-    db.exec(QStringLiteral("UPDATE CUSTID SET GAPLETTER=:B WHERE ID=1"), {{QStringLiteral("B"), binary}});
-    auto w = typeAndClose(false, [](TfrmLetterEdit& w) {
-        EXPECT_FALSE(w.NoteGap->isHidden());
-        EXPECT_TRUE(w.NoteLS->isHidden());
-        w.BtnCancel->click();
-    });
-    EXPECT_EQ(stored(db).gap, binary);
+    struct Case {
+        const char* what;
+        QByteArray stored;
+        bool note;
+    };
+    const Case cases[] = {
+        {"an older installation's document", QByteArray("-8 1 3\x01\x02\x00rvf", 12), true},
+        {"HTML that shows nothing", "<html><body><p align=\"center\"><br /></p></body></html>", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        db.exec(QStringLiteral("UPDATE CUSTID SET GAPLETTER=:B WHERE ID=1"), {{QStringLiteral("B"), c.stored}});
+        {
+            TfrmLetterEdit w(connection, false);
+            EXPECT_EQ(!w.NoteGap->isHidden(), c.note);
+            EXPECT_TRUE(w.NoteLS->isHidden());
+            if (!c.note)
+                EXPECT_EQ(w.RichViewEditGap->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter)
+                    << "the stored paragraph, as stored";
+        }
+        auto w = typeAndClose(false, [](TfrmLetterEdit& w) { w.BtnCancel->click(); });
+        EXPECT_TRUE(w.isNull());
+        EXPECT_EQ(stored(db).gap, c.stored);
+    }
 }
 
 // A test picture: red left half, blue right half, so a picture that comes
@@ -234,7 +269,17 @@ TEST_F(LetterEditor, APastedPictureIsKeptWithTheLetterOrRefusedWithAWord)
     const QString logoUrl = QUrl::fromLocalFile(logoPath).toString().toHtmlEscaped();
     const QString web = QStringLiteral("https://example.test/logo.png");
     const QString missing = QUrl::fromLocalFile(QDir(dir.path()).filePath(QStringLiteral("gone.png"))).toString();
+    const QString notAPicture =
+        QStringLiteral("data:image/png;base64,") + QString::fromLatin1(QByteArray("this is no picture").toBase64());
 
+    // Pasted HTML whose one picture has that source.
+    const auto htmlNaming = [](const QString& source) {
+        return [source] {
+            auto* m = new QMimeData;
+            m->setHtml(QStringLiteral("<p><b>Dear #FirstName#</b><img src=\"%1\"></p>").arg(source));
+            return m;
+        };
+    };
     struct Case {
         const char* what;
         std::function<QMimeData*()> pasted;
@@ -272,32 +317,17 @@ TEST_F(LetterEditor, APastedPictureIsKeptWithTheLetterOrRefusedWithAWord)
              return m;
          },
          true, {}, {}},
-        {"HTML naming a picture on the web",
-         [&] {
-             auto* m = new QMimeData;
-             m->setHtml(QStringLiteral("<p><b>Dear #FirstName#</b><img src=\"%1\"></p>").arg(web));
-             return m;
-         },
-         false, {}, web},
-        {"HTML naming a picture file that is not there",
-         [&] {
-             auto* m = new QMimeData;
-             m->setHtml(QStringLiteral("<p><b>Dear #FirstName#</b><img src=\"%1\"></p>").arg(missing));
-             return m;
-         },
-         false, {}, missing},
+        {"HTML naming a picture on the web", htmlNaming(web), false, {}, web},
+        {"HTML with a data: picture whose bytes are no picture", htmlNaming(notAPicture), false, {}, notAPicture},
+        {"HTML naming a picture file that is not there", htmlNaming(missing), false, {}, missing},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         SetUp();
         presenter.shown.clear();
-        auto* w = new TfrmLetterEdit(connection, false);
-        QPointer<TfrmLetterEdit> guard(w);
-        w->RichViewEditGap->setPlainText(QStringLiteral("Dear #FirstName#, "));
-        w->RichViewEditGap->moveCursor(QTextCursor::End);
-        QGuiApplication::clipboard()->setMimeData(c.pasted());
         presenter.answer(ui::mrOk);
-        w->RichViewEditGap->paste();
+        TfrmLetterEdit* w = pastedAfterTyping(c.pasted());
+        QPointer<TfrmLetterEdit> guard(w);
         w->BtnSave->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(guard.isNull());
@@ -339,6 +369,156 @@ TEST_F(LetterEditor, APastedPictureIsKeptWithTheLetterOrRefusedWithAWord)
         EXPECT_GE(blue, 600);
         EXPECT_EQ(picturesIn(again.texts().gapLetter).size(), 1) << "and saved again with the letter";
     }
+}
+
+// Random pixels: a picture that compresses no better than a photo.
+QImage noisePicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator random(31);
+    for (int y = 0; y < height; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            line[x] = 0xff000000u | (random.generate() & 0xffffffu);
+    }
+    return image;
+}
+
+QByteArray encodedAs(const QImage& image, const char* format, int quality = -1)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, quality);
+    return bytes;
+}
+
+QString writtenFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = QDir(dir.path()).filePath(name);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+    return path;
+}
+
+// The clipboard after "Copy" on a file in the file manager.
+QMimeData* copiedFile(const QString& path)
+{
+    auto* m = new QMimeData;
+    m->setUrls({QUrl::fromLocalFile(path)});
+    return m;
+}
+
+// A camera's photo and a 20 MB picture, pasted each way a picture comes in:
+// each keeps its own format, fitted to the letter's 545 pixels, and the
+// letter stays far below what a mail may carry.
+TEST_F(LetterEditor, APastedPhotoKeepsItsFormatAndFitsTheLetter)
+{
+    QTemporaryDir dir;
+    const QByteArray photo = encodedAs(noisePicture(2400, 1600), "JPEG", 90);
+    ASSERT_GE(photo.size(), 3'000'000);
+    const QString photoPath = writtenFile(dir, QStringLiteral("IMG_0412.JPG"), photo);
+    const QByteArray poster = encodedAs(noisePicture(2900, 2300), "PNG");
+    ASSERT_GE(poster.size(), 20'000'000);
+    const QString posterPath = writtenFile(dir, QStringLiteral("poster.png"), poster);
+
+    struct Case {
+        const char* what;
+        std::function<QMimeData*()> pasted;
+        QString mimeType;
+        QSize original;
+    };
+    const std::vector<Case> cases = {
+        {"the photo file pasted",
+         [&] { return copiedFile(photoPath); },
+         QStringLiteral("image/jpeg"), {2400, 1600}},
+        {"the photo's JPEG bytes on the clipboard",
+         [&] {
+             auto* m = new QMimeData;
+             m->setData(QStringLiteral("image/jpeg"), photo);
+             return m;
+         },
+         QStringLiteral("image/jpeg"), {2400, 1600}},
+        {"the photo's pixels on the clipboard",
+         [&] {
+             auto* m = new QMimeData;
+             m->setImageData(QImage::fromData(photo));
+             return m;
+         },
+         QStringLiteral("image/jpeg"), {2400, 1600}},
+        {"HTML naming the photo file",
+         [&] {
+             auto* m = new QMimeData;
+             m->setHtml(QStringLiteral("<p>Our new green: <img src=\"%1\"></p>")
+                            .arg(QUrl::fromLocalFile(photoPath).toString().toHtmlEscaped()));
+             return m;
+         },
+         QStringLiteral("image/jpeg"), {2400, 1600}},
+        {"a 20 MB picture file pasted",
+         [&] { return copiedFile(posterPath); },
+         QStringLiteral("image/png"), {2900, 2300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        presenter.shown.clear();
+        TfrmLetterEdit* w = pastedAfterTyping(c.pasted());
+        QPointer<TfrmLetterEdit> guard(w);
+        if (const QString shots = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !shots.isEmpty() && &c == &cases[0]) {
+            QCoreApplication::processEvents();
+            w->grab().save(QDir(shots).filePath(QStringLiteral("letter-editor-photo.png")));
+        }
+        w->BtnSave->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(guard.isNull()) << "saved and closed";
+        EXPECT_TRUE(presenter.shown.empty()) << presenter.shown[0].text().toStdString();
+
+        const QByteArray storedBytes = stored(db).gap;
+        EXPECT_LT(storedBytes.size(), 1'000'000);
+        const QList<followup::LetterPicture> pictures = picturesIn(QString::fromUtf8(storedBytes));
+        ASSERT_EQ(pictures.size(), 1);
+        EXPECT_EQ(pictures[0].mimeType, c.mimeType);
+        const QImage kept = QImage::fromData(pictures[0].bytes);
+        EXPECT_EQ(kept.width(), 545);
+        EXPECT_NEAR(kept.height(), 545.0 * c.original.height() / c.original.width(), 1.0);
+    }
+}
+
+// A letter that would make mails too large for many mail servers is not
+// saved: one box names its size and the limit, and the window stays open
+// with the letter as it was. Made smaller, it is saved.
+TEST_F(LetterEditor, ALetterOverFiveMegabytesIsNotSaved)
+{
+    QTemporaryDir dir;
+    // As wide as a letter takes, so kept as it is: over 5 MB on its own.
+    const QString tall = writtenFile(dir, QStringLiteral("scorecards.png"), encodedAs(noisePicture(545, 3300), "PNG"));
+    TfrmLetterEdit* w = pastedAfterTyping(copiedFile(tall));
+    QPointer<TfrmLetterEdit> guard(w);
+    const qint64 bytes = w->texts().gapLetter.toUtf8().size();
+    ASSERT_GT(bytes, 5 * 1024 * 1024);
+
+    presenter.answer(ui::mrOk);
+    w->BtnSave->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_FALSE(guard.isNull()) << "the window stays";
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.shown[0].caption, QStringLiteral("Broadcast Letters"));
+    const QRegularExpressionMatch said =
+        QRegularExpression(QStringLiteral("^The gap letter with its pictures is (\\d+\\.\\d) MB; "
+                                          "a letter may hold at most 5 MB\\.$"))
+            .match(presenter.shown[0].lines.value(0));
+    ASSERT_TRUE(said.hasMatch()) << presenter.shown[0].text().toStdString();
+    EXPECT_NEAR(said.captured(1).toDouble(), bytes / 1048576.0, 0.1);
+    EXPECT_TRUE(w->RichViewEditGap->toPlainText().startsWith(QStringLiteral("Dear #FirstName#, ")));
+    EXPECT_EQ(picturesIn(w->texts().gapLetter).size(), 1) << "the picture is still there";
+    EXPECT_TRUE(stored(db).gap.isEmpty()) << "nothing written";
+
+    w->RichViewEditGap->setPlainText(QStringLiteral("Dear #FirstName#, see the notice board."));
+    w->BtnSave->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(guard.isNull());
+    EXPECT_TRUE(stored(db).gap.contains("see the notice board"));
 }
 
 // The gap letter keeps at least its 400 pixels (a narrow window scrolls it

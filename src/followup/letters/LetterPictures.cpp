@@ -30,37 +30,43 @@ std::optional<LetterPicture> pictureOfDataUrl(const QString& url)
     return p;
 }
 
-std::optional<LetterPicture> pictureOfFile(const QString& path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray bytes = f.readAll();
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    const QByteArray format = reader.format().toLower();
-    const QImage image = reader.read();
-    if (image.isNull())
-        return std::nullopt;
-    // Mail readers show these three as they are; anything else goes as PNG.
-    if (format == "png" || format == "gif")
-        return LetterPicture{QStringLiteral("image/") + QString::fromLatin1(format), bytes};
-    if (format == "jpg" || format == "jpeg")
-        return LetterPicture{QStringLiteral("image/jpeg"), bytes};
-    return pictureOfImage(image);
-}
+namespace {
 
-LetterPicture pictureOfImage(const QImage& image)
+// A photo scaled down to the letter's width stays sharp at this quality.
+constexpr int JpegQuality = 90;
+
+LetterPicture encoded(const QImage& image, bool jpeg)
 {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return {QStringLiteral("image/png"), bytes};
+    if (jpeg)
+        image.convertToFormat(QImage::Format_RGB32).save(&buffer, "JPEG", JpegQuality);
+    else
+        image.save(&buffer, "PNG");
+    return {jpeg ? QStringLiteral("image/jpeg") : QStringLiteral("image/png"), bytes};
 }
 
-namespace {
+QImage fittedToWidth(const QImage& image)
+{
+    return image.width() > LetterPictureMaxWidth
+               ? image.scaledToWidth(LetterPictureMaxWidth, Qt::SmoothTransformation)
+               : image;
+}
+
+bool isOpaque(const QImage& image)
+{
+    if (!image.hasAlphaChannel())
+        return true;
+    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        for (int x = 0; x < argb.width(); ++x)
+            if (qAlpha(line[x]) != 255)
+                return false;
+    }
+    return true;
+}
 
 QString extensionOf(const QString& mimeType)
 {
@@ -72,7 +78,65 @@ QString extensionOf(const QString& mimeType)
     return sub;
 }
 
+bool isJpeg(const QByteArray& format)
+{
+    return format == "jpeg" || format == "jpg";
+}
+
 } // namespace
+
+std::optional<LetterPicture> pictureOfBytes(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QImageReader reader(&buffer);
+    const QByteArray format = reader.format().toLower();
+    const QImage image = reader.read();
+    if (image.isNull())
+        return std::nullopt;
+    // Mail readers show these three as they are; anything else goes as PNG.
+    if (format == "png" || format == "gif")
+        return LetterPicture{QStringLiteral("image/") + QString::fromLatin1(format), bytes};
+    if (isJpeg(format))
+        return LetterPicture{QStringLiteral("image/jpeg"), bytes};
+    return encoded(image, false);
+}
+
+std::optional<LetterPicture> pictureOfFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return pictureOfBytes(f.readAll());
+}
+
+LetterPicture pictureOfImage(const QImage& image)
+{
+    const QImage fitted = fittedToWidth(image);
+    const LetterPicture png = encoded(fitted, false);
+    if (!isOpaque(fitted))
+        return png;
+    // Pixels alone do not say what the picture was: a photo takes a fraction
+    // of its PNG as JPEG, while a drawing or a logo is as small, and sharper,
+    // as PNG.
+    const LetterPicture jpeg = encoded(fitted, true);
+    return jpeg.bytes.size() * 2 < png.bytes.size() ? jpeg : png;
+}
+
+LetterPicture pastedPicture(const LetterPicture& picture)
+{
+    QBuffer buffer;
+    buffer.setData(picture.bytes);
+    QImageReader reader(&buffer);
+    // A camera's photo stands as its EXIF says once its pixels are redrawn.
+    reader.setAutoTransform(true);
+    const QByteArray format = reader.format().toLower();
+    const QImage image = reader.read();
+    if (image.isNull() || image.width() <= LetterPictureMaxWidth)
+        return picture;
+    // Qt writes no GIF: a wide GIF goes as PNG.
+    return encoded(fittedToWidth(image), isJpeg(format));
+}
 
 QString changePictureSources(const QString& html,
                              const std::function<std::optional<QString>(const QString& source)>& change)

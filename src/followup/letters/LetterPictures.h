@@ -21,11 +21,24 @@ struct LetterPicture {
 QString pictureDataUrl(const LetterPicture& picture);
 // The picture a data: URL holds; nullopt when it is no picture.
 std::optional<LetterPicture> pictureOfDataUrl(const QString& url);
-// A picture file as it is (PNG, JPEG or GIF; any other picture as PNG);
-// nullopt when the file cannot be read as a picture.
+// A picture's bytes as they are (PNG, JPEG or GIF; any other picture as
+// PNG); nullopt when they are no picture.
+std::optional<LetterPicture> pictureOfBytes(const QByteArray& bytes);
+// The same for a file; nullopt when it cannot be read as a picture.
 std::optional<LetterPicture> pictureOfFile(const QString& path);
-// A picture from the clipboard, as PNG.
+// A picture that came as pixels only (the clipboard's image): a photo goes
+// as JPEG, anything else (a logo, a drawing, a picture that is partly
+// transparent) as PNG. Scaled to the letter's width as pastedPicture does.
 LetterPicture pictureOfImage(const QImage& image);
+
+// The widest picture a letter takes: the editor's design width (583) less
+// its two margins of 19.
+constexpr int LetterPictureMaxWidth = 545;
+// A picture as a paste puts it into a letter: in its own format, scaled
+// down to LetterPictureMaxWidth when wider (a photo of a few megabytes
+// would make every mail of the letter as large). A narrower picture keeps
+// its bytes.
+LetterPicture pastedPicture(const LetterPicture& picture);
 
 // Each img element's source (its entities decoded) through change: the
 // element gets the source change returns, or is left out for nullopt.

@@ -7,6 +7,9 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
+#include <cmath>
+
 namespace tivra::followup {
 
 using data::Statement;
@@ -132,20 +135,50 @@ QByteArray LetterTemplates::encode(const QString& html)
     return html.isEmpty() ? QByteArray() : html.toUtf8();
 }
 
+QStringList LetterTemplates::tooLarge(const LetterTemplateSet& texts)
+{
+    constexpr double MB = 1024.0 * 1024.0;
+    QStringList lines;
+    const auto check = [&](const QString& name, const QString& html) {
+        const qint64 bytes = encode(html).size();
+        if (bytes <= MaximumStoredBytes)
+            return;
+        // Rounded up, so a letter just over the limit never reads as at it.
+        const double shown = std::ceil(bytes / MB * 10.0) / 10.0;
+        lines << QStringLiteral("The %1 with its pictures is %2 MB; a letter may hold at most %3 MB.")
+                     .arg(name, QString::number(shown, 'f', 1), QString::number(MaximumStoredBytes / MB, 'g'));
+    };
+    check(QStringLiteral("gap letter"), texts.gapLetter);
+    check(QStringLiteral("late swipe letter"), texts.lateSwipeLetter);
+    return lines;
+}
+
 QString LetterTemplates::exportBody(const QString& html)
 {
     // A damaged document may lack its closing body (or html) tag: the body
     // then runs to the end.
-    static const QRegularExpression bodyRe(QStringLiteral("<body([^>]*)>(.*?)(</body\\s*>.*|</html\\s*>.*|$)"),
-                                           QRegularExpression::CaseInsensitiveOption
-                                               | QRegularExpression::DotMatchesEverythingOption);
-    const auto m = bodyRe.match(html);
-    if (!m.hasMatch())
+    qsizetype open = -1;
+    for (qsizetype from = 0; (from = html.indexOf(QLatin1String("<body"), from, Qt::CaseInsensitive)) >= 0; from += 5) {
+        const QChar next = from + 5 < html.size() ? html.at(from + 5) : QChar();
+        if (next == QLatin1Char('>') || next.isSpace()) {
+            open = from;
+            break;
+        }
+    }
+    const qsizetype openEnd = open < 0 ? -1 : html.indexOf(QLatin1Char('>'), open);
+    if (openEnd < 0)
         return html;
+    const QString attributes = html.mid(open + 5, openEnd - open - 5);
+    qsizetype end = html.size();
+    for (const QLatin1String closing : {QLatin1String("</body"), QLatin1String("</html")}) {
+        const qsizetype at = html.indexOf(closing, openEnd + 1, Qt::CaseInsensitive);
+        if (at >= 0)
+            end = std::min(end, at);
+    }
     static const QRegularExpression styleRe(QStringLiteral("style\\s*=\\s*\"([^\"]*)\""),
                                             QRegularExpression::CaseInsensitiveOption);
-    const auto s = styleRe.match(m.captured(1));
-    const QString content = m.captured(2).trimmed();
+    const auto s = styleRe.match(attributes);
+    const QString content = html.mid(openEnd + 1, end - openEnd - 1).trimmed();
     if (!s.hasMatch() || s.captured(1).trimmed().isEmpty())
         return content;
     return QStringLiteral("<div style=\"%1\">\n%2\n</div>").arg(s.captured(1).trimmed(), content);

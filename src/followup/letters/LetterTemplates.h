@@ -53,9 +53,20 @@ public:
     // ("it is empty"); empty for Html.
     static QString formProblem(TemplateForm form);
     static QByteArray encode(const QString& html);
+
+    // The most a letter may hold as stored, its pictures included: every
+    // mail of the letter carries it, and many mail servers refuse mails
+    // much larger.
+    static constexpr qint64 MaximumStoredBytes = 5 * 1024 * 1024;
+    // One line for each letter that holds more ("The gap letter with its
+    // pictures is 8.6 MB; a letter may hold at most 5 MB."); empty when
+    // both can be saved.
+    static QStringList tooLarge(const LetterTemplateSet& texts);
     // What the broadcast merges: the body's content only, wrapped in a div
     // that carries the default font the editor put on the body element, so
-    // the letter keeps the look it had in the editor.
+    // the letter keeps the look it had in the editor. Found by searching,
+    // not by one pattern over the whole letter, so that a letter of any
+    // size gives its body.
     static QString exportBody(const QString& html);
 
 private:

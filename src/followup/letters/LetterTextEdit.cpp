@@ -38,6 +38,38 @@ std::optional<LetterPicture> pictureOfSource(const QString& source)
     return std::nullopt;
 }
 
+QStringList pictureFormatsOffered(const QMimeData* source)
+{
+    QStringList offered;
+    for (const char* format : {"image/jpeg", "image/png", "image/gif"})
+        if (source->hasFormat(QLatin1String(format)))
+            offered << QLatin1String(format);
+    return offered;
+}
+
+bool offersPicture(const QMimeData* source)
+{
+    return source->hasImage() || !pictureFormatsOffered(source).isEmpty();
+}
+
+// The picture a clipboard holds. Its bytes, when it offers them in one
+// format only, keep that format (a JPEG photo stays JPEG); a program that
+// offers every format it can convert to, or only the pixels, leaves the
+// choice to what the picture shows.
+std::optional<LetterPicture> pictureOfClipboard(const QMimeData* source)
+{
+    const QStringList offered = pictureFormatsOffered(source);
+    if (offered.size() == 1)
+        if (auto picture = pictureOfBytes(source->data(offered.front())))
+            return picture;
+    if (!source->hasImage())
+        return std::nullopt;
+    const QImage image = qvariant_cast<QImage>(source->imageData());
+    if (image.isNull())
+        return std::nullopt;
+    return pictureOfImage(image);
+}
+
 bool hasTextBesidesPictures(const QString& html)
 {
     QTextDocument doc;
@@ -51,7 +83,7 @@ QString LetterTextEdit::withPicturesKept(const QString& html, QStringList* refus
 {
     return changePictureSources(html, [refused](const QString& source) -> std::optional<QString> {
         if (const auto picture = pictureOfSource(source))
-            return pictureDataUrl(*picture);
+            return pictureDataUrl(pastedPicture(*picture));
         if (refused)
             *refused << source;
         return std::nullopt;
@@ -60,7 +92,7 @@ QString LetterTextEdit::withPicturesKept(const QString& html, QStringList* refus
 
 bool LetterTextEdit::canInsertFromMimeData(const QMimeData* source) const
 {
-    return source->hasImage() || source->hasHtml() || source->hasText() || source->hasUrls();
+    return offersPicture(source) || source->hasHtml() || source->hasText() || source->hasUrls();
 }
 
 void LetterTextEdit::insertFromMimeData(const QMimeData* source)
@@ -68,10 +100,9 @@ void LetterTextEdit::insertFromMimeData(const QMimeData* source)
     const bool rich = acceptRichText();
     // "Copy image" in a browser offers the picture itself besides HTML that
     // names it on the web: the picture is what the user copied.
-    if (rich && source->hasImage() && (!source->hasHtml() || !hasTextBesidesPictures(source->html()))) {
-        const QImage image = qvariant_cast<QImage>(source->imageData());
-        if (!image.isNull()) {
-            insertPicture(pictureOfImage(image));
+    if (rich && offersPicture(source) && (!source->hasHtml() || !hasTextBesidesPictures(source->html()))) {
+        if (const auto picture = pictureOfClipboard(source)) {
+            insertPicture(*picture);
             return;
         }
     }
@@ -116,8 +147,9 @@ void LetterTextEdit::insertPicture(const LetterPicture& picture)
 {
     // The data: URL is the picture's name: saved with the letter, it brings
     // the picture back.
-    const QString url = pictureDataUrl(picture);
-    document()->addResource(QTextDocument::ImageResource, QUrl(url), QImage::fromData(picture.bytes));
+    const LetterPicture fitted = pastedPicture(picture);
+    const QString url = pictureDataUrl(fitted);
+    document()->addResource(QTextDocument::ImageResource, QUrl(url), QImage::fromData(fitted.bytes));
     QTextImageFormat format;
     format.setName(url);
     textCursor().insertImage(format);

@@ -2,7 +2,8 @@
 // The letters' rich-text editor. Pasted rich text keeps its formatting and
 // its pictures: a picture (from the clipboard, a file, or named by pasted
 // HTML as a file on this computer) goes into the letter itself as a data:
-// URL, so it is saved and mailed with it. A picture the letter cannot carry
+// URL, so it is saved and mailed with it, in its own format and no wider
+// than the letter (see pastedPicture). A picture the letter cannot carry
 // (one on the web, say) is left out with a box that says so.
 //
 // The text wraps to the editor's width within a range: never wider than the

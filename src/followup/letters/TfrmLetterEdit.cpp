@@ -213,8 +213,20 @@ void TfrmLetterEdit::keyPressEvent(QKeyEvent* event)
 void TfrmLetterEdit::closeEvent(QCloseEvent* event)
 {
     if (bSave && !m_readOnly) {
+        const LetterTemplateSet edited = texts();
+        const QStringList tooLarge = LetterTemplates::tooLarge(edited);
+        if (!tooLarge.isEmpty()) {
+            // Nothing is written; the letters stay in the window to be made smaller.
+            bSave = false;
+            ui::ExecuteMessageDlg(QStringLiteral("Broadcast Letters"), {QStringLiteral("OK")}, ui::mbOK,
+                                  ui::mtWarning,
+                                  tooLarge
+                                      + QStringList{QStringLiteral("Use fewer or smaller pictures, then save again.")});
+            event->ignore();
+            return;
+        }
         try {
-            m_templates.save(texts());
+            m_templates.save(edited);
         } catch (const data::FbError& e) {
             // The typed letters stay in the window; the user may try again or cancel.
             bSave = false;

@@ -1,8 +1,9 @@
 #pragma once
 // "Broadcast Letters": edits the gap letter, the late-swipe letter and the
 // graph caption of the club row. Nothing is written unless "Save && Close"
-// is pressed; a save that fails keeps the window open with its edits. For
-// the read-only role the texts are shown and cannot be changed.
+// is pressed; a save that fails, or a letter too large to be mailed, keeps
+// the window open with its edits. For the read-only role the texts are
+// shown and cannot be changed.
 #include "followup/letters/LetterTemplates.h"
 #include "followup/letters/LetterTextEdit.h"
 
