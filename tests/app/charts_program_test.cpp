@@ -227,11 +227,15 @@ TEST_F(ChartsProgramTest, ATwoTeeStartHasOneExpansionFigureEverywhere)
     EXPECT_EQ(expansion().content().lines[0].points, QList<QPointF>({QPointF(0, 1.5)}));
     EXPECT_EQ(expansion().content().averages, QList<double>({1.5}));
 
-    // The report's row for the block.
+    // The report's row for the block, under the chart's picture as the
+    // monthly report prints them.
+    charts->SaveExpansionChart(store->IB_QEquipment.value("FIELDDAY").toString());
     window->commands().trigger("acnExpansionRates");
     ASSERT_FALSE(viewer.shown.empty());
     const QString pdf = exportDir.filePath("rates.pdf");
     ASSERT_TRUE(exportReport(viewer.shown.back(), ExportFormat::Pdf, pdf, {}).ok());
+    if (const QString keep = qEnvironmentVariable("TIVRA_REPORT_PDFS"); !keep.isEmpty())
+        QFile::copy(pdf, QDir(keep).filePath("two-tee-expansion-rates.pdf"));
     const QStringList lines = pdfLines(pdf);
     const QStringList rows = lines.filter(QRegularExpression("^07:00 am "));
     ASSERT_EQ(rows.size(), 1) << lines.join('\n').toStdString();
