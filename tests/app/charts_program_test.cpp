@@ -4,6 +4,8 @@
 // processing closes the chart windows and refreshes the expansion chart.
 #include "StoreTestSupport.h"
 #include "reports/ChartFixtures.h"
+#include "reports/ReportClub.h"
+#include "reports/output/ReportExport.h"
 
 #include "app/ProgramEnvironment.h"
 #include "app/ProgramMainWindow.h"
@@ -168,6 +170,76 @@ TEST_F(ChartsProgramTest, ExpansionChartFollowsTheRegistersWeekDay)
     expansion().ChartToJpeg(688, 234, &plot);
     EXPECT_EQ(pixelsNear(empty, plot, overWhite(QColor(68, 102, 163), 42), 12), 0);
     EXPECT_EQ(pixelsNear(empty, plot, QColor(220, 0, 0), 20), 0);
+}
+
+// A two-tee start: fourteen groups in one block, two at its first tee time
+// (07:00) and two at its last (07:48). Adjusted rounds (less the 5 minutes of
+// the gap adjust): at 07:00 the 1st tee 04:12, the 10th 04:02; at 07:48 the
+// 1st tee 04:31, the 10th 04:23. The 10th tee sorts first by name; the
+// largest round counts: 04:12 and 04:31, 21 minutes over the par limit of
+// 04:10, over 14 groups a rate of 1.50 (the first tee by name would give 13
+// minutes, 0.92). The competition's limit is the club's, so the register,
+// the stored rates, the chart and the report have one figure.
+TEST_F(ChartsProgramTest, ATwoTeeStartHasOneExpansionFigureEverywhere)
+{
+    const qint64 batch = tivra::test::store::importCompetition(db, QDate::currentDate().addDays(-7), {
+        {"FIRST, A1", "1st Tee", "07:00", "11:17"}, {"FIRST, A2", "1st Tee", "07:08", "11:18"},
+        {"FIRST, A3", "1st Tee", "07:16", "11:26"}, {"FIRST, A4", "1st Tee", "07:24", "11:34"},
+        {"FIRST, A5", "1st Tee", "07:32", "11:42"}, {"FIRST, A6", "1st Tee", "07:40", "11:50"},
+        {"FIRST, A7", "1st Tee", "07:48", "12:24"},
+        {"TENTH, B1", "10th Tee", "07:00", "11:07"}, {"TENTH, B2", "10th Tee", "07:08", "11:18"},
+        {"TENTH, B3", "10th Tee", "07:16", "11:26"}, {"TENTH, B4", "10th Tee", "07:24", "11:34"},
+        {"TENTH, B5", "10th Tee", "07:32", "11:42"}, {"TENTH, B6", "10th Tee", "07:40", "11:50"},
+        {"TENTH, B7", "10th Tee", "07:48", "12:16"},
+    });
+    ASSERT_EQ(db.scalar("SELECT COUNT(DISTINCT TEEBLOCK) FROM POPPROCESSED").toInt(), 1);
+    ASSERT_EQ(db.scalar("SELECT COUNT(*) FROM POPIMPORTBATCH B JOIN CUSTID C ON C.ID = 1 "
+                        "WHERE B.STROKE = 'N' AND B.PARLIMIT = C.PARLIMIT AND C.PARLIMIT = '04:10' "
+                        "AND C.GAPADJUST = 5").toInt(), 1);
+    CapturingViewer viewer;
+    open();
+    ASSERT_TRUE(store->IB_QEquipment.locate({batch}));
+
+    // The register's expansion list, before and after processing.
+    const auto expectList = [&](const char *when) {
+        SCOPED_TRACE(when);
+        data::Dataset &x = store->IB_QExpansionRate;
+        ASSERT_EQ(x.rowCount(), 1);
+        EXPECT_EQ(x.value(0, "ADJUSTEDROUND1").toTime().toString("HH:mm"), "04:12");
+        EXPECT_EQ(x.value(0, "ADJUSTEDROUND2").toTime().toString("HH:mm"), "04:31");
+        EXPECT_EQ(x.value(0, "TEECOUNT").toInt(), 14);
+        EXPECT_EQ(x.value(0, "CALCEXPAND").toInt(), 21);
+        EXPECT_EQ(x.data(x.index(0, x.columnIndex("CALCRATE"))).toString(), "1.50");
+    };
+    expectList("imported");
+    window->commands().trigger("acnProcessComp");
+    ASSERT_EQ(db.scalar("SELECT GAPPROCESSED FROM POPIMPORTBATCH").toString(), "Y");
+    expectList("processed");
+
+    // The stored rate.
+    EXPECT_EQ(db.scalar("SELECT ADJUSTEDROUND1 FROM EXPANSIONRATES").toTime().toString("HH:mm"), "04:12");
+    EXPECT_EQ(db.scalar("SELECT ADJUSTEDROUND2 FROM EXPANSIONRATES").toTime().toString("HH:mm"), "04:31");
+    EXPECT_EQ(db.scalar("SELECT EXPANSION FROM EXPANSIONRATES").toInt(), 21);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT EXPRATE FROM EXPANSIONRATES").toDouble(), 1.5);
+
+    // The chart: the block's point and the competition's bar.
+    window->PanelEquipReg->pageControl1->setCurrentIndex(1);
+    EXPECT_EQ(expansion().content().lines[0].points, QList<QPointF>({QPointF(0, 1.5)}));
+    EXPECT_EQ(expansion().content().averages, QList<double>({1.5}));
+
+    // The report's row for the block, under the chart's picture as the
+    // monthly report prints them.
+    charts->SaveExpansionChart(store->IB_QEquipment.value("FIELDDAY").toString());
+    window->commands().trigger("acnExpansionRates");
+    ASSERT_FALSE(viewer.shown.empty());
+    const QString pdf = exportDir.filePath("rates.pdf");
+    ASSERT_TRUE(exportReport(viewer.shown.back(), ExportFormat::Pdf, pdf, {}).ok());
+    if (const QString keep = qEnvironmentVariable("TIVRA_REPORT_PDFS"); !keep.isEmpty())
+        QFile::copy(pdf, QDir(keep).filePath("two-tee-expansion-rates.pdf"));
+    const QStringList lines = pdfLines(pdf);
+    const QStringList rows = lines.filter(QRegularExpression("^07:00 am "));
+    ASSERT_EQ(rows.size(), 1) << lines.join('\n').toStdString();
+    EXPECT_TRUE(rows[0].startsWith("07:00 am 04:12 07:48 am 04:31 21 14 1.50 ")) << rows[0].toStdString();
 }
 
 TEST_F(ChartsProgramTest, ChartWindowsOpenOnceAndProcessingClosesThem)

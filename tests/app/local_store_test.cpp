@@ -6,7 +6,10 @@
 #include "data/store/LocalStore.h"
 #include "settings/vexoConst.h"
 #include "support/ScriptedPresenter.h"
+#include "ui/TvexoGrid.h"
 
+#include <QHeaderView>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -403,7 +406,8 @@ TEST_F(LocalStoreTest, ComputerNameIsTheMachinesHostName)
 
 
 // Two tees starting at the same times: the block's first and last tee times
-// each have two groups. The first tee by name counts, as in the gap procedure.
+// each have two groups. The largest adjusted round at each counts, as in the
+// gap procedure and the expansion rates report.
 class TwoTeeStoreTest : public ::testing::Test
 {
 protected:
@@ -419,8 +423,8 @@ protected:
                      "GROUPGAP, ISSUE, TEEBLOCK, IGNORE) VALUES (:ID, 600, :T, :S, :S, :R, 0, 0, 1, 'N')",
                      {{"ID", ++id}, {"T", QString::fromLatin1(tee)}, {"S", t(start)}, {"R", t(round)}});
         };
-        // The second tee's groups come first by ID and its first round is the shortest:
-        // neither the insert order nor the lowest round picks the group.
+        // The second tee's groups come first by ID, the first tee's first by name:
+        // at 07:00 the first tee has the larger round, at 07:20 the second.
         group("B Tee", "07:00", "03:50");
         group("B Tee", "07:10", "04:30");
         group("B Tee", "07:20", "04:50");
@@ -442,7 +446,7 @@ protected:
 
 ClubDatabase *TwoTeeStoreTest::db = nullptr;
 
-TEST_F(TwoTeeStoreTest, SharedListsOpenAndTheFirstTeeCounts)
+TEST_F(TwoTeeStoreTest, SharedListsOpenAndTheLargestRoundCounts)
 {
     st::DayFilter.clear();
     st::IssuesOnly = false;
@@ -460,11 +464,14 @@ TEST_F(TwoTeeStoreTest, SharedListsOpenAndTheFirstTeeCounts)
     Dataset &x = store.IB_QExpansionRate;
     ASSERT_EQ(x.rowCount(), 1);
     EXPECT_EQ(x.value(0, "GROUPTEE").toString(), "A Tee");
-    // A Tee: 04:00 and 04:05 less the gap adjust of 5; the par limit is 04:10.
+    // Less the gap adjust of 5: at 07:00 A Tee's 04:00 (B Tee 03:50), at 07:20
+    // B Tee's 04:50 (A Tee 04:05); against the par limit of 04:10, 35 minutes
+    // over six groups, 5.83.
     EXPECT_EQ(x.value(0, "ADJUSTEDROUND1").toTime().toString("HH:mm"), "03:55");
-    EXPECT_EQ(x.value(0, "ADJUSTEDROUND2").toTime().toString("HH:mm"), "04:00");
-    EXPECT_EQ(x.value(0, "CALCEXPAND").toInt(), -10);
+    EXPECT_EQ(x.value(0, "ADJUSTEDROUND2").toTime().toString("HH:mm"), "04:45");
+    EXPECT_EQ(x.value(0, "CALCEXPAND").toInt(), 35);
     EXPECT_EQ(x.value(0, "TEECOUNT").toInt(), 6);
+    EXPECT_DOUBLE_EQ(x.value(0, "CALCRATE").toDouble(), 5.83);
 
     // The stored rate of the gap procedure took the same group.
     const QVariant stored1 = db->scalar("SELECT ADJUSTEDROUND1 FROM EXPANSIONRATES WHERE BATCHID = 600");
@@ -475,6 +482,65 @@ TEST_F(TwoTeeStoreTest, SharedListsOpenAndTheFirstTeeCounts)
               x.value(0, "CALCEXPAND").toInt());
     EXPECT_NEAR(db->scalar("SELECT EXPRATE FROM EXPANSIONRATES WHERE BATCHID = 600").toDouble(),
                 x.value(0, "CALCRATE").toDouble(), 0.005);
+}
+
+// The register: newest date first, and competitions of one date in a fixed
+// order, the latest competition (highest ID) first, whatever order the
+// engine stored them in; so also after a refresh and in either direction of
+// the date column's order.
+TEST(RegisterOrder, CompetitionsOfOneDateStandByIdDescending)
+{
+    ClubDatabase db(7);
+    const QDateTime newest = pastDay(6), middle = pastDay(6, 2), oldest = pastDay(6, 3);
+    const auto batch = [&](int id, const QDateTime &when) {
+        db.exec("INSERT INTO POPIMPORTBATCH (ID, DESCRIPTION, FIELDDATE) VALUES (:ID, :D, :F)",
+                {{"ID", id}, {"D", QString("Competition %1").arg(id)}, {"F", when}});
+    };
+    // Stored out of ID order; 20 deleted and imported again stands last in store.
+    batch(20, middle);
+    batch(50, middle);
+    batch(10, middle);
+    batch(70, oldest);
+    batch(40, middle);
+    batch(5, newest);
+    db.exec("DELETE FROM POPIMPORTBATCH WHERE ID = 20");
+    batch(20, middle);
+
+    st::DayFilter.clear();
+    st::IssuesOnly = false;
+    tivra::test::ScriptedPresenter presenter;
+    tivra::app::ProgramStoreEnvironment env;
+    TdmLocalStore store(env);
+    db.configure(store.IB_Connection1);
+    store.ConnectMain();
+    ASSERT_NO_THROW(store.OpenDatasets());
+    Dataset &q = store.IB_QEquipment;
+    const auto ids = [&q] {
+        QList<qint64> out;
+        for (int r = 0; r < q.rowCount(); ++r)
+            out << q.value(r, "ID").toLongLong();
+        return out;
+    };
+    const QList<qint64> newestFirst{5, 50, 40, 20, 10, 70};
+    EXPECT_EQ(ids(), newestFirst);
+    q.refresh();
+    EXPECT_EQ(ids(), newestFirst) << "after a refresh";
+
+    // The date column's title switches the direction; one date keeps its order.
+    tivra::ui::TvexoGrid grid;
+    grid.setModel(&q);
+    grid.setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid.resize(400, 300);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    QHeaderView *header = grid.horizontalHeader();
+    const int date = q.columnIndex("FIELDDATE");
+    const QPoint title(header->sectionViewportPosition(date) + 10, header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    EXPECT_EQ(ids(), QList<qint64>({70, 50, 40, 20, 10, 5})) << "oldest date first";
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
+    EXPECT_EQ(ids(), newestFirst);
 }
 
 } // namespace

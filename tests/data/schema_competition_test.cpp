@@ -715,10 +715,11 @@ TEST_P(SimulatedBlocksTest, BlockSizes)
         got << r.integer("COUNT");
     EXPECT_EQ(got, sizes);
 
-    // Two groups at a block's first tee time: the first tee by name counts.
+    // Two groups at a block's first tee time: the largest adjusted round
+    // counts, the 1st tee's 04:10 (the 10th tee, first by name, has 04:05).
     const qint64 id = scalar(c, "SELECT ID FROM POPIMPORTBATCH").toLongLong();
     exec(c, "EXECUTE PROCEDURE POPPROCESSMEMBERGAPS(:B)", {{"B", id}});
-    EXPECT_EQ(hhmm(scalar(c, "SELECT ADJUSTEDROUND1 FROM EXPANSIONRATES WHERE TEEBLOCK = 1")), "04:05");
+    EXPECT_EQ(hhmm(scalar(c, "SELECT ADJUSTEDROUND1 FROM EXPANSIONRATES WHERE TEEBLOCK = 1")), "04:10");
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SimulatedBlocksTest,

@@ -111,6 +111,38 @@ void expectSameSchema(const QMap<QString, QString> &got, const QMap<QString, QSt
         EXPECT_EQ(got.value(it.key()), it.value()) << it.key().toStdString();
 }
 
+// Two tees from 07:00, one block of four groups; adjusted rounds (less 5
+// minutes) 04:12 and 04:31 on the 1st tee, 04:02 and 04:23 on the 10th, whose
+// name sorts first. The largest at each time counts: 04:12 and 04:31, 21
+// minutes over the par limit of 04:10, over four groups 5.25.
+QVariant importTwoTeeStart(tivra::data::Connection &c)
+{
+    const struct
+    {
+        const char *tee, *start, *finish;
+    } groups[] = {{"1st Tee", "07:00", "11:17"}, {"1st Tee", "07:08", "11:44"},
+                  {"10th Tee", "07:00", "11:07"}, {"10th Tee", "07:08", "11:36"}};
+    for (const auto &g : groups)
+        exec(c, "INSERT INTO POPIMPORT (EVENTDATE, EVENT, PLAYER, TEE, TEETIME, FINISHTIME) VALUES (CURRENT_DATE, "
+                "'Two Tee Stableford', 'B, B', :TEE, :S, :F)",
+             {{"TEE", QString::fromLatin1(g.tee)}, {"S", t(g.start)}, {"F", t(g.finish)}});
+    exec(c, "EXECUTE PROCEDURE POPPROCESSIMPORT");
+    return scalar(c, "SELECT ID FROM POPIMPORTBATCH WHERE DESCRIPTION = 'Two Tee Stableford'");
+}
+
+// "round 1, round 2, minutes, rate" of a competition's one stored expansion rate.
+QString storedRate(tivra::data::Connection &c, const QVariant &batch)
+{
+    const auto r = rows(c, "SELECT ADJUSTEDROUND1, ADJUSTEDROUND2, EXPANSION, EXPRATE FROM EXPANSIONRATES "
+                           "WHERE BATCHID = :B", {{"B", batch}});
+    if (r.size() != 1)
+        return QStringLiteral("%1 rows").arg(r.size());
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(hhmm(r[0].value(0)), hhmm(r[0].value(1)))
+        .arg(r[0].value(2).toInt())
+        .arg(r[0].value(3).toDouble(), 0, 'f', 2);
+}
+
 // What a club sees of the mended objects, asked of the database as it is.
 struct Behaviour
 {
@@ -121,6 +153,9 @@ struct Behaviour
     bool resetByRoles;          // OPERATOR or SUPERVISOR may run RESETDATABASE
     bool stagingIndexed;        // MEMBERSTAGING(MEMBERNO) has an index
     bool membersByNameIndexed;  // MEMBERSIMPORT has an index on UPPER(LINKNAME)
+    // A block whose first and last tee times each have two groups: the stored
+    // rate's "round 1, round 2, minutes, rate", then the view's two rounds.
+    QString twoTeeStart;
 
     bool operator==(const Behaviour &) const = default;
 };
@@ -162,11 +197,19 @@ Behaviour behaviourOf(tivra::data::Connection &c)
                                        "AND COALESCE(RDB$INDEX_INACTIVE, 0) = 0")
                                  .toInt()
                              > 0;
+
+    const QVariant twoTees = importTwoTeeStart(c);
+    exec(c, "EXECUTE PROCEDURE POPPROCESSMEMBERGAPS(:B)", {{"B", twoTees}});
+    const auto view = rows(c, "SELECT ADJUSTEDROUND1, ADJUSTEDROUND2 FROM TEEBLOCKEXPANSION WHERE BATCHID = :B",
+                           {{"B", twoTees}});
+    if (view.size() == 1)
+        b.twoTeeStart = storedRate(c, twoTees) + QStringLiteral(" / %1 %2").arg(hhmm(view[0].value(0)), hhmm(view[0].value(1)));
     return b;
 }
 
-const Behaviour faulty{"", 0, "23:50", true, true, false, false};
-const Behaviour mended{"SMITH, JOHN", 1, "", false, false, true, true};
+// Before: the 10th tee's groups, first by name (13 minutes over, 3.25).
+const Behaviour faulty{"", 0, "23:50", true, true, false, false, "04:02 04:23 13 3.25 / 04:02 04:23"};
+const Behaviour mended{"SMITH, JOHN", 1, "", false, false, true, true, "04:12 04:31 21 5.25 / 04:12 04:31"};
 
 std::ostream &operator<<(std::ostream &os, const Behaviour &b)
 {
@@ -174,7 +217,7 @@ std::ostream &operator<<(std::ostream &os, const Behaviour &b)
               << b.membersWithoutNumber << ", swipe-error round '" << b.swipeErrorRound.toStdString()
               << "', moved without tee gap " << b.moveWithoutTeeGap << ", reset by roles " << b.resetByRoles
               << ", staging indexed " << b.stagingIndexed << ", members indexed by name " << b.membersByNameIndexed
-              << "}";
+              << ", two-tee start '" << b.twoTeeStart.toStdString() << "'}";
 }
 
 class UpgradeTest : public ::testing::Test
@@ -321,6 +364,53 @@ TEST_F(UpgradeTest, VersionTwelveWithTheFirstRepairsGetsTheLaterOnes)
               tivra::data::SchemaRepairLevel);
     expectSameSchema(schemaOf(db.connection()), *reference);
     EXPECT_EQ(behaviourOf(db.connection()), mended);
+}
+
+TEST_F(UpgradeTest, RatesStoredForATwoTeeStartAreWorkedOutAgainByTheRepair)
+{
+    // Mended by the program while a two-tee start still took the first tee by
+    // name: the step's own texts of the rate procedure and the block view.
+    TestDatabase db(QStringLiteral("level2.fdb"));
+    buildSchema(db);
+    auto &c = db.connection();
+    {
+        tivra::data::Transaction tx(c);
+        tivra::data::runSchemaScript(tx, tivra::data::upgradeStepScript(12));
+        tx.commit();
+    }
+    db.exec(QStringLiteral("SET GENERATOR SCHEMAREPAIR TO 2"));
+
+    // A one-tee competition whose stored rate has been looked at since (0.33
+    // marks it), and the two-tee start, processed on that program.
+    exec(c, "INSERT INTO POPIMPORT (EVENTDATE, EVENT, PLAYER, TEE, TEETIME, FINISHTIME) VALUES (CURRENT_DATE, "
+            "'One Tee Stableford', 'A, A', '1st Tee', '07:00', '11:20')");
+    exec(c, "EXECUTE PROCEDURE POPPROCESSIMPORT");
+    const QVariant oneTee = scalar(c, "SELECT ID FROM POPIMPORTBATCH WHERE DESCRIPTION = 'One Tee Stableford'");
+    const QVariant twoTees = importTwoTeeStart(c);
+    exec(c, "UPDATE POPPROCESSED SET GROUPGAP = 12 WHERE BATCHID = :B", {{"B", twoTees}});
+    exec(c, "EXECUTE PROCEDURE POPPROCESSMEMBERGAPS(:B)", {{"B", oneTee}});
+    exec(c, "EXECUTE PROCEDURE POPPROCESSMEMBERGAPS(:B)", {{"B", twoTees}});
+    exec(c, "UPDATE EXPANSIONRATES SET EXPRATE = 0.33 WHERE BATCHID = :B", {{"B", oneTee}});
+    ASSERT_EQ(storedRate(c, twoTees), "04:02 04:23 13 3.25");
+    // The three slow groups' players (the 10th tee's 04:02 is under the limit).
+    const int memberGaps = scalar(c, "SELECT COUNT(*) FROM MEMBERGAPS").toInt();
+    ASSERT_EQ(memberGaps, 3);
+    c.disconnect();
+
+    RecordingPrompter prompter;
+    VersionCheck check(prompter, QStringLiteral("SYSDBA"), QString());
+    EXPECT_EQ(check.run(c), VersionCheck::Outcome::Done) << check.lastError().toStdString();
+    EXPECT_TRUE(check.repaired());
+    EXPECT_TRUE(prompter.offered.isEmpty());
+    c.connect();
+    EXPECT_EQ(scalar(c, "SELECT GEN_ID(SCHEMAREPAIR, 0) FROM RDB$DATABASE").toInt(), tivra::data::SchemaRepairLevel);
+    expectSameSchema(schemaOf(c), *reference);
+    // The two-tee block's rate as processing now stores it (the 1st tee's
+    // 04:12 and 04:31: 21 minutes over 04:10, over four groups 5.25); the
+    // other rate and the member gaps are left as they were.
+    EXPECT_EQ(storedRate(c, twoTees), "04:12 04:31 21 5.25");
+    EXPECT_EQ(storedRate(c, oneTee), "04:15 04:15 5 0.33");
+    EXPECT_EQ(scalar(c, "SELECT COUNT(*) FROM MEMBERGAPS").toInt(), memberGaps);
 }
 
 TEST_F(UpgradeTest, RepairsOfALaterProgramAreLeftAlone)

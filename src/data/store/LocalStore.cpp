@@ -129,8 +129,10 @@ void TdmLocalStore::setUpEquipment()
     // row is read, and a club's register holds years of competitions: only
     // what the grid shows is read at start-up, the rest as it scrolls.
     q.setFetchBatch(100);
-    q.addOrderingItem(QStringLiteral("FIELDDATE"), QStringLiteral("FIELDDATE"), QStringLiteral("FIELDDATE DESC"),
-                      QStringLiteral("FIELDDATE"));
+    // Competitions of one date stand latest first in either direction, not
+    // wherever the engine happens to have stored them.
+    q.addOrderingItem(QStringLiteral("FIELDDATE"), QStringLiteral("FIELDDATE, ID DESC"),
+                      QStringLiteral("FIELDDATE DESC, ID DESC"), QStringLiteral("FIELDDATE"));
     q.setOrdering(QStringLiteral("FIELDDATE"), Qt::DescendingOrder);
     q.setBooleanColumn(QStringLiteral("STROKE"));
     q.setColumnTitle(QStringLiteral("ID"), QStringLiteral("Batch"));
