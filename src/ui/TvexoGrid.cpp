@@ -4,6 +4,7 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 
@@ -11,7 +12,8 @@ namespace tivra::ui {
 
 // The grid reads the orderings of its datasets by these roles.
 static_assert(int(TvexoGrid::OrderingRole) == int(data::Dataset::OrderingRole)
-              && int(TvexoGrid::OrderableRole) == int(data::Dataset::OrderableRole));
+              && int(TvexoGrid::OrderableRole) == int(data::Dataset::OrderableRole)
+              && int(TvexoGrid::MaxLengthRole) == int(data::Dataset::ColumnMaxLengthRole));
 
 TvexoGrid::TvexoGrid(QWidget *parent) : QTableView(parent)
 {
@@ -237,6 +239,16 @@ void TvexoGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QMod
     QStyledItemDelegate::initStyleOption(option, index);
     if (const auto *grid = qobject_cast<const TvexoGrid *>(option->widget))
         grid->applyGridColours(*option, index);
+}
+
+QWidget *TvexoGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                                         const QModelIndex &index) const
+{
+    QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+    const int length = index.model()->headerData(index.column(), Qt::Horizontal, TvexoGrid::MaxLengthRole).toInt();
+    if (auto *line = qobject_cast<QLineEdit *>(editor); line && length > 0)
+        line->setMaxLength(length);
+    return editor;
 }
 
 } // namespace tivra::ui

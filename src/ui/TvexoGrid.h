@@ -29,6 +29,8 @@ public:
         OrderingRole = Qt::UserRole + 5,
         // bool: the rows can be ordered by this column.
         OrderableRole = Qt::UserRole + 6,
+        // int: characters the column holds; a cell's editor takes no more.
+        MaxLengthRole = Qt::UserRole + 7,
     };
 
     explicit TvexoGrid(QWidget *parent = nullptr);
@@ -100,12 +102,15 @@ private:
 
 // The cell drawing every grid starts from: the model's look with the grid's
 // colours (see TvexoGrid::applyGridColours). Windows derive their own cell
-// rules from it.
+// rules from it. A text cell's editor takes no more characters than its
+// column holds (MaxLengthRole), so what is typed can be stored.
 class TvexoGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
 
 protected:
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;

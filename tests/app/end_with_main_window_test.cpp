@@ -47,6 +47,21 @@ TEST(EndWithMainWindow, EndsWhenTheMainWindowClosesWithOtherWindowsOpen)
     }
 }
 
+// The window, deleted as it closes, is gone before the check that follows
+// the close runs: the program ends all the same.
+TEST(EndWithMainWindow, EndsWhenTheMainWindowIsDeletedBeforeTheCheck)
+{
+    auto *main = new MainWindow;
+    main->setAttribute(Qt::WA_DeleteOnClose);
+    main->show();
+    int ends = 0;
+    EndWithMainWindow endWith(*main, [&] { ++ends; });
+    EXPECT_TRUE(main->close());
+    delete main;
+    QApplication::processEvents();
+    EXPECT_EQ(ends, 1);
+}
+
 TEST(EndWithMainWindow, HidingIsNotClosing)
 {
     MainWindow main;

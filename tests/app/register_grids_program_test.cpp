@@ -1,8 +1,9 @@
 // The register's grids as the operator uses them, on the data store's own
 // lists of a club database with two competitions: the date order switched
-// from the "Date" title, typing that searches and F2 that edits, and the
+// from the "Date" title, typing that searches and F2 that edits, the
 // colours of the current row, the current cell and the ordering column as
-// they are drawn.
+// they are drawn, typing mistakes in the cells, and Exit with an edit the
+// database will not take.
 #include "StoreTestSupport.h"
 
 #include "app/ProgramEnvironment.h"
@@ -11,6 +12,7 @@
 #include "app/main/TMain.h"
 #include "data/store/LocalStore.h"
 #include "followup/history/TfrmHistory.h"
+#include "ui/AppException.h"
 #include "ui/CellStyle.h"
 #include "settings/vexoConst.h"
 #include "support/ScriptedPresenter.h"
@@ -21,6 +23,8 @@
 #include <QScrollBar>
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -40,12 +44,22 @@ const QColor currentRowTint(242, 255, 242);
 const QColor orderingTint(225, 255, 225);
 const QColor issueOrange(255, 128, 0);
 
+// The program's own error actions, with the end of the program counted.
+class CountedEnd : public ui::DefaultAppErrorActions
+{
+public:
+    void endProgram() override { ++ends; }
+    int ends = 0;
+};
+
 class RegisterGridsTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         tivra::test::store::useFreshRegisterSettings(m_dir);
+        ui::setAppLogFilePath(m_dir.filePath("TivraManager.log"));
+        ui::setAppExceptionHandler(&handler);
         settings::TeeStarts = 2;
         older = QDate::currentDate().addDays(-20);
         newer = QDate::currentDate().addDays(-6);
@@ -56,6 +70,7 @@ protected:
         db.configure(store->IB_Connection1);
         store->ConnectMain();
         store->OpenDatasets();
+        actions.cancelEditsHook = ui::DefaultAppErrorActions::cancelEditsOf(store->IB_Connection1);
         window = qobject_cast<TMain *>(windows.createMainWindow(*store));
         ASSERT_NE(window, nullptr);
         window->setWindowState(Qt::WindowNoState);
@@ -68,6 +83,7 @@ protected:
         delete followup::frmHistory;
         delete window.data();
         store.reset();
+        ui::setAppExceptionHandler(nullptr);
         settings::setSettingsFilePath(QString());
     }
 
@@ -110,9 +126,42 @@ protected:
         return shot.pixelColor(g->viewport()->mapTo(g, QPoint(rect.left() + 2, rect.center().y())));
     }
 
+    // Types into a cell as the operator does: the cell made current in the
+    // browse state, F2, the keys, then Enter (or nothing, leaving the
+    // editor open).
+    void typeIntoCell(RegisterList list, int row, const char *column, const QString &text, bool enter = true)
+    {
+        ui::TvexoGrid *g = grid(list);
+        auto *ds = qobject_cast<data::Dataset *>(g->model());
+        g->setFocus();
+        g->setCurrentIndex(ds->index(row, ds->columnIndex(QString::fromLatin1(column))));
+        QTest::keyClick(g, Qt::Key_F2);
+        QWidget *editor = g->indexWidget(g->currentIndex());
+        ASSERT_NE(editor, nullptr) << column << " opens no editor";
+        QTest::keyClicks(editor, text);
+        if (enter) {
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents(); // the editor hands over its text queued
+        }
+    }
+    QVariant storedGroupValue(const QVariant &id, const char *column)
+    {
+        return db.scalar(QStringLiteral("SELECT %1 FROM POPPROCESSED WHERE ID = :ID").arg(QLatin1String(column)),
+                         {{"ID", id}});
+    }
+    QStringList captions() const
+    {
+        QStringList c;
+        for (const auto &box : presenter.shown)
+            c << box.caption;
+        return c;
+    }
+
     QTemporaryDir m_dir;
     ClubDatabase db;
     test::ScriptedPresenter presenter;
+    CountedEnd actions;
+    ui::AppExceptionHandler handler{actions};
     ProgramStoreEnvironment env;
     std::unique_ptr<data::TdmLocalStore> store;
     TMainWindowFactory windows;
@@ -318,4 +367,129 @@ TEST_F(RegisterGridsTest, EveryColumnShowsItsTitleAndValuesAt1280x800)
         }
         EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << g->objectName().toStdString() << " scrolls sideways";
     }
+}
+
+// What does not convert reaches the error rules worded as they know it: a
+// whole number is dropped without a word and the other typing of the row
+// stays; a number too large for its column says so; a bad time cancels the
+// edits once the box is closed with OK. None offers to end the program.
+TEST_F(RegisterGridsTest, TypingMistakesInTheCellsReachTheErrorRules)
+{
+    const QVariant group = groups().value(0, "ID");
+    typeIntoCell(RegisterList::Groups, 0, "COMMENTS", "slow on 9");
+    typeIntoCell(RegisterList::Groups, 0, "ADJGROUPGAP", "abc");
+    EXPECT_TRUE(presenter.shown.empty()) << captions().join(", ").toStdString();
+    EXPECT_EQ(handler.lastRule(), 7);
+    EXPECT_EQ(groups().value("COMMENTS").toString(), "slow on 9") << "the row's other typing stays";
+
+    typeIntoCell(RegisterList::Groups, 0, "ADJGROUPGAP", "99999");
+    EXPECT_EQ(captions(), QStringList{"Database Busy"});
+    EXPECT_EQ(handler.lastRule(), 5);
+
+    typeIntoCell(RegisterList::Groups, 0, "ADJGROUPGAP", "12");
+    window->acnSaveExecute();
+    EXPECT_EQ(storedGroupValue(group, "COMMENTS").toString(), "slow on 9");
+    EXPECT_EQ(storedGroupValue(group, "ADJGROUPGAP").toInt(), 12);
+
+    // The competitions list: a limit that is no time, as a cell's editor
+    // hands it over, with a description typed in the same row.
+    presenter.shown.clear();
+    const QString description = competitions().value("DESCRIPTION").toString();
+    typeIntoCell(RegisterList::Competitions, competitions().currentRow(), "DESCRIPTION", " (re-run)");
+    ASSERT_NE(competitions().value("DESCRIPTION").toString(), description);
+    presenter.answer(ui::mrOk);
+    EXPECT_FALSE(competitions().setData(competitions().index(competitions().currentRow(),
+                                                             competitions().columnIndex("STROKELIMIT")),
+                                        "25:99"));
+    ASSERT_EQ(captions(), QStringList{"Invalid Data"});
+    EXPECT_EQ(presenter.shown[0].lines, (QStringList{"Invalid date or time value", "Edits will be cancelled."}));
+    EXPECT_EQ(handler.lastRule(), 8);
+    EXPECT_EQ(competitions().value("DESCRIPTION").toString(), description) << "edits cancelled";
+    EXPECT_EQ(competitions().state(), data::Dataset::State::Browse);
+    EXPECT_EQ(actions.ends, 0);
+}
+
+// A text cell's editor takes no more than its column holds, so what is
+// typed is stored whole.
+TEST_F(RegisterGridsTest, ATextCellTakesNoMoreThanItsColumnHolds)
+{
+    const struct
+    {
+        RegisterList list;
+        const char *column;
+        int holds;
+    } cases[] = {
+        {RegisterList::Groups, "COMMENTS", 254},
+        {RegisterList::Groups, "ADDNOTES", 254},
+        {RegisterList::Competitions, "DESCRIPTION", 100},
+    };
+    const QString typed = QString(300, QLatin1Char('x'));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        auto *ds = qobject_cast<data::Dataset *>(grid(c.list)->model());
+        const QVariant id = ds->value(0, "ID");
+        ds->setCurrentRow(0);
+        // Replaces what the cell held.
+        typeIntoCell(c.list, 0, c.column, QString(), false);
+        auto *editor = qobject_cast<QLineEdit *>(grid(c.list)->indexWidget(grid(c.list)->currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        window->commands().trigger(QStringLiteral("acnSave"));
+        const QString table = c.list == RegisterList::Groups ? "POPPROCESSED" : "POPIMPORTBATCH";
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = :ID").arg(QLatin1String(c.column), table),
+                            {{"ID", id}})
+                      .toString(),
+                  QString(c.holds, QLatin1Char('x')));
+    }
+    EXPECT_TRUE(presenter.shown.empty()) << captions().join(", ").toStdString();
+}
+
+// Exit with an edit the database refuses (the letter notes typed below the
+// groups longer than their column): one box says it is discarded and the
+// window closes; the work that can be stored is saved.
+TEST_F(RegisterGridsTest, ExitWithAnEditTheDatabaseRefusesDiscardsItAndCloses)
+{
+    const QVariant first = groups().value(0, "ID");
+    const QVariant second = groups().value(1, "ID");
+    typeIntoCell(RegisterList::Groups, 0, "COMMENTS", "slow on 9");
+    grid(RegisterList::Groups)->setCurrentIndex(groups().index(1, groups().columnIndex("GROUPTEE")));
+    ASSERT_EQ(groups().currentRow(), 1);
+    QPlainTextEdit *notes = window->PanelEquipReg->ibMemo1;
+    notes->setFocus();
+    QTest::keyClicks(notes, QString(300, QLatin1Char('n')));
+    ASSERT_EQ(groups().value("ADDNOTES").toString().size(), 300);
+
+    presenter.answer(ui::mrOk);
+    window->commands().trigger(QStringLiteral("acnExit"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull()) << "the window stayed";
+    ASSERT_EQ(captions(), QStringList{"Edit Discarded"});
+    EXPECT_TRUE(presenter.shown[0].lines.join(' ').contains("discarded"));
+    EXPECT_EQ(actions.ends, 0) << "no error box offered to end the program";
+    EXPECT_TRUE(storedGroupValue(second, "ADDNOTES").isNull());
+    EXPECT_EQ(storedGroupValue(first, "COMMENTS").toString(), "slow on 9");
+}
+
+// A group's typing still pending when another competition is clicked is
+// written as the groups follow, whether the cell was left with Enter or is
+// still open.
+TEST_F(RegisterGridsTest, AGroupsPendingEditIsWrittenWhenAnotherCompetitionIsClicked)
+{
+    for (const bool enter : {true, false}) {
+        SCOPED_TRACE(enter ? "after Enter" : "editor still open");
+        ASSERT_TRUE(competitions().first());
+        const QVariant group = groups().value(0, "ID");
+        const QString comment = enter ? "left with Enter" : "still typing";
+        typeIntoCell(RegisterList::Groups, 0, "COMMENTS", comment, enter);
+        ui::TvexoGrid *g = grid(RegisterList::Competitions);
+        const QRect other = g->visualRect(competitions().index(1, competitions().columnIndex("DESCRIPTION")));
+        QTest::mouseClick(g->viewport(), Qt::LeftButton, {}, other.center());
+        ASSERT_EQ(competitions().currentRow(), 1);
+        window->acnSaveExecute();
+        EXPECT_EQ(storedGroupValue(group, "COMMENTS").toString(), comment);
+    }
+    EXPECT_TRUE(presenter.shown.empty()) << captions().join(", ").toStdString();
 }

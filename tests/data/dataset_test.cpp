@@ -650,3 +650,41 @@ TEST_F(DatasetTest, AfterScrollFollowsTheGridsCurrentRow)
     EXPECT_EQ(ds.state(), Dataset::State::Edit);
     ds.cancel();
 }
+
+// A typed value its column cannot take is refused in the words the error
+// handling knows, naming the value; a text column tells how many
+// characters it holds.
+TEST_F(DatasetTest, TypedValuesTheColumnsCannotTakeAreRefusedInTheErrorHandlingsWords)
+{
+    Dataset &comps = competitions();
+    comps.open();
+    Dataset &grps = groups(comps);
+    grps.open();
+    ASSERT_TRUE(comps.locate({1}));
+    const struct
+    {
+        Dataset *ds;
+        const char *column;
+        const char *typed;
+        const char *refusal;
+    } cases[] = {
+        {&grps, "ADJGROUPGAP", "abc", "'abc' is not a valid integer value"},
+        {&grps, "ADJGROUPGAP", "12.5", "'12.5' is not a valid integer value"},
+        {&grps, "ADJGROUPGAP", "99999999999", "Value out of range"},
+        {&grps, "TEEBLOCK", "40000", "Value out of range"},
+        {&grps, "RATE", "fast", "'fast' is not a valid floating point value"},
+        {&comps, "PARLIMIT", "25:99", "'25:99' is not a valid date and time"},
+        {&comps, "FIELDDATE", "31.02.2024", "'31.02.2024' is not a valid date and time"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.column);
+        const QString error = errorOf([&] { c.ds->setValue(c.column, QString::fromLatin1(c.typed)); });
+        EXPECT_TRUE(error.contains(QLatin1String(c.refusal))) << error.toStdString();
+        c.ds->cancel();
+    }
+    for (const auto &[column, holds] : {std::pair{"DESCRIPTION", 60}, std::pair{"COMMENTS", 200},
+                                        std::pair{"FIELDDATE", 0}, std::pair{"GROUPCOUNT", 0}})
+        EXPECT_EQ(comps.headerData(comps.columnIndex(column), Qt::Horizontal, Dataset::ColumnMaxLengthRole).toInt(),
+                  holds)
+            << column;
+}

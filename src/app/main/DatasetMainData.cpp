@@ -68,6 +68,14 @@ void DatasetMainData::cancelRegisterEdits()
         m_parts.equipmentTransaction->rollbackAndRefresh();
 }
 
+void DatasetMainData::dropPendingEdits()
+{
+    for (RegisterList list : {RegisterList::Competitions, RegisterList::Groups, RegisterList::Players,
+                              RegisterList::ExpansionRates})
+        if (data::Dataset *d = dataset(list); d && d->isOpen())
+            d->cancelEdits();
+}
+
 void DatasetMainData::postRegisterEdits()
 {
     for (RegisterList list : {RegisterList::Competitions, RegisterList::Groups, RegisterList::Players,

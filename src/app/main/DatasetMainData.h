@@ -43,6 +43,7 @@ public:
     void commitDefaultTransaction() override;
     void commitEquipmentTransaction() override;
     void cancelRegisterEdits() override;
+    void dropPendingEdits() override;
     void postRegisterEdits() override;
     bool databaseAnswers() override;
     bool isLocalProtocol() const override;

@@ -44,6 +44,9 @@ public:
     // Writes the pending edits of the four lists into their shared
     // transaction, without committing it.
     virtual void postRegisterEdits() = 0;
+    // Drops the rows of the four lists still being edited, not yet written;
+    // what was written keeps waiting for the next Save.
+    virtual void dropPendingEdits() {}
 
     // Whether the database still answers a query (false without a connection).
     virtual bool databaseAnswers() = 0;

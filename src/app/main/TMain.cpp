@@ -4,6 +4,7 @@
 #include "app/main/MainStatusBar.h"
 #include "app/main/RegisterPanel.h"
 #include "app/review/RegisterCells.h"
+#include "data/fb/FbError.h"
 #include "data/store/LocalStore.h"
 #include "data/model/DisplayFormat.h"
 #include "settings/vexoConst.h"
@@ -441,6 +442,31 @@ void TMain::acnCancelEditsExecute()
     }
 }
 
+namespace {
+
+// Call inside a catch block. The database refused the values themselves (a
+// text longer than its column, a number too large): every later Save would
+// refuse them again. Another workstation's lock or newer version of the row
+// is no such refusal; it passes once that work is done.
+bool refusedForGood()
+{
+    try {
+        throw;
+    } catch (const data::FbError &e) {
+        if (e.errorCode() == 0)
+            return false;
+        for (long conflict : {data::isc::lock_conflict, data::isc::deadlock, data::isc::update_conflict,
+                              data::isc::read_conflict})
+            if (e.hasCode(conflict))
+                return false;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
 void TMain::closeEvent(QCloseEvent *event)
 {
     try {
@@ -453,7 +479,16 @@ void TMain::closeEvent(QCloseEvent *event)
         // A save the database refused keeps the window open, so pending
         // work is not lost without the user seeing why. A database that no
         // longer answers will never take it: the user may close without it.
+        // Neither will it take an edit it refuses for good: the user is told
+        // it is discarded and the program ends all the same.
         const QString error = ui::currentExceptionMessage();
+        const bool forGood = refusedForGood();
+        if (m_store && forGood && m_store->databaseAnswers()) {
+            discardUnstorableWork(error);
+            ui::guarded([this] { settings::SaveFormPosition(this); });
+            event->accept();
+            return;
+        }
         if (m_store && !m_store->databaseAnswers()) {
             if (closeWithoutSaving(error)) {
                 ui::guarded([this] { settings::SaveFormPosition(this); });
@@ -476,6 +511,25 @@ bool TMain::closeWithoutSaving(const QString &error)
                                   QStringLiteral("cannot be saved:"), error,
                                   QStringLiteral("Close without saving?")})
            == ui::mrYes;
+}
+
+void TMain::discardUnstorableWork(const QString &error)
+{
+    ui::ExecuteMessageDlg(QStringLiteral("Edit Discarded"), {QStringLiteral("OK")}, ui::mbOK, ui::mtWarning,
+                          {QStringLiteral("An edit cannot be stored in the database:"), error,
+                           QStringLiteral("It is discarded, and the program closes.")});
+    // The rest of the work not yet saved is kept when it can be.
+    try {
+        m_store->dropPendingEdits();
+        acnSaveExecute();
+    } catch (...) {
+        ui::writeAppLog(QStringLiteral("work not saved at the close: ") + ui::currentExceptionMessage());
+        try {
+            m_store->cancelRegisterEdits();
+        } catch (...) {
+            // The program ends; its transactions end with the connection.
+        }
+    }
 }
 
 bool TMain::event(QEvent *e)

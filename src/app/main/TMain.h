@@ -145,6 +145,7 @@ private:
     // After a failed Save on close: asks, with the server's error, whether
     // to close without saving.
     bool closeWithoutSaving(const QString &error);
+    void discardUnstorableWork(const QString &error);
     QStringList playerAddresses(bool wholeGroup) const;
     void openMailto(bool wholeGroup);
 

@@ -446,6 +446,8 @@ QVariant Dataset::headerData(int section, Qt::Orientation orientation, int role)
     }
     case OrderableRole:
         return !orderingItemOf(section).isEmpty();
+    case ColumnMaxLengthRole:
+        return m_columns.maxLength(section);
     default:
         return {};
     }

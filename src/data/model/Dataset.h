@@ -84,6 +84,8 @@ public:
         OrderingRole,
         // bool: an ordering item is linked to the column, so sort() by it works.
         OrderableRole,
+        // int: characters a text column holds, 0 when the column has no such limit.
+        ColumnMaxLengthRole,
     };
 
     using Hook = std::function<void(Dataset &)>;

@@ -34,6 +34,7 @@ void DatasetColumns::setResult(const QVector<Column> &columns)
         f.origin = c.field.trimmed();
         f.scale = c.scale;
         f.type = c.type;
+        f.maxLength = datasetvalues::textCharacters(c);
         m_fields.append(f);
     }
     for (const auto &calc : std::as_const(m_calculated)) {
@@ -187,6 +188,12 @@ bool DatasetColumns::isBoolean(int column) const
 {
     const DatasetColumnSettings *s = settings(name(column));
     return s && s->boolean;
+}
+
+int DatasetColumns::maxLength(int column) const
+{
+    const int f = fieldOf(column);
+    return f < 0 ? 0 : m_fields[f].maxLength;
 }
 
 QVariant DatasetColumns::cellData(int column, const QVariant &v, int role) const

@@ -30,6 +30,8 @@ struct DatasetField
     QString origin;      // column name in its table
     unsigned type = 0;   // SQL_* code
     int scale = 0;
+    // Characters a CHAR or VARCHAR column holds; 0 for any other column.
+    int maxLength = 0;
     bool calculated = false;
     DatasetCalculator calculator;
 };
@@ -90,6 +92,8 @@ public:
     // The header follows a column's horizontal alignment when one is set.
     QVariant headerAlignment(int column) const;
     bool isBoolean(int column) const;
+    // Characters the column can hold, 0 when it is not a CHAR or VARCHAR.
+    int maxLength(int column) const;
 
 private:
     void rebuildOrder();

@@ -1,6 +1,8 @@
 #include "data/model/DatasetValues.h"
 
 #include "data/fb/FbError.h"
+#include "data/fb/LayerErrors.h"
+#include "data/fb/Row.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -37,6 +39,29 @@ bool isNumeric(const QVariant &v)
     }
 }
 
+int textCharacters(const Column &column)
+{
+    if (column.type != SQL_TEXT && column.type != SQL_VARYING)
+        return 0;
+    // The widest character of the multi-byte sets; the others take one byte.
+    unsigned bytes = 1;
+    switch (column.charSet) {
+    case 3: // UNICODE_FSS
+        bytes = 3;
+        break;
+    case 4:  // UTF8
+    case 69: // GB18030
+        bytes = 4;
+        break;
+    case 5: case 6: case 44: case 56: case 57: case 67: case 68: // SJIS, EUCJ, KSC, BIG5, GB2312, GBK, CP943C
+        bytes = 2;
+        break;
+    default:
+        break;
+    }
+    return int(column.length / bytes);
+}
+
 // Converts what a grid editor hands over to the type of the column.
 QVariant toColumnType(const QVariant &value, unsigned type, int scale, const QString &column)
 {
@@ -47,6 +72,7 @@ QVariant toColumnType(const QVariant &value, unsigned type, int scale, const QSt
     if (text && s.trimmed().isEmpty() && type != SQL_TEXT && type != SQL_VARYING && type != SQL_BLOB)
         return {};
     bool ok = true;
+    const char *refusal = errors::invalidInteger;
     QVariant out;
     switch (type) {
     case SQL_TEXT:
@@ -56,23 +82,33 @@ QVariant toColumnType(const QVariant &value, unsigned type, int scale, const QSt
         break;
     case SQL_SHORT:
     case SQL_LONG:
-        if (scale < 0)
+        if (scale < 0) {
+            refusal = errors::invalidFloat;
             out = text ? QLocale::c().toDouble(s.trimmed(), &ok) : value.toDouble(&ok);
-        else
-            out = text ? s.trimmed().toInt(&ok) : value.toInt(&ok);
+        } else {
+            const qint64 n = text ? s.trimmed().toLongLong(&ok) : value.toLongLong(&ok);
+            const qint64 limit = type == SQL_SHORT ? 32767 : 2147483647;
+            if (ok && (n > limit || n < -limit - 1))
+                throw FbError(QString::fromLatin1(errors::valueOutOfRange).arg(value.toString(), column));
+            out = int(n);
+        }
         break;
     case SQL_INT64:
-        if (scale < 0)
+        if (scale < 0) {
+            refusal = errors::invalidFloat;
             out = text ? QLocale::c().toDouble(s.trimmed(), &ok) : value.toDouble(&ok);
-        else
+        } else {
             out = text ? s.trimmed().toLongLong(&ok) : value.toLongLong(&ok);
+        }
         break;
     case SQL_FLOAT:
     case SQL_DOUBLE:
     case SQL_D_FLOAT:
+        refusal = errors::invalidFloat;
         out = text ? QLocale::c().toDouble(s.trimmed(), &ok) : value.toDouble(&ok);
         break;
     case SQL_TYPE_TIME:
+        refusal = errors::invalidDateTime;
         if (value.typeId() == QMetaType::QTime) {
             out = value;
         } else if (value.typeId() == QMetaType::QDateTime) {
@@ -86,6 +122,7 @@ QVariant toColumnType(const QVariant &value, unsigned type, int scale, const QSt
         }
         break;
     case SQL_TYPE_DATE:
+        refusal = errors::invalidDateTime;
         if (value.typeId() == QMetaType::QDate) {
             out = value;
         } else if (value.typeId() == QMetaType::QDateTime) {
@@ -102,6 +139,7 @@ QVariant toColumnType(const QVariant &value, unsigned type, int scale, const QSt
         }
         break;
     case SQL_TIMESTAMP:
+        refusal = errors::invalidDateTime;
         if (value.typeId() == QMetaType::QDateTime) {
             out = value;
         } else if (value.typeId() == QMetaType::QDate) {
@@ -128,7 +166,7 @@ QVariant toColumnType(const QVariant &value, unsigned type, int scale, const QSt
         break;
     }
     if (!ok)
-        throw FbError(QStringLiteral("'%1' is not a valid value for column %2").arg(value.toString(), column));
+        throw FbError(QString::fromLatin1(refusal).arg(value.toString()));
     return out;
 }
 

@@ -6,6 +6,10 @@
 #include <QString>
 #include <QVariant>
 
+namespace tivra::data {
+struct Column;
+}
+
 namespace tivra::data::datasetvalues {
 
 // A column or parameter name as the dataset keeps it: trimmed, upper case.
@@ -16,9 +20,16 @@ bool same(const QVariant &a, const QVariant &b);
 
 bool isNumeric(const QVariant &value);
 
+// Characters a CHAR or VARCHAR column of a result can hold (its length is
+// given in bytes of its character set); 0 for any other column.
+int textCharacters(const Column &column);
+
 // Converts a typed or edited value to the column's SQL type (an empty text
 // is NULL for every column but a text one). Dates are read day first.
-// Throws FbError for a value the type cannot take.
+// Throws FbError for a value the type cannot take, worded as the error
+// handling knows it: "... is not a valid integer value", "... floating
+// point value", "... date and time", or "Value out of range" for a whole
+// number the column is too small for.
 QVariant toColumnType(const QVariant &value, unsigned type, int scale, const QString &column);
 
 } // namespace tivra::data::datasetvalues
