@@ -511,6 +511,82 @@ TEST_F(ReportForms, EveryTitleHeadingAndValueFitsItsBoxAndStandsClearOfItsNeighb
     EXPECT_NEAR(drawnText(*count).left() - drawnText(*number).right(), blank, 0.3);
 }
 
+// The longest values the columns hold: a name of 40 characters, an e-mail
+// address of 50, a tee of 30, and the users report's 32-character fields.
+TEST_F(ReportForms, TheLongestValuesPrintWholeInASmallerSizeNeverCut)
+{
+    const QString name = S("WILHELMINA HARGREAVES-LETHBRIDGE-MONTAGU");
+    const QString visitor = S("MAXIMILIAN VANDERBILT-ASHWORTH-PEMBERTON");
+    const QString email = S("wilhelmina.hargreaves-lethbridge@riverside-gcc.com");
+    const QString firstTee = S("1st Tee - North Course Loop 2A");
+    const QString tenthTee = S("10th Tee - South Course Loop 1");
+    ASSERT_EQ(name.size(), 40);
+    ASSERT_EQ(visitor.size(), 40);
+    ASSERT_EQ(email.size(), 50);
+    ASSERT_EQ(firstTee.size(), 30);
+    ASSERT_EQ(tenthTee.size(), 30);
+    club.db.exec(S("UPDATE MEMBERSIMPORT SET FIRSTNAME='WILHELMINA', LASTNAME='HARGREAVES-LETHBRIDGE-MONTAGU', "
+                   "LINKNAME=:N, EMAIL=:E WHERE GOLFLINK='1001'"),
+                 {{S("N"), name}, {S("E"), email}});
+    club.db.exec(S("UPDATE POPIMPORT SET PLAYER=:N WHERE PLAYER='Jane Smith'"), {{S("N"), name}});
+    club.db.exec(S("UPDATE POPIMPORT SET PLAYER=:N WHERE PLAYER='Guest Player'"), {{S("N"), visitor}});
+    club.db.exec(S("UPDATE POPMEMBERLETTERS SET PLAYER=:N WHERE PLAYER='Guest Player'"), {{S("N"), visitor}});
+    for (const auto &[tee, longTee] : {std::pair{S("1st Tee"), firstTee}, std::pair{S("10th Tee"), tenthTee}}) {
+        club.db.exec(S("UPDATE POPPROCESSED SET GROUPTEE=:L WHERE GROUPTEE=:T"), {{S("L"), longTee}, {S("T"), tee}});
+        club.db.exec(S("UPDATE POPIMPORT SET TEE=:L WHERE TEE=:T"), {{S("L"), longTee}, {S("T"), tee}});
+    }
+    // Without its chart the par block prints its tee under "No image available for:".
+    QFile::remove(club.exportPath("Event-1-1.jpg"));
+
+    launchers.GapReport();
+    launchers.PlayHistory(S("1001"), S("Wilhelmina"), S("Hargreaves"));
+    launchers.Partners(S("1002"), S("Bob"), S("Brown"));
+    launchers.ShowTopNonConformersReport(false, {});
+    TrptUserList users;
+    const QString first = S("Alexandrina-Josephine-Catherine"), last = S("Montgomery-Fitzgerald-Whittakers"),
+                  userEmail = S("alexandrina.montgomery@club.test"), login = S("MONTGOMERYFITZGERALDWHITTAKE");
+    users.setUsers({{S("0P0") + login, login, first, last, userEmail}});
+    LaunchValues v;
+    v.reportName = S("Users and Roles");
+    ASSERT_TRUE(LaunchReport(users, v, club.transaction));
+    ASSERT_EQ(viewer.shown.size(), 5u);
+
+    struct Listing {
+        const char *form;
+        QStringList values; // each printed whole, in one text (a print rule's mark may follow)
+    } listings[] = {
+        {"outstanding letters", {name + S("*"), email, visitor, firstTee, tenthTee}},
+        {"playing history", {name, firstTee, tenthTee}},
+        {"player partners", {name}},
+        {"top non-conformers", {name}},
+        {"users and roles", {login, first, last, userEmail}},
+    };
+    const QString keep = qEnvironmentVariable("TIVRA_REPORT_PDFS");
+    for (size_t i = 0; i < std::size(listings); ++i) {
+        const Listing &l = listings[i];
+        const RenderedReport &report = viewer.shown[i];
+        expectTextsFitAndApart(report, l.form);
+        for (const QString &value : l.values) {
+            const PageItem *printed = nullptr;
+            for (const RenderedPage &page : report.pages)
+                for (const PageItem &item : page.items)
+                    if (item.kind == ItemKind::Text && item.text == value)
+                        printed = &item;
+            ASSERT_TRUE(printed) << l.form << ": \"" << value.toStdString() << "\" not printed whole";
+            EXPECT_GE(printed->font.pointSizeF(), 6.0) << l.form << ": " << value.toStdString();
+            EXPECT_LE(textSizeMm(value, printed->font).width(), printed->rect.width() + 0.01)
+                << l.form << ": " << value.toStdString();
+        }
+        const QString pdf = keep.isEmpty() ? club.dataPath("long.pdf")
+                                           : QDir(keep).filePath(S("longest values - ") + S(l.form) + S(".pdf"));
+        ASSERT_TRUE(exportReport(report, ExportFormat::Pdf, pdf, {}).ok());
+        const QString text = runTool(S("pdftotext"), {S("-raw"), pdf, S("-")}).simplified();
+        for (const QString &value : l.values)
+            EXPECT_TRUE(text.contains(value)) << l.form << ": \"" << value.toStdString() << "\" not in\n"
+                                              << text.toStdString();
+    }
+}
+
 TEST_F(ReportForms, APdfsTextIsSearchableAsTypedInTheReportFace)
 {
     club.db.exec(S("UPDATE MEMBERSIMPORT SET EMAIL='fiona@example.org' WHERE GOLFLINK='1001'"));
