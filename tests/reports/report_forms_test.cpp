@@ -587,6 +587,52 @@ TEST_F(ReportForms, TheLongestValuesPrintWholeInASmallerSizeNeverCut)
     }
 }
 
+// Every heading the forms print is narrower than its design box; one wider
+// takes the width it needs up to "Source:" or the page's edge, and only then
+// a smaller size, always whole.
+TEST_F(ReportForms, AHeadingWiderThanItsDesignBoxPrintsWhole)
+{
+    const QString wider = S("Slow Play Listing - Gap/Late Swipe Letters for the Spring Foursomes");
+    const QString widest = wider + S(" played on the North and South Courses");
+    const QFont designed = reportFont(13, true);
+    ASSERT_GT(textSizeMm(wider, designed).width(), 130.0) << "wider than the design box";
+    ASSERT_LT(textSizeMm(wider, designed).width(), 185.0) << "narrower than the page";
+    ASSERT_GT(textSizeMm(widest, designed).width(), 195.0) << "wider than the page";
+    struct Case {
+        const char *name;
+        bool usersForm; // prints "Source:" to the right of the heading
+        QString heading;
+        bool designedSize;
+    } cases[] = {
+        {"wider than its box: the designed size, wider", false, wider, true},
+        {"wider than the page: smaller", false, widest, false},
+        {"wider than the room left of Source: smaller", true, wider, false},
+    };
+    for (const Case &c : cases) {
+        TrptGapLetter letters(tivra::settings::ExportFolder);
+        TrptUserList users;
+        ReportForm &form = c.usersForm ? static_cast<ReportForm &>(users) : letters;
+        LaunchValues v;
+        v.reportName = S("Heading");
+        v.heading = c.heading;
+        ASSERT_TRUE(LaunchReport(form, v, club.transaction)) << c.name;
+        const RenderedReport &report = viewer.shown.back();
+        expectTextsFitAndApart(report, c.name);
+        const PageItem *heading = report.pages[0].find(S("QRLabel7"));
+        ASSERT_TRUE(heading) << c.name;
+        EXPECT_EQ(heading->text, c.heading) << c.name << ": printed whole";
+        EXPECT_EQ(heading->font.pointSizeF() == 13.0, c.designedSize) << c.name << ": " << heading->font.pointSizeF();
+        EXPECT_GE(heading->font.pointSizeF(), 7.0) << c.name;
+        EXPECT_LE(textSizeMm(heading->text, heading->font).width(), heading->rect.width() + 0.01) << c.name;
+        const PageItem *source = report.pages[0].find(S("QRLabel39"));
+        EXPECT_EQ(source != nullptr, c.usersForm) << c.name;
+        EXPECT_LE(drawnText(*heading).right(), source ? drawnText(*source).left() - 0.5 : 200.0) << c.name;
+        const QString pdf = club.dataPath("heading.pdf");
+        ASSERT_TRUE(exportReport(report, ExportFormat::Pdf, pdf, {}).ok());
+        EXPECT_TRUE(runTool(S("pdftotext"), {S("-raw"), pdf, S("-")}).simplified().contains(c.heading)) << c.name;
+    }
+}
+
 TEST_F(ReportForms, APdfsTextIsSearchableAsTypedInTheReportFace)
 {
     club.db.exec(S("UPDATE MEMBERSIMPORT SET EMAIL='fiona@example.org' WHERE GOLFLINK='1001'"));
