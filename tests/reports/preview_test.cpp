@@ -368,6 +368,24 @@ TEST_F(ReportPreviewTest, SavingOverAFileAsksFirstAndNoWritesNothing)
     EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('\n').toStdString();
 }
 
+TEST_F(ReportPreviewTest, AReportWithATitleOfItsOwnTitlesItsDocumentAndKeepsTheProposedName)
+{
+    // The users and roles report keeps the last report's name for its file.
+    settings.documentTitle = QStringLiteral("System Users and DB Roles");
+    ReportPreview users(preview->report(), settings, prompts, mail);
+    const QString path = dir.filePath(QStringLiteral("users.pdf"));
+    prompts.choice = SaveFileChoice{path, 1};
+    users.save();
+    ASSERT_EQ(prompts.requests.size(), 1);
+    EXPECT_EQ(prompts.requests[0].fileName, QStringLiteral("Slow Play Listing"));
+    const QString info = runTool(QStringLiteral("pdfinfo"), {path});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+System Users and DB Roles\\n"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(
+        QStringLiteral("Subject:\\s+Slow Play Listing - Gap/Late Swipe Outstanding Letters\\n"))))
+        << info.toStdString();
+}
+
 TEST(ReportSaveDialog, ABareNameTakesTheTypeChosenLastInTheDialog)
 {
     // The program's own dialog, as a user drives it: the dialog opened for

@@ -91,14 +91,23 @@ private:
         inst.background = ctx.background;
         inst.repeatOnNewPage = band.repeatOnNewPage;
         inst.row = row;
+        const double designedHeight = inst.height;
         for (ReportItem &item : items) {
             if (!item.enabled)
                 continue;
             if (item.kind == ItemKind::Text && item.wordWrap && item.autoStretch) {
-                const QSizeF size = textSizeMm(item.text, item.font, item.rect.width());
-                if (size.height() > item.rect.height())
-                    item.rect.setHeight(size.height());
-                inst.height = std::max(inst.height, item.rect.bottom());
+                // Each further line makes the frame and the band that much
+                // taller, so the room designed under one line stays under
+                // the last: the next band's text never touches it.
+                const double oneLine = textSizeMm(QStringLiteral("X"), item.font).height();
+                const double lines = textSizeMm(item.text, item.font, item.rect.width()).height();
+                const double slack =
+                    item.rect.height() < 2 * oneLine ? std::max(0.0, item.rect.height() - oneLine) : 0.0;
+                const double grow = lines + slack - item.rect.height();
+                if (grow > 0) {
+                    item.rect.setHeight(item.rect.height() + grow);
+                    inst.height = std::max(inst.height, std::max(designedHeight + grow, item.rect.bottom()));
+                }
             }
         }
         inst.items = std::move(items);

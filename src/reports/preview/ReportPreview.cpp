@@ -26,7 +26,7 @@ namespace tivra::reports {
 PreviewSettings PreviewSettings::fromWorkstation()
 {
     return {settings::DataFolder, settings::ReportName, settings::ReportSubject, settings::UserFirstName,
-            settings::UserLastName};
+            settings::UserLastName, QString()};
 }
 
 void PageView::setPage(const RenderedPage *page, QSizeF pageSizeMm, double pixelsPerMm)
@@ -433,7 +433,7 @@ void ReportPreview::save()
     const auto choice = askFile(m_settings.reportName);
     if (!choice)
         return;
-    m_documentInfo.title = m_settings.reportName;
+    m_documentInfo.title = m_settings.documentTitle.isEmpty() ? m_settings.reportName : m_settings.documentTitle;
     m_documentInfo.subject = m_settings.reportSubject;
     exportTo(*choice);
 }
