@@ -87,11 +87,14 @@ bool LaunchReport(ReportForm &form, const LaunchValues &values, data::Transactio
     RenderedReport rendered = form.report.prepareOnce(first.pageCount());
 
     if (values.pdfFile.isEmpty()) {
-        viewer().show(std::move(rendered), PreviewSettings::fromWorkstation(), parent);
+        PreviewSettings preview = PreviewSettings::fromWorkstation();
+        preview.documentTitle = values.documentTitle;
+        viewer().show(std::move(rendered), preview, parent);
         return true;
     }
     const ExportResult written =
-        exportReport(rendered, ExportFormat::Pdf, values.pdfFile, {values.reportName, values.reportSubject});
+        exportReport(rendered, ExportFormat::Pdf, values.pdfFile,
+                     {values.documentTitle.isEmpty() ? values.reportName : values.documentTitle, values.reportSubject});
     if (!written.ok()) {
         ui::ShowMessage(S("File must be open"));
         return false;

@@ -23,6 +23,7 @@ class ReportForm;
 struct LaunchValues {
     QString reportName;    // ReportName: the preview's file name and document title
     QString reportSubject; // ReportSubject: the document's subject
+    QString documentTitle; // the document's title where it is not the report name
     std::optional<QString> heading;   // QRLabel7, where the launcher sets one
     std::optional<QString> statement; // IBOQuery1 replaced
     QVariantMap params;               // IBOQuery1's parameters

@@ -4,6 +4,7 @@
 #include "admin/users/UserEntryRules.h"
 #include "settings/vexoConst.h"
 #include "support/ScriptedPresenter.h"
+#include "support/ScriptedShowings.h"
 
 #include <QLineEdit>
 #include <QSpinBox>
@@ -74,20 +75,23 @@ TEST(UserDialog, ExecuteOutcomes)
         tivra::test::ScriptedPresenter presenter;
         TIB_UserDialog dlg;
         dlg.setUserName(QStringLiteral("JSMITH"));
-        std::size_t shown = 0;
-        dlg.setShower([&](TIBUserForm &f) {
-            EXPECT_EQ(f.Edit1->text(), "JSMITH") << c.name << ": entries survive a repeated showing";
-            const Round &r = c.rounds.at(shown++);
-            if (r.password)
-                f.Edit2->setText(QString::fromLatin1(r.password));
-            if (r.confirm)
-                f.Edit3->setText(QString::fromLatin1(r.confirm));
-            if (r.email)
-                f.Edit6->setText(QString::fromLatin1(r.email));
-            return r.ok ? QDialog::Accepted : QDialog::Rejected;
-        });
+        int shown = 0;
+        dlg.setShower(tivra::test::scriptedShowings<TIBUserForm>(
+            c.name, int(c.rounds.size()),
+            [&](TIBUserForm &f, int showing) {
+                EXPECT_EQ(f.Edit1->text(), "JSMITH") << c.name << ": entries survive a repeated showing";
+                const Round &r = c.rounds.at(std::size_t(showing - 1));
+                if (r.password)
+                    f.Edit2->setText(QString::fromLatin1(r.password));
+                if (r.confirm)
+                    f.Edit3->setText(QString::fromLatin1(r.confirm));
+                if (r.email)
+                    f.Edit6->setText(QString::fromLatin1(r.email));
+                return r.ok ? QDialog::Accepted : QDialog::Rejected;
+            },
+            &shown));
         EXPECT_EQ(dlg.Execute(), c.result) << c.name;
-        EXPECT_EQ(shown, c.rounds.size()) << c.name;
+        EXPECT_EQ(shown, int(c.rounds.size())) << c.name;
         ASSERT_EQ(presenter.shown.size(), c.messages.size()) << c.name;
         for (std::size_t i = 0; i < c.messages.size(); ++i) {
             EXPECT_EQ(presenter.shown[i].text(), c.messages[i]) << c.name;
@@ -130,15 +134,18 @@ TEST(UserDialog, NewUserNamesTheServerCannotTakeAreAskedAgain)
         TIB_UserDialog dlg;
         dlg.SetUNameEdit(false);
         int shown = 0;
-        dlg.setShower([&](TIBUserForm &f) {
-            if (++shown == 1) {
-                f.Edit1->setText(c.typed);
+        dlg.setShower(tivra::test::scriptedShowings<TIBUserForm>(
+            c.name, expected.isEmpty() ? 1 : 2,
+            [&](TIBUserForm &f, int showing) {
+                if (showing == 1) {
+                    f.Edit1->setText(c.typed);
+                    return QDialog::Accepted;
+                }
+                EXPECT_EQ(f.Edit1->text(), c.typed.toUpper()) << c.name << ": the name survives for correcting";
+                f.Edit1->setText(QStringLiteral("MARYJANE"));
                 return QDialog::Accepted;
-            }
-            EXPECT_EQ(f.Edit1->text(), c.typed.toUpper()) << c.name << ": the name survives for correcting";
-            f.Edit1->setText(QStringLiteral("MARYJANE"));
-            return QDialog::Accepted;
-        });
+            },
+            &shown));
         EXPECT_TRUE(dlg.Execute()) << c.name;
         if (expected.isEmpty()) {
             EXPECT_EQ(shown, 1) << c.name;
@@ -159,13 +166,17 @@ TEST(UserDialog, ALockedNameAndAnotherPrefixFollowTheirOwnRule)
     TIB_UserDialog locked;
     locked.setUserName(QStringLiteral("SYSDBA"));
     locked.SetUNameEdit(true);
-    locked.setShower([](TIBUserForm &) { return QDialog::Accepted; });
+    const auto acceptOnce = [](const char *what) {
+        return tivra::test::scriptedShowings<TIBUserForm>(what, 1,
+                                                          [](TIBUserForm &, int) { return int(QDialog::Accepted); });
+    };
+    locked.setShower(acceptOnce("a locked name"));
     EXPECT_TRUE(locked.Execute()) << "an existing user's name is not checked again";
 
     TIB_UserDialog unprefixed;
     unprefixed.setLoginPrefix(QString());
     unprefixed.setUserName(QString(31, QLatin1Char('X')));
-    unprefixed.setShower([](TIBUserForm &) { return QDialog::Accepted; });
+    unprefixed.setShower(acceptOnce("a name without a prefix"));
     EXPECT_TRUE(unprefixed.Execute()) << "without a prefix the name has all 31 bytes";
     EXPECT_TRUE(presenter.shown.empty());
     EXPECT_EQ(checkUserName(QString(32, QLatin1Char('X')), QString()), UserNameCheck::TooLong);

@@ -44,14 +44,16 @@ class CapturingViewer : public reports::ReportViewer
 public:
     CapturingViewer() { reports::setReportViewer(this); }
     ~CapturingViewer() override { reports::setReportViewer(nullptr); }
-    void show(reports::RenderedReport report, const reports::PreviewSettings &, QWidget *) override
+    void show(reports::RenderedReport report, const reports::PreviewSettings &settings, QWidget *) override
     {
         QStringList lines;
         for (const reports::RenderedPage &p : report.pages)
             lines << p.texts();
         shown.push_back(lines);
+        previewed.push_back(settings);
     }
     std::vector<QStringList> shown;
+    std::vector<reports::PreviewSettings> previewed;
 };
 
 data::SecurityService &sysdba()
@@ -250,6 +252,12 @@ TEST_F(UserListWindowTest, ReportsThisRoleAndAll)
     EXPECT_GE(order.front(), 0) << all.join('|').toStdString();
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << all.join('|').toStdString();
     EXPECT_GE(indexOf(all, S("w-A@club.test")), 0);
+    // A saved copy is titled after the report; the file name proposed is
+    // still the last report's.
+    for (const reports::PreviewSettings &previewed : viewer.previewed) {
+        EXPECT_EQ(previewed.documentTitle, S("System Users and DB Roles"));
+        EXPECT_EQ(previewed.reportName, settings::ReportName);
+    }
     EXPECT_EQ(presenter.shown.size(), 0u) << "no box on the way";
     window->close();
 }

@@ -169,20 +169,29 @@ TEST_F(SecurityServiceTest, TheNextActionFollowsARefusedOneAtOnce)
 TEST_F(SecurityServiceTest, ANameOverThirtyOneBytesNeverReachesTheServer)
 {
     const QString fits = QStringLiteral("0P0") + QString(14, QChar(0xC9));     // 31 bytes
-    const QString tooLong = QStringLiteral("0P0") + QString(15, QChar(0xC9));  // 33 bytes, 18 characters
     EXPECT_NO_THROW(EXPECT_FALSE(svc.displayUser(fits).has_value()));
-    const std::vector<std::pair<const char *, std::function<void()>>> refused{
-        {"look up", [&] { svc.displayUser(tooLong); }},
-        {"add", [&] { svc.addUser({tooLong, QStringLiteral("pw1"), {}, {}, {}, {}}); }},
-        {"modify", [&] { svc.modifyUser({tooLong, QStringLiteral("pw1"), {}, {}, {}, {}}); }},
-        {"delete", [&] { svc.deleteUser(tooLong); }},
+    const std::pair<const char *, QString> tooLong[] = {
+        {"one byte over", QStringLiteral("0P0X") + QString(14, QChar(0xC9))}, // 32 bytes, 18 characters
+        {"two bytes over", QStringLiteral("0P0") + QString(15, QChar(0xC9))}, // 33 bytes, 18 characters
     };
-    for (const auto &[what, action] : refused) {
-        try {
-            action();
-            ADD_FAILURE() << what << ": no error";
-        } catch (const FbError &e) {
-            EXPECT_EQ(e.message(), QStringLiteral("Invalid user name (maximum 31 bytes allowed)")) << what;
+    for (const auto &[over, name] : tooLong) {
+        ASSERT_GT(name.toUtf8().size(), 31) << over;
+        // Adding comes first: a server reached by mistake refuses it on its
+        // own rather than stopping on a look-up.
+        const std::vector<std::pair<const char *, std::function<void()>>> refused{
+            {"add", [&] { svc.addUser({name, QStringLiteral("pw1"), {}, {}, {}, {}}); }},
+            {"look up", [&] { svc.displayUser(name); }},
+            {"modify", [&] { svc.modifyUser({name, QStringLiteral("pw1"), {}, {}, {}, {}}); }},
+            {"delete", [&] { svc.deleteUser(name); }},
+        };
+        for (const auto &[what, action] : refused) {
+            try {
+                action();
+                FAIL() << over << ", " << what << ": no error";
+            } catch (const FbError &e) {
+                ASSERT_EQ(e.message(), QStringLiteral("Invalid user name (maximum 31 bytes allowed)"))
+                    << over << ", " << what;
+            }
         }
     }
     EXPECT_NO_THROW(svc.displayUsers()) << "the server still answers";

@@ -1,4 +1,7 @@
 #include "reports/ReportFixtures.h"
+#include "reports/engine/TextMetrics.h"
+
+#include <QFontMetricsF>
 
 #include <QStandardItemModel>
 #include <QTemporaryDir>
@@ -310,4 +313,84 @@ TEST(ReportEngine, ReadsRowsFromATableModel)
     detail.add(ReportItem::dataField(QStringLiteral("g"), {50, 0, 40, 4}, QStringLiteral("Gap")));
     report.detail = detail;
     EXPECT_EQ(report.prepare().pages[0].texts(), (QStringList{"Ann", "12", "Bob", "0"}));
+}
+
+TEST(ReportEngine, AValueWiderThanItsBoxPrintsSmallerAndOnlyBelowSixPointsShortened)
+{
+    const QString whole = QStringLiteral("WILHELMINA HARGREAVES-LETHBRIDGE-MONTAGU");
+    struct Case {
+        const char *name;
+        double width; // of the box, in millimetres
+        int keptEnd;
+        bool shrunk;
+        bool shortened;
+    } cases[] = {
+        {"room enough: as designed", 120, 0, false, false},
+        {"a little short of room: smaller, whole", 60, 0, true, false},
+        {"far too narrow: six points and shortened", 25, 0, true, true},
+        {"far too narrow with a mark: the mark stays", 25, 1, true, true},
+    };
+    for (const Case &c : cases) {
+        const QString text = whole + (c.keptEnd ? QStringLiteral("*") : QString());
+        Report report;
+        Band header(QStringLiteral("Head"), 8);
+        ReportItem item = ReportItem::label(QStringLiteral("Value"), {0, 1, c.width, 5}, text, reportFont(9, true));
+        item.keptEnd = c.keptEnd;
+        header.add(item);
+        // A neighbour on the same line in the designed size.
+        header.add(ReportItem::label(QStringLiteral("Next"), {150, 1, 30, 5}, QStringLiteral("07:08")));
+        report.pageHeader = header;
+        const RenderedPage page = report.prepare().pages.at(0);
+        const PageItem *printed = page.find(QStringLiteral("Value"));
+        ASSERT_TRUE(printed) << c.name;
+        EXPECT_LE(textSizeMm(printed->text, printed->font).width(), c.width + 0.01) << c.name;
+        EXPECT_GE(printed->font.pointSizeF(), 6.0) << c.name;
+        EXPECT_EQ(printed->font.pointSizeF() < 9.0, c.shrunk) << c.name;
+        EXPECT_TRUE(printed->font.bold()) << c.name;
+        if (!c.shortened) {
+            EXPECT_EQ(printed->text, text) << c.name;
+            continue;
+        }
+        EXPECT_EQ(printed->font.pointSizeF(), 6.0) << c.name;
+        const QString end = QChar(0x2026) + (c.keptEnd ? QStringLiteral("*") : QString());
+        EXPECT_TRUE(printed->text.endsWith(end)) << c.name << ": " << printed->text.toStdString();
+        EXPECT_TRUE(whole.startsWith(printed->text.chopped(end.size()))) << c.name << ": " << printed->text.toStdString();
+        // Smaller letters stand on the neighbour's line, not above it.
+        const QFontMetricsF small(unitFont(printed->font)), designed(unitFont(page.find(QStringLiteral("Next"))->font));
+        EXPECT_NEAR(printed->rect.top() + small.ascent() / kUnitsPerMm,
+                    page.find(QStringLiteral("Next"))->rect.top() + designed.ascent() / kUnitsPerMm, 0.05)
+            << c.name;
+    }
+}
+
+TEST(ReportEngine, AGroupsRepeatedHeadingsStartEveryFurtherPageOfTheGroup)
+{
+    auto rows = roundsOf({100, 3, 60});
+    Report report = historyReport(rows.get());
+    report.columnHeader.reset();
+    Band headings(QStringLiteral("GroupHeadings"), 6);
+    headings.add(ReportItem::label(QStringLiteral("RoundHeading"), {0, 1, 40, 4}, QStringLiteral("Event")));
+    headings.repeatOnNewPage = true;
+    report.groups[0].header.addChild(headings);
+    const RenderedReport out = report.prepare();
+    ASSERT_GE(out.pageCount(), 4);
+    for (int n = 0; n < out.pageCount(); ++n) {
+        const RenderedPage &page = out.pages[n];
+        double heading = -1, firstRound = 1e9;
+        int headings = 0;
+        for (const PageItem &item : page.items) {
+            if (item.name == QLatin1String("RoundHeading")) {
+                ++headings;
+                if (heading < 0)
+                    heading = item.rect.top();
+            }
+            if (item.name == QLatin1String("IEVENT"))
+                firstRound = std::min(firstRound, item.rect.top());
+        }
+        // One heading per member started on the page, and one more where a member's rounds run on.
+        const QStringList players = textsNamed(page, {QStringLiteral("PlayerName")});
+        const bool runsOn = textsNamed(page, {QStringLiteral("IEVENT")}).constFirst().endsWith(QStringLiteral("-1")) == false;
+        EXPECT_EQ(headings, players.size() + (runsOn ? 1 : 0)) << "page " << n + 1;
+        EXPECT_LT(heading, firstRound) << "page " << n + 1 << ": the headings come before the rounds";
+    }
 }

@@ -4,6 +4,7 @@
 #include "reports/preview/ReportPreview.h"
 #include "reports/preview/ReportPrompts.h"
 
+#include "support/ScriptedPresenter.h"
 #include "ui/AppException.h"
 
 #include <QAction>
@@ -110,6 +111,7 @@ protected:
     }
 
     QTemporaryDir dir;
+    tivra::test::ScriptedPresenter presenter;
     std::unique_ptr<ListRowSource> rows;
     PreviewSettings settings;
     FakePrompts prompts;
@@ -311,6 +313,77 @@ TEST_F(ReportPreviewTest, ABareNameTakesTheExtensionOfTheTypeChosen)
     ASSERT_EQ(mail.sent.size(), 1);
     EXPECT_EQ(mail.sent[0].attachments, QStringList{dir.filePath(QStringLiteral("mailed.xlsx"))});
     EXPECT_TRUE(readAll(dir.filePath(QStringLiteral("mailed.xlsx"))).startsWith("PK"));
+}
+
+TEST_F(ReportPreviewTest, SavingOverAFileAsksFirstAndNoWritesNothing)
+{
+    // Last month's report, and the same path saved twice.
+    const QString lastMonth = dir.filePath(QStringLiteral("outstanding.xlsx"));
+    {
+        QFile f(lastMonth);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("last month");
+    }
+    struct Case {
+        const char *name;
+        const char *typed;
+        int fileType;
+        int answer; // tivra::ui::mrNone: no question expected
+        const char *question;
+        const char *startsWith; // what the file holds afterwards
+    };
+    const Case cases[] = {
+        {"a bare name whose full name exists, No", "outstanding", 3, tivra::ui::mrNo, "Replace outstanding.xlsx?",
+         "last month"},
+        {"the full name typed, No", "outstanding.xlsx", 3, tivra::ui::mrNo, "Replace outstanding.xlsx?", "last month"},
+        {"a new file is written without a question", "listing", 1, tivra::ui::mrNone, nullptr, "%PDF"},
+        {"the same path again, Yes replaces it", "listing.pdf", 2, tivra::ui::mrYes, "Replace listing.pdf?",
+         "{\\rtf1"},
+        {"and a third time, No keeps it", "listing.pdf", 1, tivra::ui::mrNo, "Replace listing.pdf?", "{\\rtf1"},
+        {"a bare name whose full name exists, Yes", "outstanding", 3, tivra::ui::mrYes, "Replace outstanding.xlsx?",
+         "PK"},
+    };
+    for (const Case &c : cases) {
+        presenter.shown.clear();
+        if (c.answer != tivra::ui::mrNone)
+            presenter.answer(c.answer);
+        prompts.choice = SaveFileChoice{dir.filePath(QString::fromUtf8(c.typed)), c.fileType};
+        preview->save();
+        const QString written = exportPathFor(dir.filePath(QString::fromUtf8(c.typed)), c.fileType);
+        EXPECT_TRUE(readAll(written).startsWith(c.startsWith)) << c.name << ": " << readAll(written).left(10).data();
+        if (!c.question) {
+            EXPECT_TRUE(presenter.shown.empty()) << c.name << ": " << presenter.shown.front().text().toStdString();
+            continue;
+        }
+        ASSERT_EQ(presenter.shown.size(), 1u) << c.name;
+        const tivra::ui::MessageRequest &box = presenter.shown.front();
+        EXPECT_EQ(box.text(), QString::fromUtf8(c.question)) << c.name;
+        EXPECT_EQ(box.type, tivra::ui::mtConfirmation) << c.name;
+        ASSERT_EQ(box.buttons.size(), 2) << c.name;
+        EXPECT_EQ(box.buttons[0].modalResult, tivra::ui::mrYes) << c.name;
+        EXPECT_EQ(box.buttons[1].modalResult, tivra::ui::mrNo) << c.name;
+    }
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("outstanding")))) << "nothing written by the bare name";
+    EXPECT_EQ(presenter.unanswered, 0);
+    EXPECT_TRUE(prompts.messages.isEmpty()) << prompts.messages.join('\n').toStdString();
+}
+
+TEST_F(ReportPreviewTest, AReportWithATitleOfItsOwnTitlesItsDocumentAndKeepsTheProposedName)
+{
+    // The users and roles report keeps the last report's name for its file.
+    settings.documentTitle = QStringLiteral("System Users and DB Roles");
+    ReportPreview users(preview->report(), settings, prompts, mail);
+    const QString path = dir.filePath(QStringLiteral("users.pdf"));
+    prompts.choice = SaveFileChoice{path, 1};
+    users.save();
+    ASSERT_EQ(prompts.requests.size(), 1);
+    EXPECT_EQ(prompts.requests[0].fileName, QStringLiteral("Slow Play Listing"));
+    const QString info = runTool(QStringLiteral("pdfinfo"), {path});
+    EXPECT_TRUE(info.contains(QRegularExpression(QStringLiteral("Title:\\s+System Users and DB Roles\\n"))))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression(
+        QStringLiteral("Subject:\\s+Slow Play Listing - Gap/Late Swipe Outstanding Letters\\n"))))
+        << info.toStdString();
 }
 
 TEST(ReportSaveDialog, ABareNameTakesTheTypeChosenLastInTheDialog)

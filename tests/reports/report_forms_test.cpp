@@ -10,7 +10,9 @@
 #include "reports/forms/TrptUserList.h"
 #include "support/ScriptedPresenter.h"
 
+#include <QFontMetricsF>
 #include <QLocale>
+#include <map>
 #include <gtest/gtest.h>
 
 using namespace tivra::reports;
@@ -118,6 +120,17 @@ void expectTextsFitAndApart(const RenderedReport &report, const char *form)
                     << "\" touch (" << gap << " mm apart)";
             }
     }
+}
+
+// Values that fit print in the size the form gives them, none smaller.
+void expectDesignedSizes(const RenderedReport &report, const char *form)
+{
+    for (const RenderedPage &page : report.pages)
+        for (const PageItem &item : page.items)
+            if (item.kind == ItemKind::Text && !item.text.trimmed().isEmpty())
+                EXPECT_TRUE(QList<double>({7, 8, 9, 10, 13}).contains(item.font.pointSizeF()))
+                    << form << ": \"" << item.text.toStdString() << "\" (" << item.name.toStdString() << ") at "
+                    << item.font.pointSizeF() << " points";
 }
 
 class ReportForms : public ::testing::Test {
@@ -261,6 +274,79 @@ TEST_F(ReportForms, ExpansionRatesPrintSignedFiguresAndEachCompetitionsPolicy)
         ASSERT_TRUE(item) << r.item << " " << r.text;
         EXPECT_EQ(item->font.bold(), r.bold) << r.item << " " << r.text;
     }
+}
+
+TEST_F(ReportForms, ExpansionRatesPrintTwoLineCommentsWholeAndHeadEveryPageOfAWeekday)
+{
+    // A comment typed on two lines, and one that wraps onto a second.
+    club.db.exec(S("UPDATE POPIMPORTBATCH SET COMMENTS=:C WHERE ID=:ID"),
+                 {{S("C"), S("Greens slow after the rain.\r\nTwo-tee start from the 1st and the 10th.")},
+                  {S("ID"), ReportClub::par}});
+    club.db.exec(S("UPDATE POPIMPORTBATCH SET COMMENTS=:C WHERE ID=:ID"),
+                 {{S("C"), S("Marshals out on the back nine all morning; ").repeated(5)}, {S("ID"), ReportClub::stroke}});
+    // Twenty more weeks of the par competition's week day: several pages of it.
+    tivra::settings::DaysExpansion = 200;
+    for (int week = 1; week <= 20; ++week) {
+        const qint64 id = 100 + week;
+        club.competition(id, QDate::currentDate().addDays(-5 - 7 * week), "Weekly Stableford", QStringLiteral("N"));
+        club.group(1000 + week, id, "1st Tee", "07:00", QTime(4, 0), 0, 0, 0);
+        club.group(2000 + week, id, "1st Tee", "07:08", QTime(4, 12), 0, 0, 0);
+    }
+    ASSERT_TRUE(launchers.ShowExpansionRatesReport(false, {}));
+    const RenderedReport &report = viewer.shown.back();
+    ASSERT_GE(report.pageCount(), 3);
+    expectTextsFitAndApart(report, "expansion rates");
+
+    int comments = 0;
+    std::map<bool, double> closest; // by several lines or one: the least room to the next text
+    for (int p = 0; p < report.pageCount(); ++p) {
+        const RenderedPage &page = report.pages[p];
+        // Each comment ends above what follows it.
+        for (qsizetype i = 0; i < page.items.size(); ++i) {
+            const PageItem &item = page.items[i];
+            if (item.name != QLatin1String("QRDBTextComments") || item.text.isEmpty())
+                continue;
+            ++comments;
+            const QFontMetricsF metrics(unitFont(item.font));
+            const double drawn = metrics.boundingRect(QRectF(0, 0, item.rect.width() * kUnitsPerMm, 1e9),
+                                                      Qt::TextWordWrap | Qt::AlignLeft | Qt::AlignTop, item.text)
+                                     .height() / kUnitsPerMm;
+            if (!item.text.startsWith(S("Comments of ")))
+                EXPECT_GT(drawn, 1.5 * metrics.lineSpacing() / kUnitsPerMm) << item.text.toStdString();
+            for (qsizetype j = i + 1; j < page.items.size(); ++j)
+                if (page.items[j].kind == ItemKind::Text && !page.items[j].text.isEmpty()) {
+                    const double room = page.items[j].rect.top() - (item.rect.top() + drawn);
+                    const bool several = drawn > 1.5 * metrics.lineSpacing() / kUnitsPerMm;
+                    closest[several] = closest.count(several) ? std::min(closest[several], room) : room;
+                    break;
+                }
+        }
+        // Rows on a page carry the column headings above them.
+        double heading = -1, firstRow = -1;
+        for (const PageItem &item : page.items) {
+            if (item.name == QLatin1String("H1") && heading < 0)
+                heading = item.rect.top();
+            if (item.name == QLatin1String("QRDBText1") && firstRow < 0)
+                firstRow = item.rect.top();
+        }
+        if (firstRow >= 0) {
+            EXPECT_GE(heading, 0) << "page " << p + 1 << " has rows but no headings";
+            EXPECT_LT(heading, firstRow) << "page " << p + 1;
+        }
+    }
+    EXPECT_EQ(comments, 2 + 20);
+    // The line below a comment of several lines stands as far from it as
+    // from a comment of one.
+    ASSERT_EQ(closest.size(), 2u);
+    EXPECT_GT(closest[false], 1.0);
+    EXPECT_GE(closest[true], closest[false] - 0.01);
+
+    const QString pdf = club.dataPath("rates pages.pdf");
+    ASSERT_TRUE(exportReport(report, ExportFormat::Pdf, pdf, {}).ok());
+    const QString keep = qEnvironmentVariable("TIVRA_REPORT_PDFS");
+    if (!keep.isEmpty())
+        QFile::copy(pdf, QDir(keep).filePath(S("expansion rates over pages.pdf")));
+    expectLines(pdfLines(pdf), {S("Greens slow after the rain."), S("Two-tee start from the 1st and the 10th.")});
 }
 
 TEST_F(ReportForms, ExpansionRatesWithoutActivityOnlySayHowFarTheyLooked)
@@ -477,6 +563,7 @@ TEST_F(ReportForms, EveryTitleHeadingAndValueFitsItsBoxAndStandsClearOfItsNeighb
     const QString keep = qEnvironmentVariable("TIVRA_REPORT_PDFS");
     for (size_t i = 0; i < viewer.shown.size(); ++i) {
         expectTextsFitAndApart(viewer.shown[i], forms[i]);
+        expectDesignedSizes(viewer.shown[i], forms[i]);
         if (!keep.isEmpty())
             exportReport(viewer.shown[i], ExportFormat::Pdf, QDir(keep).filePath(S(forms[i]) + S(".pdf")), {});
     }
@@ -487,8 +574,18 @@ TEST_F(ReportForms, EveryTitleHeadingAndValueFitsItsBoxAndStandsClearOfItsNeighb
     v.reportName = S("Users and Roles");
     ASSERT_TRUE(LaunchReport(users, v, club.transaction));
     expectTextsFitAndApart(viewer.shown.back(), "users and roles");
+    expectDesignedSizes(viewer.shown.back(), "users and roles");
     if (!keep.isEmpty())
         exportReport(viewer.shown.back(), ExportFormat::Pdf, QDir(keep).filePath(S("users and roles.pdf")), {});
+
+    // The top non-conformers' average and first letter's date are two
+    // values: further apart than two blanks.
+    const RenderedReport &top = viewer.shown[3];
+    const PageItem *average = top.pages[0].find(S("QRDBText6"));
+    const PageItem *firstLetter = top.pages[0].find(S("QRDBText7"));
+    ASSERT_TRUE(average && firstLetter);
+    ASSERT_EQ(firstLetter->text, date(12));
+    EXPECT_GE(drawnText(*firstLetter).left() - drawnText(*average).right(), 4.0);
 
     // A percentage stands a blank before its sign: "50 %".
     const RenderedReport &rates = viewer.shown[2];
@@ -509,6 +606,128 @@ TEST_F(ReportForms, EveryTitleHeadingAndValueFitsItsBoxAndStandsClearOfItsNeighb
     const double blank = textSizeMm(S("x x"), page->font).width() - textSizeMm(S("xx"), page->font).width();
     EXPECT_NEAR(drawnText(*number).left() - drawnText(*page).right(), blank, 0.3);
     EXPECT_NEAR(drawnText(*count).left() - drawnText(*number).right(), blank, 0.3);
+}
+
+// The longest values the columns hold: a name of 40 characters, an e-mail
+// address of 50, a tee of 30, and the users report's 32-character fields.
+TEST_F(ReportForms, TheLongestValuesPrintWholeInASmallerSizeNeverCut)
+{
+    const QString name = S("WILHELMINA HARGREAVES-LETHBRIDGE-MONTAGU");
+    const QString visitor = S("MAXIMILIAN VANDERBILT-ASHWORTH-PEMBERTON");
+    const QString email = S("wilhelmina.hargreaves-lethbridge@riverside-gcc.com");
+    const QString firstTee = S("1st Tee - North Course Loop 2A");
+    const QString tenthTee = S("10th Tee - South Course Loop 1");
+    ASSERT_EQ(name.size(), 40);
+    ASSERT_EQ(visitor.size(), 40);
+    ASSERT_EQ(email.size(), 50);
+    ASSERT_EQ(firstTee.size(), 30);
+    ASSERT_EQ(tenthTee.size(), 30);
+    club.db.exec(S("UPDATE MEMBERSIMPORT SET FIRSTNAME='WILHELMINA', LASTNAME='HARGREAVES-LETHBRIDGE-MONTAGU', "
+                   "LINKNAME=:N, EMAIL=:E WHERE GOLFLINK='1001'"),
+                 {{S("N"), name}, {S("E"), email}});
+    club.db.exec(S("UPDATE POPIMPORT SET PLAYER=:N WHERE PLAYER='Jane Smith'"), {{S("N"), name}});
+    club.db.exec(S("UPDATE POPIMPORT SET PLAYER=:N WHERE PLAYER='Guest Player'"), {{S("N"), visitor}});
+    club.db.exec(S("UPDATE POPMEMBERLETTERS SET PLAYER=:N WHERE PLAYER='Guest Player'"), {{S("N"), visitor}});
+    for (const auto &[tee, longTee] : {std::pair{S("1st Tee"), firstTee}, std::pair{S("10th Tee"), tenthTee}}) {
+        club.db.exec(S("UPDATE POPPROCESSED SET GROUPTEE=:L WHERE GROUPTEE=:T"), {{S("L"), longTee}, {S("T"), tee}});
+        club.db.exec(S("UPDATE POPIMPORT SET TEE=:L WHERE TEE=:T"), {{S("L"), longTee}, {S("T"), tee}});
+    }
+    // Without its chart the par block prints its tee under "No image available for:".
+    QFile::remove(club.exportPath("Event-1-1.jpg"));
+
+    launchers.GapReport();
+    launchers.PlayHistory(S("1001"), S("Wilhelmina"), S("Hargreaves"));
+    launchers.Partners(S("1002"), S("Bob"), S("Brown"));
+    launchers.ShowTopNonConformersReport(false, {});
+    TrptUserList users;
+    const QString first = S("Alexandrina-Josephine-Catherine"), last = S("Montgomery-Fitzgerald-Whittakers"),
+                  userEmail = S("alexandrina.montgomery@club.test"), login = S("MONTGOMERYFITZGERALDWHITTAKE");
+    users.setUsers({{S("0P0") + login, login, first, last, userEmail}});
+    LaunchValues v;
+    v.reportName = S("Users and Roles");
+    ASSERT_TRUE(LaunchReport(users, v, club.transaction));
+    ASSERT_EQ(viewer.shown.size(), 5u);
+
+    struct Listing {
+        const char *form;
+        QStringList values; // each printed whole, in one text (a print rule's mark may follow)
+    } listings[] = {
+        {"outstanding letters", {name + S("*"), email, visitor, firstTee, tenthTee}},
+        {"playing history", {name, firstTee, tenthTee}},
+        {"player partners", {name}},
+        {"top non-conformers", {name}},
+        {"users and roles", {login, first, last, userEmail}},
+    };
+    const QString keep = qEnvironmentVariable("TIVRA_REPORT_PDFS");
+    for (size_t i = 0; i < std::size(listings); ++i) {
+        const Listing &l = listings[i];
+        const RenderedReport &report = viewer.shown[i];
+        expectTextsFitAndApart(report, l.form);
+        for (const QString &value : l.values) {
+            const PageItem *printed = nullptr;
+            for (const RenderedPage &page : report.pages)
+                for (const PageItem &item : page.items)
+                    if (item.kind == ItemKind::Text && item.text == value)
+                        printed = &item;
+            ASSERT_TRUE(printed) << l.form << ": \"" << value.toStdString() << "\" not printed whole";
+            EXPECT_GE(printed->font.pointSizeF(), 6.0) << l.form << ": " << value.toStdString();
+            EXPECT_LE(textSizeMm(value, printed->font).width(), printed->rect.width() + 0.01)
+                << l.form << ": " << value.toStdString();
+        }
+        const QString pdf = keep.isEmpty() ? club.dataPath("long.pdf")
+                                           : QDir(keep).filePath(S("longest values - ") + S(l.form) + S(".pdf"));
+        ASSERT_TRUE(exportReport(report, ExportFormat::Pdf, pdf, {}).ok());
+        const QString text = runTool(S("pdftotext"), {S("-raw"), pdf, S("-")}).simplified();
+        for (const QString &value : l.values)
+            EXPECT_TRUE(text.contains(value)) << l.form << ": \"" << value.toStdString() << "\" not in\n"
+                                              << text.toStdString();
+    }
+}
+
+// Every heading the forms print is narrower than its design box; one wider
+// takes the width it needs up to "Source:" or the page's edge, and only then
+// a smaller size, always whole.
+TEST_F(ReportForms, AHeadingWiderThanItsDesignBoxPrintsWhole)
+{
+    const QString wider = S("Slow Play Listing - Gap/Late Swipe Letters for the Spring Foursomes");
+    const QString widest = wider + S(" played on the North and South Courses");
+    const QFont designed = reportFont(13, true);
+    ASSERT_GT(textSizeMm(wider, designed).width(), 130.0) << "wider than the design box";
+    ASSERT_LT(textSizeMm(wider, designed).width(), 185.0) << "narrower than the page";
+    ASSERT_GT(textSizeMm(widest, designed).width(), 195.0) << "wider than the page";
+    struct Case {
+        const char *name;
+        bool usersForm; // prints "Source:" to the right of the heading
+        QString heading;
+        bool designedSize;
+    } cases[] = {
+        {"wider than its box: the designed size, wider", false, wider, true},
+        {"wider than the page: smaller", false, widest, false},
+        {"wider than the room left of Source: smaller", true, wider, false},
+    };
+    for (const Case &c : cases) {
+        TrptGapLetter letters(tivra::settings::ExportFolder);
+        TrptUserList users;
+        ReportForm &form = c.usersForm ? static_cast<ReportForm &>(users) : letters;
+        LaunchValues v;
+        v.reportName = S("Heading");
+        v.heading = c.heading;
+        ASSERT_TRUE(LaunchReport(form, v, club.transaction)) << c.name;
+        const RenderedReport &report = viewer.shown.back();
+        expectTextsFitAndApart(report, c.name);
+        const PageItem *heading = report.pages[0].find(S("QRLabel7"));
+        ASSERT_TRUE(heading) << c.name;
+        EXPECT_EQ(heading->text, c.heading) << c.name << ": printed whole";
+        EXPECT_EQ(heading->font.pointSizeF() == 13.0, c.designedSize) << c.name << ": " << heading->font.pointSizeF();
+        EXPECT_GE(heading->font.pointSizeF(), 7.0) << c.name;
+        EXPECT_LE(textSizeMm(heading->text, heading->font).width(), heading->rect.width() + 0.01) << c.name;
+        const PageItem *source = report.pages[0].find(S("QRLabel39"));
+        EXPECT_EQ(source != nullptr, c.usersForm) << c.name;
+        EXPECT_LE(drawnText(*heading).right(), source ? drawnText(*source).left() - 0.5 : 200.0) << c.name;
+        const QString pdf = club.dataPath("heading.pdf");
+        ASSERT_TRUE(exportReport(report, ExportFormat::Pdf, pdf, {}).ok());
+        EXPECT_TRUE(runTool(S("pdftotext"), {S("-raw"), pdf, S("-")}).simplified().contains(c.heading)) << c.name;
+    }
 }
 
 TEST_F(ReportForms, APdfsTextIsSearchableAsTypedInTheReportFace)

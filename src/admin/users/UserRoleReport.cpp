@@ -23,8 +23,10 @@ bool PrintUserRoleReport(UserAdminService &service, bool filter, const QString &
     data::Transaction reportTransaction(service.IB_Connection1, data::Transaction::Isolation::ReadCommitted, true);
     reports::LaunchValues values;
     // This report names no file or subject of its own: the last ones stay.
+    // Its document is titled after the report all the same.
     values.reportName = settings::ReportName;
     values.reportSubject = settings::ReportSubject;
+    values.documentTitle = form.report.title;
     const bool shown = reports::LaunchReport(form, values, reportTransaction, parent);
     if (reportTransaction.isActive())
         reportTransaction.commit();

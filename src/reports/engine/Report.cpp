@@ -1,9 +1,12 @@
 #include "reports/engine/Report.h"
 
+#include "reports/engine/TextFit.h"
 #include "reports/engine/TextMetrics.h"
 
 #include <QDir>
 #include <QFileInfo>
+
+#include <memory>
 
 namespace tivra::reports {
 
@@ -51,7 +54,11 @@ struct Instance {
     double height = 0;
     QColor background;
     bool keepWithNext = false;
+    bool repeatOnNewPage = false;
     Row row;
+    // The group headings in force where this band prints: put at the top of
+    // the page when this band begins one.
+    std::shared_ptr<const std::vector<Instance>> repeated;
 };
 
 class Preparer {
@@ -82,15 +89,25 @@ private:
         Instance inst;
         inst.height = std::max(0.0, ctx.height);
         inst.background = ctx.background;
+        inst.repeatOnNewPage = band.repeatOnNewPage;
         inst.row = row;
+        const double designedHeight = inst.height;
         for (ReportItem &item : items) {
             if (!item.enabled)
                 continue;
             if (item.kind == ItemKind::Text && item.wordWrap && item.autoStretch) {
-                const QSizeF size = textSizeMm(item.text, item.font, item.rect.width());
-                if (size.height() > item.rect.height())
-                    item.rect.setHeight(size.height());
-                inst.height = std::max(inst.height, item.rect.bottom());
+                // Each further line makes the frame and the band that much
+                // taller, so the room designed under one line stays under
+                // the last: the next band's text never touches it.
+                const double oneLine = textSizeMm(QStringLiteral("X"), item.font).height();
+                const double lines = textSizeMm(item.text, item.font, item.rect.width()).height();
+                const double slack =
+                    item.rect.height() < 2 * oneLine ? std::max(0.0, item.rect.height() - oneLine) : 0.0;
+                const double grow = lines + slack - item.rect.height();
+                if (grow > 0) {
+                    item.rect.setHeight(item.rect.height() + grow);
+                    inst.height = std::max(inst.height, std::max(designedHeight + grow, item.rect.bottom()));
+                }
             }
         }
         inst.items = std::move(items);
@@ -118,6 +135,7 @@ private:
             instantiate(*m_report.titleBand, first, false, m_title);
 
         const auto &groups = m_report.groups;
+        m_running.assign(size_t(groups.size()) + 1, {});
         QVariantList previousKeys;
         for (qsizetype i = 0; i < rows.size(); ++i) {
             const Row &row = rows[i];
@@ -138,13 +156,20 @@ private:
                     if (groups[g].footer)
                         instantiate(*groups[g].footer, rows[i - 1], false, m_body);
                 }
+                stampRepeated(groups.size());
             }
-            for (qsizetype g = level; g < groups.size(); ++g)
+            for (qsizetype g = level; g < qsizetype(m_running.size()); ++g)
+                m_running[size_t(g)].clear();
+            collectRepeated();
+            for (qsizetype g = level; g < groups.size(); ++g) {
                 instantiate(groups[g].header, row, groups[g].keepWithNext, m_body);
+                stampRepeated(g);
+            }
             if (m_report.detail)
                 instantiate(*m_report.detail, row, false, m_body);
             for (const SubDetailBands &sub : m_report.subDetails)
                 buildSubDetail(sub, row);
+            stampRepeated(groups.size());
             previousKeys = keys;
         }
         if (!rows.isEmpty()) {
@@ -155,6 +180,32 @@ private:
         }
         if (m_report.summary)
             instantiate(*m_report.summary, rows.isEmpty() ? Row() : rows.back(), false, m_body);
+        stampRepeated(groups.size());
+    }
+
+    // Gives the bands added since the last call the group headings in force;
+    // a band of the group header at `level` that repeats joins them.
+    void stampRepeated(qsizetype level)
+    {
+        for (; m_stamped < m_body.size(); ++m_stamped) {
+            Instance &inst = m_body[m_stamped];
+            inst.repeated = m_repeatedNow;
+            if (inst.repeatOnNewPage && level < qsizetype(m_running.size()) - 1) {
+                Instance heading = inst;
+                heading.keepWithNext = false;
+                heading.repeated.reset();
+                m_running[size_t(level)].push_back(std::move(heading));
+                collectRepeated();
+            }
+        }
+    }
+
+    void collectRepeated()
+    {
+        auto now = std::make_shared<std::vector<Instance>>();
+        for (const std::vector<Instance> &levelHeadings : m_running)
+            now->insert(now->end(), levelHeadings.begin(), levelHeadings.end());
+        m_repeatedNow = now->empty() ? nullptr : std::move(now);
     }
 
     void buildSubDetail(const SubDetailBands &sub, const Row &master)
@@ -241,6 +292,12 @@ private:
                         out.rect = QRectF(out.rect.center().x() - w / 2, out.rect.top(), w, out.rect.height());
                     else
                         out.rect.setWidth(w);
+                } else if (!item.wordWrap) {
+                    const FittedText fitted = fitText(out.text, out.font, out.rect.width(), item.keptEnd);
+                    out.text = fitted.text;
+                    out.font = fitted.font;
+                    if (item.alignment & Qt::AlignTop)
+                        out.rect.translate(0, fitted.baselineDropMm);
                 }
                 break;
             }
@@ -312,6 +369,9 @@ private:
             if (m_bodyOnPage && m_y + need > limit + 1e-6) {
                 finishPage(false);
                 startPage(m_body[i].row);
+                if (m_body[i].repeated)
+                    for (const Instance &heading : *m_body[i].repeated)
+                        place(heading, m_pageNumber);
             }
             place(m_body[i], m_pageNumber);
             m_lastRow = m_body[i].row;
@@ -330,6 +390,9 @@ private:
     int m_pageCount;
     std::vector<Instance> m_title;
     std::vector<Instance> m_body;
+    size_t m_stamped = 0;
+    std::vector<std::vector<Instance>> m_running; // per group level, the headings that repeat
+    std::shared_ptr<const std::vector<Instance>> m_repeatedNow;
     QHash<QString, QImage> m_images;
 
     QList<RenderedPage> m_pages;

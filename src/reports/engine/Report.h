@@ -30,6 +30,9 @@ struct Band {
     // Printed right after this band, each with its own hook, also when the
     // band itself was suppressed.
     std::vector<Band> children;
+    // Of a group header (or its child): printed again at the top of every
+    // further page its group runs onto, as column headings are.
+    bool repeatOnNewPage = false;
 
     Band() = default;
     Band(QString bandName, double bandHeight) : name(std::move(bandName)), height(bandHeight) {}

@@ -38,6 +38,7 @@ struct ReportItem {
     bool wordWrap = false;
     bool autoSize = false;    // the frame's width follows the text
     bool autoStretch = false; // wrapped text may make the frame and its band taller
+    int keptEnd = 0;          // characters at the end that stay when the text must be shortened to fit
 
     // Image: a picture given directly, or a file name looked up in the report's image folder.
     QImage image;

@@ -161,6 +161,8 @@ TrptExpansionRates::TrptExpansionRates(QString exportFolder) : m_folder(std::mov
         heading(S("H10"), 173, 16, S("Swipe"), true, Qt::AlignRight),
     });
     headings.name = S("ChildBand2");
+    // A week day's rows running onto a further page keep their headings there.
+    headings.repeatOnNewPage = true;
     day.header.addChild(headings);
     report.groups << day;
 

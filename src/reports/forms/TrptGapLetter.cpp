@@ -88,8 +88,11 @@ TrptGapLetter::TrptGapLetter(QString exportFolder) : m_folder(std::move(exportFo
     detail.add(field(S("QRDBText4"), 100, 60, S("EMAIL")));
     detail.add(field(S("QRDBText6"), 162, 28, S("LETTERTYPE")));
     detail.beforePrint = [](BandContext &band) {
-        if (band.value(S("EMAILBLOCK")).toString() == QLatin1String("Y"))
-            band.item(S("QRDBText1"))->text += QLatin1Char('*');
+        if (band.value(S("EMAILBLOCK")).toString() == QLatin1String("Y")) {
+            ReportItem *name = band.item(S("QRDBText1"));
+            name->text += QLatin1Char('*');
+            name->keptEnd = 1; // a name too long for its box keeps the mark
+        }
         ReportItem *type = band.item(S("QRDBText6"));
         type->text = type->text == QLatin1String("0") ? S("Gap") : S("Late Swipe");
     };

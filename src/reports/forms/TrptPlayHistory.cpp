@@ -48,7 +48,7 @@ TrptPlayHistory::TrptPlayHistory()
                                        S("Bold red GAP - Letter sent"), S("X - Event ignored")}});
     report.columnHeader = columnHeadings({
         heading(S("H1"), 1, 18, S("Date")), heading(S("H2"), 20, 14, S("Time")),
-        heading(S("H3"), 35, 30, S("Group Tee")), heading(S("H4"), 66, 80, S("Event")),
+        heading(S("H3"), 35, 40, S("Group Tee")), heading(S("H4"), 76, 70, S("Event")),
         heading(S("H5"), 152, 20, S("Adj Round")), heading(S("H6"), 174, 15, S("GAP"), false, Qt::AlignRight),
     });
 
@@ -66,8 +66,9 @@ TrptPlayHistory::TrptPlayHistory()
     Band detail(S("DetailBand1"), 5);
     detail.add(field(S("QRDBText1"), 1, 18, S("EVENTDATE"), S("DD.MM.YY")));
     detail.add(field(S("QRDBText2"), 20, 14, S("GROUPSTART"), S("HH:MM")));
-    detail.add(field(S("QRDBText8"), 35, 30, S("GROUPTEE")));
-    detail.add(field(S("QRDBText11"), 66, 80, S("IEVENT")));
+    // A tee's name holds up to 30 characters, a competition's is mostly short.
+    detail.add(field(S("QRDBText8"), 35, 40, S("GROUPTEE")));
+    detail.add(field(S("QRDBText11"), 76, 70, S("IEVENT")));
     detail.add(ReportItem::label(S("QRDBText6"), {147, 0.5, 4, 4}, QString()));
     detail.add(field(S("QRDBText4"), 152, 20, S("ADJUSTEDROUND"), S("HH:MM")));
     detail.add(field(S("QRDBText5"), 174, 15, S("GROUPGAP"), {}, false, Qt::AlignRight));

@@ -58,7 +58,7 @@ TrptTopNonConformance::TrptTopNonConformance()
         heading(S("H1"), 1, 54, S("Name")), heading(S("H2"), 56, 16, S("Rounds"), true, Qt::AlignRight),
         heading(S("H3"), 74, 18, S("Breaches"), true, Qt::AlignRight),
         heading(S("H4"), 94, 32, S("Min / Max / Avg"), true, Qt::AlignHCenter),
-        heading(S("H5"), 128, 22, S("First Letter")), heading(S("H6"), 151, 22, S("Last Letter")),
+        heading(S("H5"), 131, 21, S("First Letter")), heading(S("H6"), 153, 20, S("Last Letter")),
         heading(S("H7"), 174, 16, S("GAP/Swipe"), false, Qt::AlignRight),
     });
 
@@ -77,8 +77,10 @@ TrptTopNonConformance::TrptTopNonConformance()
     detail.add(field(S("QRDBText4"), 94, 10, S("MINGAP"), {}, false, Qt::AlignRight));
     detail.add(field(S("QRDBText5"), 105, 10, S("MAXGAP"), {}, false, Qt::AlignRight));
     detail.add(field(S("QRDBText6"), 116, 10, S("AVGAP"), {}, false, Qt::AlignRight));
-    detail.add(field(S("QRDBText7"), 128, 22, S("FIRSTLETTER"), S("DD.MM.YYYY")));
-    detail.add(field(S("QRDBText8"), 151, 22, S("LASTLETTER"), S("DD.MM.YYYY")));
+    // The first letter's date stands well clear of the average before it:
+    // closer, "22  27.06.2026" reads as one value.
+    detail.add(field(S("QRDBText7"), 131, 21, S("FIRSTLETTER"), S("DD.MM.YYYY")));
+    detail.add(field(S("QRDBText8"), 153, 20, S("LASTLETTER"), S("DD.MM.YYYY")));
     detail.add(field(S("QRDBText9"), 174, 7, S("LETTERCOUNT"), {}, false, Qt::AlignRight));
     detail.add(field(S("QRDBText10"), 183, 7, S("LSLETTERCOUNT"), {}, false, Qt::AlignRight));
     report.detail = detail;

@@ -44,11 +44,13 @@ TrptUserList::TrptUserList()
     report.titleBand = title;
 
     Band detail(S("DetailBand1"), 5);
-    detail.add(field(S("QRDBText1"), 1, 40, S("dispUserName"), {}, true));
-    detail.add(field(S("QRDBText2"), 42, 30, S("FirstName")));
-    detail.add(field(S("QRDBText3"), 73, 30, S("LastName")));
-    detail.add(field(S("QRDBText4"), 104, 60, S("email")));
-    detail.add(field(S("QRDBText5"), 166, 23, S("AGEDAYS"), {}, false, Qt::AlignRight));
+    // Each of the four texts holds up to 32 characters: room for them at
+    // the smaller sizes a long one prints in, the age's few digits at the end.
+    detail.add(field(S("QRDBText1"), 1, 44, S("dispUserName"), {}, true));
+    detail.add(field(S("QRDBText2"), 47, 38, S("FirstName")));
+    detail.add(field(S("QRDBText3"), 87, 38, S("LastName")));
+    detail.add(field(S("QRDBText4"), 127, 46, S("email")));
+    detail.add(field(S("QRDBText5"), 175, 14, S("AGEDAYS"), {}, false, Qt::AlignRight));
     report.detail = detail;
 
     SubDetailBands roles;

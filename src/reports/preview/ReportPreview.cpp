@@ -26,7 +26,7 @@ namespace tivra::reports {
 PreviewSettings PreviewSettings::fromWorkstation()
 {
     return {settings::DataFolder, settings::ReportName, settings::ReportSubject, settings::UserFirstName,
-            settings::UserLastName};
+            settings::UserLastName, QString()};
 }
 
 void PageView::setPage(const RenderedPage *page, QSizeF pageSizeMm, double pixelsPerMm)
@@ -400,6 +400,12 @@ std::optional<SaveFileChoice> ReportPreview::askFile(const QString &fileName)
         // The type chosen rules, whatever extension was typed; the dialog keeps it for next time.
         m_fileType = fileTypeFor(exportFormatForType(choice->fileType));
         m_defaultSuffix = exportSuffix(exportFormatForType(choice->fileType));
+        // The name typed may lack the extension the file gets, so the dialog
+        // cannot see what would be replaced: asked here, by the full name. A
+        // file held open elsewhere is refused on writing instead.
+        if (QFileInfo::exists(choice->path) && !isFileInUse(choice->path) &&
+            !m_prompts.confirmReplace(this, m_dialogFileName))
+            return std::nullopt;
     }
     return choice;
 }
@@ -427,7 +433,7 @@ void ReportPreview::save()
     const auto choice = askFile(m_settings.reportName);
     if (!choice)
         return;
-    m_documentInfo.title = m_settings.reportName;
+    m_documentInfo.title = m_settings.documentTitle.isEmpty() ? m_settings.reportName : m_settings.documentTitle;
     m_documentInfo.subject = m_settings.reportSubject;
     exportTo(*choice);
 }

@@ -32,6 +32,7 @@ struct PreviewSettings {
     QString reportSubject; // the saved document's subject
     QString userFirstName;
     QString userLastName;
+    QString documentTitle; // the saved document's title where it is not the report name
 
     // From the workstation settings of this run.
     static PreviewSettings fromWorkstation();

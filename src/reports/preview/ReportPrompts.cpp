@@ -70,6 +70,12 @@ void QtReportPrompts::showMessage(QWidget *, const QString &text)
     ui::ShowMessage(text);
 }
 
+bool ReportPrompts::confirmReplace(QWidget *, const QString &fileName)
+{
+    return ui::MessageDlg(QStringLiteral("Replace %1?").arg(fileName), ui::mtConfirmation, ui::mbYes | ui::mbNo) ==
+           ui::mrYes;
+}
+
 namespace {
 ReportPrompts *g_prompts = nullptr;
 }

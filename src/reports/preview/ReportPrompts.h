@@ -35,6 +35,10 @@ public:
     virtual bool choosePrinter(QWidget *parent, QPrinter &printer, int pageCount) = 0;
     // The standard message box with one OK button (QtReportPrompts: tivra::ui::ShowMessage).
     virtual void showMessage(QWidget *parent, const QString &text) = 0;
+    // "Replace <name>?" with Yes and No, asked before a file is written over;
+    // true for Yes. Every implementation asks through the program's message
+    // presenter unless it answers itself.
+    virtual bool confirmReplace(QWidget *parent, const QString &fileName);
 };
 
 class QtReportPrompts : public ReportPrompts {
