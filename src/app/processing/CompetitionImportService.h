@@ -19,7 +19,8 @@ public:
         Cancelled,     // file dialog cancelled: saved only
         WorkingCopy,   // the working copy itself was chosen: refused with a box
         NoRows,        // the file held no round: a box, nothing changed, nothing saved
-        TooLong,       // a value longer than its column: a box naming it, nothing changed, nothing saved
+        FileMistake,   // a mistake in the file's content (a value too long or that does not
+                       // convert, a wrong field count...): a box naming it, nothing changed, nothing saved
         AlreadyImported, // a competition of the file is in the register and the
                          // user answered No: nothing changed, nothing saved
         Imported,      // imported, processed and saved
