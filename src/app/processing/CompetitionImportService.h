@@ -34,9 +34,10 @@ public:
     CompetitionImportService(Workspace &workspace, FileChooser &files);
 
     // Reads ImportFolder, DataFolder, PromptForTBSimulation and
-    // SimulatedTeeBlocks. Errors (a file error, the import component's
-    // "Wrong field count in ascii file, line (%d)", a procedure's error) are
-    // thrown after the work is rolled back; nothing is saved then.
+    // SimulatedTeeBlocks. A mistake in the file's content is named in a box
+    // (FileMistake). Other errors (a file that cannot be read, a procedure's
+    // or the database's error) are thrown after the work is rolled back;
+    // nothing is saved then.
     // After any outcome but Refused the caller moves the competition list to
     // its first row.
     Outcome run();
