@@ -27,26 +27,52 @@ public:
     explicit EIB_Import(const QString &message) : FbError(message) {}
 };
 
-// A text value longer than its column holds: the database could not store it.
-// Kept apart so that a caller can tell the user which value of which line to
-// shorten instead of reporting an error of the program.
-class EIB_ImportTooLong : public EIB_Import
+// A mistake in the file's content, on one line of it: a line with the wrong
+// number of fields, a value that does not convert or does not fit its column,
+// a character the database cannot store, a quote left open. Kept apart from
+// the import's other errors so that a caller can tell the user what to mend
+// in which line instead of reporting an error of the program. The message is
+// the import's own text; the parts say the same for a box.
+class EIB_ImportContent : public EIB_Import
 {
 public:
-    EIB_ImportTooLong(const QString &message, const QString &field, int length, const QString &value, int line)
-        : EIB_Import(message), m_field(field), m_length(length), m_value(value), m_line(line)
-    {
-    }
-    QString field() const { return m_field; }
-    int length() const { return m_length; }   // characters the column holds
-    QString value() const { return m_value; } // the value as read from the file
-    int line() const { return m_line; }
+    enum class Rule {
+        FieldCount,    // count(): fields the line holds; limit(): fields of the format
+        FieldWidth,    // fixed width: the line goes on after its last field
+        UnclosedQuote, // a quote that nothing closes before the end of the file
+        NotLatin1,     // value() holds character(), which ISO 8859-1 lacks
+        BadValue,      // value() is not a valid expected() in field()
+        TooLong,       // value() is longer than limit(), the characters field() holds
+    };
+
+    static EIB_ImportContent fieldCount(int line, int count, int limit);
+    static EIB_ImportContent fieldWidth(int line);
+    static EIB_ImportContent unclosedQuote(int line);
+    static EIB_ImportContent notLatin1(int line, const QString &field, const QString &value, char32_t character);
+    static EIB_ImportContent badValue(int line, const QString &field, const QString &value, const QString &word,
+                                      const QString &expected);
+    static EIB_ImportContent tooLong(int line, const QString &field, const QString &value, int limit);
+
+    Rule rule() const { return m_rule; }
+    int line() const { return m_line; }        // of the user's file, from 1
+    QString field() const { return m_field; }  // the column; empty when the line is at fault
+    QString value() const { return m_value; }  // the value as read from the file
+    int limit() const { return m_limit; }
+    int count() const { return m_count; }
+    char32_t character() const { return m_character; }
+    QString expected() const { return m_expected; } // as "date (day/month/year)"
 
 private:
-    QString m_field;
-    int m_length;
-    QString m_value;
+    EIB_ImportContent(Rule rule, const QString &message, int line) : EIB_Import(message), m_rule(rule), m_line(line) {}
+
+    Rule m_rule;
     int m_line;
+    QString m_field;
+    QString m_value;
+    int m_limit = 0;
+    int m_count = 0;
+    char32_t m_character = 0;
+    QString m_expected;
 };
 
 // The texts the import reports, kept together so callers and tests match them.

@@ -128,6 +128,8 @@ UnclosedQuote::UnclosedQuote(int line)
 {
 }
 
+WrongFieldWidth::WrongFieldWidth(int line) : EIB_Import(QString::fromLatin1(msg::WrongFieldWidth)), m_line(line) {}
+
 RecordParser::RecordParser(TextReader &reader, const ParserOptions &options)
     : m_reader(reader), m_options(options)
 {
@@ -252,7 +254,7 @@ bool RecordParser::parseFixed(ParsedRecord &record, const QList<TImportFields> &
     if (eor == u'\n' && m_reader.peek() == u'\r' && m_reader.peek(1) == u'\n')
         take();
     if (m_reader.peek() != eor)
-        throw EIB_Import(QString::fromLatin1(msg::WrongFieldWidth));
+        throw WrongFieldWidth(record.line);
     take();
     return true;
 }

@@ -53,6 +53,17 @@ private:
     int m_line;
 };
 
+// Fixed width: a record goes on after its last field. `line` is where it begins.
+class WrongFieldWidth : public EIB_Import
+{
+public:
+    explicit WrongFieldWidth(int line);
+    int line() const { return m_line; }
+
+private:
+    int m_line;
+};
+
 class RecordParser
 {
 public:
@@ -63,8 +74,8 @@ public:
     // would otherwise be one value.
     bool parseDelimited(ParsedRecord &record);
     // One fixed-width record cut by the widths of the fields; false at the end of
-    // the text (or a Ctrl-Z at the start of a record). Throws EIB_Import on a
-    // character after the last field that does not end the record.
+    // the text (or a Ctrl-Z at the start of a record). Throws WrongFieldWidth on
+    // a character after the last field that does not end the record.
     bool parseFixed(ParsedRecord &record, const QList<TImportFields> &fields);
 
 private:

@@ -72,6 +72,30 @@ int lengthOf(int fieldType, const data::Row &row)
     return row.integer(QStringLiteral("FLEN")) / std::max(1, row.integer(QStringLiteral("CSBYTES")));
 }
 
+// What a value of each kind must look like, for a user mending the file.
+QString expectedForm(Kind k, const ConversionSettings &cs)
+{
+    const QString ds = cs.dateSeparat;
+    QString date;
+    switch (cs.dateFormat) {
+    case dfMDY: date = QStringLiteral("month%1day%1year").arg(ds); break;
+    case dfYMD: date = QStringLiteral("year%1month%1day").arg(ds); break;
+    default: date = QStringLiteral("day%1month%1year").arg(ds); break;
+    }
+    const QString time = QStringLiteral("hours%1minutes").arg(cs.timeSeparat);
+    switch (k) {
+    case Kind::Integer: return QStringLiteral("whole number");
+    case Kind::Scaled:
+    case Kind::Float: return QStringLiteral("number (decimal separator \"%1\")").arg(cs.decimalSeparat);
+    case Kind::Date: return QStringLiteral("date (%1)").arg(date);
+    case Kind::Time: return QStringLiteral("time (%1)").arg(time);
+    case Kind::Timestamp: return QStringLiteral("date and time (%1 %2)").arg(date, time);
+    case Kind::Boolean: return QStringLiteral("Boolean (Y or N)");
+    case Kind::Text: break;
+    }
+    return QStringLiteral("text");
+}
+
 QList<Described> describe(data::Transaction &tx, const QString &sql, const QString &object)
 {
     data::Statement q(tx, sql);
@@ -146,6 +170,7 @@ struct TIB_Import::Run
     QStringList postNames;   // non-skip field names, in order
     QList<Kind> kinds;       // one per postNames entry
     QList<int> lengths;      // one per postNames entry; 0: no limit
+    ConversionSettings settings;
     std::unique_ptr<data::Statement> statement;
     std::unique_ptr<ValueConverter> converter;
 };
@@ -205,6 +230,7 @@ void TIB_Import::run(Run &r)
         cs.timeSeparat = m_p.timeSeparat;
     if (!m_p.decimalSeparat.isNull())
         cs.decimalSeparat = m_p.decimalSeparat;
+    r.settings = cs;
     r.converter = std::make_unique<ValueConverter>(cs);
 
     if (m_p.inputFile.isEmpty())
@@ -319,7 +345,9 @@ void TIB_Import::importRecords(Run &r)
             try {
                 got = m_p.fixedWidth ? r.parser->parseFixed(rec, r.fields) : r.parser->parseDelimited(rec);
             } catch (const UnclosedQuote &e) {
-                throw EIB_Import(QString::fromLatin1(msg::UnclosedQuote).arg(lineNumber(recordNo + 1, e.line())));
+                throw EIB_ImportContent::unclosedQuote(lineNumber(recordNo + 1, e.line()));
+            } catch (const WrongFieldWidth &e) {
+                throw EIB_ImportContent::fieldWidth(lineNumber(recordNo + 1, e.line()));
             }
             ++recordNo;
             if (!got)
@@ -332,7 +360,7 @@ void TIB_Import::importRecords(Run &r)
                     continue;
                 const int line = lineNumber(recordNo, rec.line);
                 if (n != r.fields.size())
-                    throw EIB_Import(QString::fromLatin1(msg::WrongFieldCount).arg(line));
+                    throw EIB_ImportContent::fieldCount(line, n, int(r.fields.size()));
                 ++m_recsUnCommented;
                 postRecord(r, rec.values, rec.quoted, n, line);
             }
@@ -370,24 +398,22 @@ void TIB_Import::postRecord(Run &r, QStringList &values, const QList<bool> &quot
             continue;
         }
         const QString text = quoted.value(i) ? fromLiteral(raw) : raw;
-        for (const QChar c : text)
-            if (c.unicode() > 0xFF)
-                throw EIB_Import(QString::fromLatin1(msg::NotLatin1).arg(line));
+        for (const char32_t c : text.toUcs4())
+            if (c > 0xFF)
+                throw EIB_ImportContent::notLatin1(line, name, text, c);
         if (kind != Kind::Text && text.trimmed().isEmpty()) {
             row.values << QVariant();
             continue;
         }
         auto bad = [&] {
-            return EIB_Import(QString::fromLatin1(msg::BadValue)
-                                  .arg(text, QString::fromLatin1(kindWord(kind)))
-                                  .arg(line));
+            return EIB_ImportContent::badValue(line, name, text, QString::fromLatin1(kindWord(kind)),
+                                               expectedForm(kind, r.settings));
         };
         const ValueConverter &cv = *r.converter;
         switch (kind) {
         case Kind::Text:
             if (length > 0 && text.size() > length)
-                throw EIB_ImportTooLong(QString::fromLatin1(msg::TooLong).arg(name).arg(length).arg(line), name,
-                                        length, text, line);
+                throw EIB_ImportContent::tooLong(line, name, text, length);
             row.values << QVariant(text);
             break;
         case Kind::Integer:

@@ -85,13 +85,10 @@ TEST_F(CompetitionImportTest, BothShapesMakeTheirCompetitionsFromTheCleanedCopy)
 
 TEST_F(CompetitionImportTest, AWrongFieldCountLeavesNothingAndTheCorrectedFileGoesInOnce)
 {
-    try {
-        importFile("round-time-bad.csv");
-        FAIL() << "no error";
-    } catch (const import::EIB_Import &e) {
-        // The line of the user's file, its header and empty line counted.
-        EXPECT_EQ(e.message(), QStringLiteral("Wrong field count in ascii file, line (5)"));
-    }
+    EXPECT_EQ(importFile("round-time-bad.csv"), CompetitionImportService::Outcome::FileMistake);
+    // The line of the user's file, its header and empty line counted.
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_TRUE(boxes.shown[0].lines.contains(QStringLiteral("Wrong field count in ascii file, line (5)")));
     EXPECT_EQ(saves, 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POPIMPORT")), 0);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POPIMPORTBATCH")), 0);
@@ -100,34 +97,6 @@ TEST_F(CompetitionImportTest, AWrongFieldCountLeavesNothingAndTheCorrectedFileGo
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POPIMPORT")), 4);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POPIMPORTBATCH")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POPPROCESSED")), 2);
-}
-
-TEST_F(CompetitionImportTest, DamagedFilesNameTheUsersLineAndLeaveNothing)
-{
-    // An unmatched quote would otherwise read the rest of the file as one
-    // value without end; the cap makes that a failure here.
-    test::MemoryCap cap(std::size_t(512) << 20);
-    const struct
-    {
-        const char *fixture;
-        QString error;
-    } cases[] = {
-        {"round-time-unclosed-quote.csv", QStringLiteral("Quote not closed before the end of the ascii file, line (5)")},
-        {"round-time-not-latin1.csv", QStringLiteral("Character not in ISO8859_1 in ascii file, line (4)")},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.fixture);
-        try {
-            importFile(c.fixture);
-            ADD_FAILURE() << "no error";
-        } catch (const import::EIB_Import &e) {
-            EXPECT_EQ(e.message(), c.error);
-        }
-        EXPECT_TRUE(boxes.shown.empty());
-        EXPECT_EQ(saves, 0);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POPIMPORT")), 0);
-        EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM POPIMPORTBATCH")), 0);
-    }
 }
 
 TEST_F(CompetitionImportTest, AUtf8FileWithoutByteOrderMarkKeepsItsLetters)
@@ -403,26 +372,31 @@ TEST_F(MemberImportTest, AListWithoutMembersSaysSoAndMarksNobodyDeleted)
     }
 }
 
-// A value longer than its column is the user's file to mend, not an error of
-// the program: one box, captioned after the import, names it; the program
-// goes on and nothing of the file is kept.
-class ImportTooLongTest : public ProcessingTest
+// A mistake in the file (a value too long for its column or that does not
+// convert, a character the database cannot store, a line with the wrong
+// number of fields, a quote left open) is the user's file to mend, not an
+// error of the program: one box, captioned after the import, names it; the
+// program goes on and nothing of the file is kept.
+class ImportFileMistakeTest : public ProcessingTest
 {
 protected:
     enum class Import { Members, Rounds };
-    // Whether the import ended as refused for a value too long.
+    // Whether the import ended as refused for a mistake in the file.
     bool importRefused(Import kind, const char *fixture)
     {
         files.answers.push_back(fixturePath(fixture));
         if (kind == Import::Members)
-            return MemberImportService(*ws, files).run() == MemberImportService::Outcome::TooLong;
-        return CompetitionImportService(*ws, files).run() == CompetitionImportService::Outcome::TooLong;
+            return MemberImportService(*ws, files).run() == MemberImportService::Outcome::FileMistake;
+        return CompetitionImportService(*ws, files).run() == CompetitionImportService::Outcome::FileMistake;
     }
 };
 
-TEST_F(ImportTooLongTest, AValueLongerThanItsColumnIsNamedInOneBoxAndNothingIsImported)
+TEST_F(ImportFileMistakeTest, AMistakeInTheFileIsNamedInOneBoxAndNothingIsImported)
 {
-    using Import = ImportTooLongTest::Import;
+    using Import = ImportFileMistakeTest::Import;
+    // An unmatched quote would otherwise read the rest of the file as one
+    // value without end; the cap makes that a failure here.
+    test::MemoryCap cap(std::size_t(512) << 20);
     files.answers.push_back(fixturePath("members.csv"));
     ASSERT_EQ(MemberImportService(*ws, files).run(), MemberImportService::Outcome::Merged);
     files.answers.push_back(fixturePath("round-time-report.csv"));
@@ -433,34 +407,83 @@ TEST_F(ImportTooLongTest, AValueLongerThanItsColumnIsNamedInOneBoxAndNothingIsIm
         "(SELECT COUNT(*) FROM POPIMPORTBATCH) || '/' || (SELECT COUNT(*) FROM POPPROCESSED) FROM RDB$DATABASE");
     const QString before = scalar(state).toString();
 
+    const QString tooLong = QStringLiteral("A value in the file is too long for the database:");
+    const QString shorten = QStringLiteral("Nothing of the file was imported. Shorten the value and import the file again.");
+    const QString unreadable = QStringLiteral("A value in the file cannot be read:");
+    const QString correct = QStringLiteral("Nothing of the file was imported. Correct the value and import the file again.");
+    const QString notStored = QStringLiteral("A value in the file holds a character the database cannot store:");
+    const QString replace =
+        QStringLiteral("Nothing of the file was imported. Replace the character and import the file again.");
+    const QString fieldCount = QStringLiteral("A line of the file does not hold the fields of the file's format:");
+    const QString openQuote = QStringLiteral("A quote in the file is not closed:");
+    const QString closeQuote = QStringLiteral("Nothing of the file was imported. Close the quote and import the file again.");
     const struct
     {
         const char *name;
         Import kind;
         const char *fixture;
         const char *caption;
-        QString fact;
-        QString value;
+        QString heading;
+        QStringList facts; // the lines after the file's name
     } cases[] = {
         {"an e-mail of 51 characters on line 2", Import::Members, "members-long-email.csv", "Import Member Records",
-         QStringLiteral("Line 2, column EMAIL: 51 characters; the column holds at most 50."),
-         QStringLiteral("margaret.fitzwilliam-cavendish@tivragolfclub.com.au")},
+         tooLong,
+         {QStringLiteral("Line 2, column EMAIL: 51 characters; the column holds at most 50."),
+          QStringLiteral("\"margaret.fitzwilliam-cavendish@tivragolfclub.com.au\""), shorten}},
         {"a Golflink number of 11 digits after an empty line", Import::Members, "members-too-long.csv",
-         "Import Member Records",
-         QStringLiteral("Line 4, column GOLFLINK: 11 characters; the column holds at most 10."),
-         QStringLiteral("12345678901")},
+         "Import Member Records", tooLong,
+         {QStringLiteral("Line 4, column GOLFLINK: 11 characters; the column holds at most 10."),
+          QStringLiteral("\"12345678901\""), shorten}},
         {"a surname and a first name that fit their columns but not the link name", Import::Members,
-         "members-long-names.csv", "Import Member Records",
-         QStringLiteral("Line 3, column LINKNAME (Surname, First Name): 55 characters; the column holds at most 50."),
-         QStringLiteral("Montgomery-Fitzwilliam-Smythe, Alexandra Charlotte Jane")},
-        {"a tee name of 51 characters", Import::Rounds, "round-time-long-tee.csv", "Import Competition",
-         QStringLiteral("Line 3, column TEE: 51 characters; the column holds at most 50."),
-         QStringLiteral("Championship Course 10th Tee - behind the clubhouse")},
+         "members-long-names.csv", "Import Member Records", tooLong,
+         {QStringLiteral("Line 3, column LINKNAME (Surname, First Name): 55 characters; the column holds at most 50."),
+          QStringLiteral("\"Montgomery-Fitzwilliam-Smythe, Alexandra Charlotte Jane\""), shorten}},
+        {"a tee name of 51 characters", Import::Rounds, "round-time-long-tee.csv", "Import Competition", tooLong,
+         {QStringLiteral("Line 3, column TEE: 51 characters; the column holds at most 50."),
+          QStringLiteral("\"Championship Course 10th Tee - behind the clubhouse\""), shorten}},
         {"an event name of 101 characters, shown to its first 100", Import::Rounds, "round-time-too-long.csv",
-         "Import Competition",
-         QStringLiteral("Line 4, column EVENT: 101 characters; the column holds at most 100."),
-         QStringLiteral("Saturday Stableford presented by the Greens Committee with thanks to the volunteers of the "
-                        "Tivra GC!...")},
+         "Import Competition", tooLong,
+         {QStringLiteral("Line 4, column EVENT: 101 characters; the column holds at most 100."),
+          QStringLiteral("\"Saturday Stableford presented by the Greens Committee with thanks to the volunteers of the "
+                         "Tivra GC!...\""),
+          shorten}},
+        {"a member line with one field too many", Import::Members, "members-field-count.csv",
+         "Import Member Records", fieldCount,
+         {QStringLiteral("Wrong field count in ascii file, line (3)"),
+          QStringLiteral("Line 3 holds 30 fields; each line of the file holds 29."),
+          QStringLiteral("Nothing of the file was imported. Give the line its 29 fields (a value holding a comma goes "
+                         "in double quotes) and import the file again.")}},
+        {"a player name without quotes after the header and an empty line", Import::Rounds, "round-time-bad.csv",
+         "Import Competition", fieldCount,
+         {QStringLiteral("Wrong field count in ascii file, line (5)"),
+          QStringLiteral("Line 5 holds 9 fields; each line of the file holds 8."),
+          QStringLiteral("Nothing of the file was imported. Give the line its 8 fields (a value holding a comma goes "
+                         "in double quotes) and import the file again.")}},
+        {"a date that is no day of the year", Import::Rounds, "round-time-bad-date.csv", "Import Competition",
+         unreadable,
+         {QStringLiteral("Line 3, column EVENTDATE: not a valid date (day/month/year)."),
+          QStringLiteral("\"30/02/2018\""), correct}},
+        {"a tee time written with a dot", Import::Rounds, "round-time-bad-time.csv", "Import Competition", unreadable,
+         {QStringLiteral("Line 4, column TEETIME: not a valid time (hours:minutes)."), QStringLiteral("\"7.08\""),
+          correct}},
+        {"a first name with a letter beyond ISO 8859-1", Import::Members, "members-not-latin1.csv",
+         "Import Member Records", notStored,
+         {QString::fromUtf8("Line 3, column FIRSTNAME: the character \"Ł\" (U+0141) is not in the character set "
+                            "ISO 8859-1."),
+          QString::fromUtf8("\"Łukasz\""), replace}},
+        {"a player name with a letter beyond ISO 8859-1", Import::Rounds, "round-time-not-latin1.csv",
+         "Import Competition", notStored,
+         {QString::fromUtf8("Line 4, column PLAYER: the character \"Ł\" (U+0141) is not in the character set "
+                            "ISO 8859-1."),
+          QString::fromUtf8("\"ŁUKASZ, PIOTR\""), replace}},
+        {"a member's surname whose quote nothing closes", Import::Members, "members-unclosed-quote.csv",
+         "Import Member Records", openQuote,
+         {QStringLiteral("Line 3: a value opens a quote that nothing closes before the end of the file."),
+          closeQuote}},
+        {"a player name whose quote nothing closes", Import::Rounds, "round-time-unclosed-quote.csv",
+         "Import Competition", openQuote,
+         {QStringLiteral("Line 5: a value opens a quote that nothing closes before the end of the file."),
+          closeQuote}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -474,17 +497,12 @@ TEST_F(ImportTooLongTest, AValueLongerThanItsColumnIsNamedInOneBoxAndNothingIsIm
         EXPECT_EQ(box.caption, QString::fromLatin1(c.caption));
         EXPECT_EQ(box.type, ui::mtError);
         EXPECT_EQ(box.buttons, (QVector<ui::DialogButton>{{QStringLiteral("OK"), ui::mrOk}}));
-        EXPECT_EQ(box.lines,
-                  QStringList({QStringLiteral("A value in the file is too long for the database:"),
-                               QDir::toNativeSeparators(fixturePath(c.fixture)), c.fact,
-                               QLatin1Char('"') + c.value + QLatin1Char('"'),
-                               QStringLiteral("Nothing of the file was imported. Shorten the value and import the "
-                                              "file again.")}));
+        EXPECT_EQ(box.lines, QStringList({c.heading, QDir::toNativeSeparators(fixturePath(c.fixture))}) + c.facts);
         EXPECT_EQ(saves, 0);
         EXPECT_EQ(scalar(state).toString(), before) << "the members, the staged list and the competitions as they were";
         if (const QString dir = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !dir.isEmpty())
             ui::ConfigurableDialogForm(box).grab().save(
-                QDir(dir).filePath(QStringLiteral("import-too-long-%1.png").arg(&c - cases)));
+                QDir(dir).filePath(QStringLiteral("import-file-mistake-%1.png").arg(&c - cases)));
     }
 }
 

@@ -353,6 +353,69 @@ TEST_F(ImportDb, BadDateIsAnErrorNamingTheLine)
               QStringLiteral("'31/02/2018' is not a valid date in ascii file, line (2)"));
 }
 
+// Each mistake about a line of the file carries what a caller needs to name
+// it to the user: the rule, the line, and the field and value where there is one.
+TEST_F(ImportDb, MistakesInTheFileCarryTheirLineFieldAndValue)
+{
+    using Rule = EIB_ImportContent::Rule;
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        bool fixed;
+        Rule rule;
+        int line;
+        QString field;
+        QString value;
+        int limit;
+        int count;
+    } cases[] = {
+        {"two fields for three", "a,b,c\n;note\nd,e\n", false, Rule::FieldCount, 3, {}, {}, 3, 2},
+        {"a quote nothing closes", "a,b,c\n\"d,e,f\n", false, Rule::UnclosedQuote, 2, {}, {}, 0, 0},
+        {"a letter beyond Latin-1", "a,b,c\nd,\xE2\x82\xAC" "5,f\n", false, Rule::NotLatin1, 2, "B",
+         QString::fromUtf8("\xE2\x82\xAC" "5"), 0, 0},
+        {"a value longer than its column", "a,b,c\nd,e,123456789012345678901\n", false, Rule::TooLong, 2, "C",
+         "123456789012345678901", 20, 0},
+        {"a fixed-width line going on after its last field", "abc\ndefg\n", true, Rule::FieldWidth, 2, {}, {}, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        toT(c.bytes);
+        imp.setImportFormat(ifUTF8);
+        imp.setFixedWidth(c.fixed);
+        if (c.fixed)
+            imp.setFieldList({"A;1", "B;1", "C;1"});
+        try {
+            imp.execute();
+            ADD_FAILURE() << "no error";
+        } catch (const EIB_ImportContent &e) {
+            EXPECT_EQ(e.rule(), c.rule);
+            EXPECT_EQ(e.line(), c.line);
+            EXPECT_EQ(e.field(), c.field);
+            EXPECT_EQ(e.value(), c.value);
+            EXPECT_EQ(e.limit(), c.limit);
+            EXPECT_EQ(e.count(), c.count);
+        }
+    }
+
+    imp.setFixedWidth(false);
+    imp.setImportFormat(ifASCII);
+    imp.setInputFile(file("05/03/2018,E,P,T,07:30,11:40,1,2\n05/03/2018,E,P,T,7.30,11:40,1,2\n"));
+    imp.setDestTable(QStringLiteral("POPIMPORT"));
+    imp.setFieldList(popFields);
+    try {
+        imp.execute();
+        ADD_FAILURE() << "no error";
+    } catch (const EIB_ImportContent &e) {
+        EXPECT_EQ(e.rule(), Rule::BadValue);
+        EXPECT_EQ(e.line(), 2);
+        EXPECT_EQ(e.field(), QStringLiteral("TEETIME"));
+        EXPECT_EQ(e.value(), QStringLiteral("7.30"));
+        EXPECT_EQ(e.expected(), QStringLiteral("time (hours:minutes)"));
+        EXPECT_EQ(e.message(), QStringLiteral("'7.30' is not a valid time in ascii file, line (2)"));
+    }
+}
+
 TEST_F(ImportDb, LastFieldDelimitedAndEmptyLines)
 {
     imp.setInputFile(file("a,b,\n\nc,d,\n"));

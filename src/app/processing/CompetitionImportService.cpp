@@ -136,10 +136,10 @@ CompetitionImportService::Outcome CompetitionImportService::run()
         proc.execute();
         proc.close();
         tx.commit();
-    } catch (const import::EIB_ImportTooLong &e) {
+    } catch (const import::EIB_ImportContent &e) {
         tx.rollback();
-        reportTooLong(QStringLiteral("Import Competition"), file, e);
-        return Outcome::TooLong;
+        reportFileMistake(QStringLiteral("Import Competition"), file, e);
+        return Outcome::FileMistake;
     } catch (...) {
         tx.rollback();
         throw;

@@ -19,7 +19,8 @@ public:
         Cancelled,     // file dialog cancelled: saved only
         WorkingCopy,   // the working copy itself was chosen: refused with a box
         NoRows,        // the file held no round: a box, nothing changed, nothing saved
-        TooLong,       // a value longer than its column: a box naming it, nothing changed, nothing saved
+        FileMistake,   // a mistake in the file's content (a value too long or that does not
+                       // convert, a wrong field count...): a box naming it, nothing changed, nothing saved
         AlreadyImported, // a competition of the file is in the register and the
                          // user answered No: nothing changed, nothing saved
         Imported,      // imported, processed and saved
@@ -33,9 +34,10 @@ public:
     CompetitionImportService(Workspace &workspace, FileChooser &files);
 
     // Reads ImportFolder, DataFolder, PromptForTBSimulation and
-    // SimulatedTeeBlocks. Errors (a file error, the import component's
-    // "Wrong field count in ascii file, line (%d)", a procedure's error) are
-    // thrown after the work is rolled back; nothing is saved then.
+    // SimulatedTeeBlocks. A mistake in the file's content is named in a box
+    // (FileMistake). Other errors (a file that cannot be read, a procedure's
+    // or the database's error) are thrown after the work is rolled back;
+    // nothing is saved then.
     // After any outcome but Refused the caller moves the competition list to
     // its first row.
     Outcome run();

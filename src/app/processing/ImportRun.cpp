@@ -50,24 +50,82 @@ void reportNoRows(const QString &file)
                        QStringLiteral("Nothing was imported and nothing was changed.")});
 }
 
-void reportTooLong(const QString &caption, const QString &file, const import::EIB_ImportTooLong &error)
+namespace {
+
+// A value without blanks is never wrapped: a runaway one would widen the box
+// past the screen. The longest column of either file holds 100.
+QString quoted(const QString &value)
+{
+    const int shown = 100;
+    return QStringLiteral("\"") + (value.size() > shown ? value.left(shown) + QStringLiteral("...") : value)
+        + QStringLiteral("\"");
+}
+
+QString codePoint(char32_t c)
+{
+    return QStringLiteral("U+") + QString::number(uint(c), 16).toUpper().rightJustified(4, QLatin1Char('0'));
+}
+
+} // namespace
+
+void reportFileMistake(const QString &caption, const QString &file, const import::EIB_ImportContent &error)
 {
     using namespace tivra::ui;
-    // A value without blanks is never wrapped: a runaway one would widen the
-    // box past the screen. The longest column of either file holds 100.
-    const int shown = 100;
-    const QString value = error.value();
-    const QString quoted = value.size() > shown ? value.left(shown) + QStringLiteral("...") : value;
-    ExecuteMessageDlg(caption, {QStringLiteral("OK")}, mbOK, mtError,
-                      {QStringLiteral("A value in the file is too long for the database:"),
-                       QDir::toNativeSeparators(file),
-                       QStringLiteral("Line %1, column %2: %3 characters; the column holds at most %4.")
-                           .arg(error.line())
-                           .arg(error.field())
-                           .arg(value.size())
-                           .arg(error.length()),
-                       QStringLiteral("\"") + quoted + QStringLiteral("\""),
-                       QStringLiteral("Nothing of the file was imported. Shorten the value and import the file again.")});
+    using Rule = import::EIB_ImportContent::Rule;
+    const QString path = QDir::toNativeSeparators(file);
+    const QString nothing = QStringLiteral("Nothing of the file was imported. ");
+    const QString at = QStringLiteral("Line %1, column %2: ").arg(error.line()).arg(error.field());
+    QStringList lines;
+    switch (error.rule()) {
+    case Rule::TooLong:
+        lines << QStringLiteral("A value in the file is too long for the database:") << path
+              << at + QStringLiteral("%1 characters; the column holds at most %2.")
+                          .arg(error.value().size())
+                          .arg(error.limit())
+              << quoted(error.value())
+              << nothing + QStringLiteral("Shorten the value and import the file again.");
+        break;
+    case Rule::BadValue:
+        lines << QStringLiteral("A value in the file cannot be read:") << path
+              << at + QStringLiteral("not a valid %1.").arg(error.expected()) << quoted(error.value())
+              << nothing + QStringLiteral("Correct the value and import the file again.");
+        break;
+    case Rule::NotLatin1: {
+        const char32_t c = error.character();
+        lines << QStringLiteral("A value in the file holds a character the database cannot store:") << path
+              << at + QStringLiteral("the character \"%1\" (%2) is not in the character set ISO 8859-1.")
+                          .arg(QString::fromUcs4(&c, 1), codePoint(c))
+              << quoted(error.value())
+              << nothing + QStringLiteral("Replace the character and import the file again.");
+        break;
+    }
+    case Rule::FieldCount:
+        // The import's own text stays in the box: it is what the club's
+        // system and this program's users know the mistake by.
+        lines << QStringLiteral("A line of the file does not hold the fields of the file's format:") << path
+              << error.message()
+              << QStringLiteral("Line %1 holds %2 fields; each line of the file holds %3.")
+                     .arg(error.line())
+                     .arg(error.count())
+                     .arg(error.limit())
+              << nothing
+                     + QStringLiteral("Give the line its %1 fields (a value holding a comma goes in double quotes) "
+                                      "and import the file again.")
+                           .arg(error.limit());
+        break;
+    case Rule::UnclosedQuote:
+        lines << QStringLiteral("A quote in the file is not closed:") << path
+              << QStringLiteral("Line %1: a value opens a quote that nothing closes before the end of the file.")
+                     .arg(error.line())
+              << nothing + QStringLiteral("Close the quote and import the file again.");
+        break;
+    case Rule::FieldWidth:
+        lines << QStringLiteral("A line of the file is longer than the fields of the file's format:") << path
+              << QStringLiteral("Line %1: more characters follow its last field.").arg(error.line())
+              << nothing + QStringLiteral("Correct the line and import the file again.");
+        break;
+    }
+    ExecuteMessageDlg(caption, {QStringLiteral("OK")}, mbOK, mtError, lines);
 }
 
 } // namespace tivra::app

@@ -26,9 +26,11 @@ int loadFile(data::Transaction &transaction, const QString &copy, const WorkingC
 // lines, empty lines and comments).
 void reportNoRows(const QString &file);
 
-// The box for a value longer than its column: captioned after the import,
-// it names the line, the column, its length and the value, so the user can
-// mend the file. Nothing of the file is imported then.
-void reportTooLong(const QString &caption, const QString &file, const import::EIB_ImportTooLong &error);
+// The box for a mistake in the file's content (a value too long for its
+// column or that does not convert, a character the database cannot store, a
+// line with the wrong number of fields, a quote left open): captioned after
+// the import, OK only, it names the file, the line, the field and the value
+// where there is one, and what to mend. Nothing of the file is imported then.
+void reportFileMistake(const QString &caption, const QString &file, const import::EIB_ImportContent &error);
 
 } // namespace tivra::app

@@ -62,9 +62,7 @@ import::TIB_Import::PrePostHandler linkNameCheck(data::Transaction &tx)
         const QString link = last.toString() + QStringLiteral(", ") + first.toString();
         if (link.size() > length) {
             const QString field = QStringLiteral("LINKNAME (Surname, First Name)");
-            throw import::EIB_ImportTooLong(
-                QString::fromLatin1(import::msg::TooLong).arg(field).arg(length).arg(sender.currentLine()), field,
-                length, link, sender.currentLine());
+            throw import::EIB_ImportContent::tooLong(sender.currentLine(), field, link, length);
         }
     };
 }
@@ -124,10 +122,10 @@ MemberImportService::Outcome MemberImportService::run()
         }
         // A refused list stays in the staging table, as loaded.
         tx.commit();
-    } catch (const import::EIB_ImportTooLong &e) {
+    } catch (const import::EIB_ImportContent &e) {
         tx.rollback();
-        reportTooLong(QStringLiteral("Import Member Records"), file, e);
-        return Outcome::TooLong;
+        reportFileMistake(QStringLiteral("Import Member Records"), file, e);
+        return Outcome::FileMistake;
     } catch (...) {
         tx.rollback();
         throw;

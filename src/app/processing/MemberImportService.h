@@ -3,9 +3,10 @@
 // repeated member numbers, then UPDATEMEMBERSIMPORT merges it into the
 // members. Emptying the staging table, loading and merging are one
 // transaction: a file that fails, or holds no member at all, leaves the
-// staging table and the members as they were. A value longer than its
-// column, or names too long together for the members' link name, is named
-// in a box before anything is merged.
+// staging table and the members as they were. A mistake in the file's
+// content (a value longer than its column or that does not convert, names too
+// long together for the members' link name, a line with the wrong number of
+// fields) is named in a box before anything is merged.
 #include "app/processing/Workspace.h"
 
 #include <QStringList>
@@ -19,7 +20,8 @@ public:
         Cancelled,     // file dialog cancelled: "Import Complete" shown, saved
         WorkingCopy,   // the working copy itself was chosen: refused with a box
         NoRows,        // the file held no member: a box, nothing changed, nothing saved
-        TooLong,       // a value longer than its column: a box naming it, nothing changed, nothing saved
+        FileMistake,   // a mistake in the file's content (a value too long or that does not
+                       // convert, a wrong field count...): a box naming it, nothing changed, nothing saved
         Duplicates,    // "Duplicate Members": loaded into staging, not merged
         Merged,        // merged, "Import Complete" shown, saved
     };
