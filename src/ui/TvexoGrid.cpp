@@ -1,6 +1,7 @@
 #include "ui/TvexoGrid.h"
 
 #include "data/model/Dataset.h"
+#include "ui/TextLength.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -245,7 +246,7 @@ QWidget *TvexoGridDelegate::createEditor(QWidget *parent, const QStyleOptionView
                                          const QModelIndex &index) const
 {
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-    const int length = index.model()->headerData(index.column(), Qt::Horizontal, TvexoGrid::MaxLengthRole).toInt();
+    const int length = columnMaxLength(index.model(), index.column());
     if (auto *line = qobject_cast<QLineEdit *>(editor); line && length > 0)
         line->setMaxLength(length);
     return editor;

@@ -19,6 +19,7 @@
 #include "ui/TvexoGrid.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QDir>
@@ -29,6 +30,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -409,42 +411,76 @@ TEST_F(RegisterGridsTest, TypingMistakesInTheCellsReachTheErrorRules)
     EXPECT_EQ(actions.ends, 0);
 }
 
-// A text cell's editor takes no more than its column holds, so what is
-// typed is stored whole.
+// A text cell's editor takes no more than its column holds, and so does
+// the letter notes' memo below the groups, typed or pasted into: the keys up
+// to the limit are kept in order, so what is typed is stored whole.
 TEST_F(RegisterGridsTest, ATextCellTakesNoMoreThanItsColumnHolds)
 {
+    enum class Into { Cell, Memo, MemoPasted };
     const struct
     {
         RegisterList list;
         const char *column;
+        Into into;
         int holds;
     } cases[] = {
-        {RegisterList::Groups, "COMMENTS", 254},
-        {RegisterList::Groups, "ADDNOTES", 254},
-        {RegisterList::Competitions, "DESCRIPTION", 100},
+        {RegisterList::Groups, "COMMENTS", Into::Cell, 254},
+        {RegisterList::Groups, "ADDNOTES", Into::Cell, 254},
+        {RegisterList::Competitions, "DESCRIPTION", Into::Cell, 100},
+        {RegisterList::Groups, "ADDNOTES", Into::Memo, 254},
+        {RegisterList::Groups, "ADDNOTES", Into::MemoPasted, 254},
     };
-    const QString typed = QString(300, QLatin1Char('x'));
+    QPlainTextEdit *memo = window->PanelEquipReg->ibMemo1;
+    int shift = 0;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.column);
+        SCOPED_TRACE(std::string(c.column) + (c.into == Into::Cell ? " cell" : " memo"));
+        // Each row types its own text, so none passes on what the row before stored.
+        QString typed;
+        for (int i = 0; i < 300; ++i)
+            typed += QLatin1Char(char('a' + (i + shift) % 26));
+        ++shift;
+        const QString kept = typed.left(c.holds);
         auto *ds = qobject_cast<data::Dataset *>(grid(c.list)->model());
         const QVariant id = ds->value(0, "ID");
         ds->setCurrentRow(0);
-        // Replaces what the cell held.
-        typeIntoCell(c.list, 0, c.column, QString(), false);
-        auto *editor = qobject_cast<QLineEdit *>(grid(c.list)->indexWidget(grid(c.list)->currentIndex()));
-        ASSERT_NE(editor, nullptr);
-        editor->selectAll();
-        QTest::keyClicks(editor, typed);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QApplication::processEvents();
+        if (c.into == Into::Cell) {
+            // Replaces what the cell held.
+            typeIntoCell(c.list, 0, c.column, QString(), false);
+            auto *editor = qobject_cast<QLineEdit *>(grid(c.list)->indexWidget(grid(c.list)->currentIndex()));
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClicks(editor, typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+            QApplication::processEvents();
+        } else {
+            ASSERT_EQ(ds->state(), data::Dataset::State::Browse);
+            memo->setFocus();
+            QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+            if (c.into == Into::Memo) {
+                QTest::keyClicks(memo, typed);
+            } else {
+                QApplication::clipboard()->setText(typed);
+                QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+            }
+            EXPECT_EQ(memo->toPlainText(), kept);
+            EXPECT_EQ(memo->textCursor().position(), c.holds);
+            // A full memo refuses a key in its middle and keeps its caret there.
+            QTextCursor caret = memo->textCursor();
+            caret.setPosition(10);
+            memo->setTextCursor(caret);
+            QTest::keyClicks(memo, "ZZ");
+            EXPECT_EQ(memo->toPlainText(), kept);
+            EXPECT_EQ(memo->textCursor().position(), 10);
+        }
         window->commands().trigger(QStringLiteral("acnSave"));
         const QString table = c.list == RegisterList::Groups ? "POPPROCESSED" : "POPIMPORTBATCH";
         EXPECT_EQ(db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = :ID").arg(QLatin1String(c.column), table),
                             {{"ID", id}})
                       .toString(),
-                  QString(c.holds, QLatin1Char('x')));
+                  kept);
     }
     EXPECT_TRUE(presenter.shown.empty()) << captions().join(", ").toStdString();
+    EXPECT_EQ(actions.ends, 0);
 }
 
 // Exit with an edit the database refuses (the letter notes typed below the
@@ -457,9 +493,9 @@ TEST_F(RegisterGridsTest, ExitWithAnEditTheDatabaseRefusesDiscardsItAndCloses)
     typeIntoCell(RegisterList::Groups, 0, "COMMENTS", "slow on 9");
     grid(RegisterList::Groups)->setCurrentIndex(groups().index(1, groups().columnIndex("GROUPTEE")));
     ASSERT_EQ(groups().currentRow(), 1);
-    QPlainTextEdit *notes = window->PanelEquipReg->ibMemo1;
-    notes->setFocus();
-    QTest::keyClicks(notes, QString(300, QLatin1Char('n')));
+    // No box takes more than its column holds, so the refused value comes
+    // into the row as the program puts one there.
+    groups().setValue("ADDNOTES", QString(300, QLatin1Char('n')));
     ASSERT_EQ(groups().value("ADDNOTES").toString().size(), 300);
 
     presenter.answer(ui::mrOk);

@@ -976,6 +976,8 @@ void typeInto(QWidget &box, const QString &keys, int at = -1)
 
 // Every key typed into a member box, the first of which starts the edit,
 // is kept where it was typed: empty boxes, the end of a text, its middle.
+// A box takes no more than its column holds: the keys up to it are kept in
+// order, the rest refused while typing, so Save stores what the box shows.
 TEST_F(SystemAdminWindowTest, KeysTypedIntoTheMemberBoxesAreStoredAsTyped)
 {
     schema::exec(db.connection(), "UPDATE MEMBERSIMPORT SET NOTES='Paid fees.', MOBILE='0400 111', "
@@ -991,12 +993,20 @@ TEST_F(SystemAdminWindowTest, KeysTypedIntoTheMemberBoxesAreStoredAsTyped)
         int at; // caret before this character; -1: the end
         const char *keys, *stored;
     };
+    QByteArray long300;
+    for (int i = 0; long300.size() < 300; ++i)
+        long300 += QByteArray::number(i % 10);
+    const QByteArray street = long300.left(100), suburb = "Hawthorn East" + long300.left(50 - 13),
+                     notes = "Hello world" + long300;
     const Case cases[] = {
         {"Notes, empty", "SMITH", "NOTES", -1, "Hello world", "Hello world"},
         {"Notes, at the end of a note", "BROWN", "NOTES", -1, " Rang on 3 May.", "Paid fees. Rang on 3 May."},
         {"Suburb, empty", "SMITH", "SUBURB", -1, "Hawthorn East", "Hawthorn East"},
         {"Mobile, at the end", "BROWN", "MOBILE", -1, " 222", "0400 111 222"},
         {"Street, in the middle", "BROWN", "STREET1", 3, "Upper ", "12 Upper Main St"},
+        {"Street, 300 characters into its 100", "SMITH", "STREET1", -1, long300, street},
+        {"Suburb, 300 characters after 13 of its 50", "SMITH", "SUBURB", -1, long300, suburb},
+        {"Notes, 300 characters (a text column without a length)", "SMITH", "NOTES", -1, long300, notes},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.box);

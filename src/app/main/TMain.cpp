@@ -10,6 +10,7 @@
 #include "settings/vexoConst.h"
 #include "ui/AppException.h"
 #include "ui/MessageDialog.h"
+#include "ui/TextLength.h"
 #include "ui/TvexoGrid.h"
 
 #include <QAction>
@@ -675,8 +676,14 @@ void TMain::bindControls()
     connect(p->chkStroke, &QCheckBox::toggled, this, [=](bool on) {
         write(RegisterList::Competitions, "STROKE", on ? QStringLiteral("Y") : QStringLiteral("N"));
     });
-    connect(p->ibMemo1, &QPlainTextEdit::textChanged, this,
-            [=, this] { write(RegisterList::Groups, "ADDNOTES", p->ibMemo1->toPlainText()); });
+    connect(p->ibMemo1, &QPlainTextEdit::textChanged, this, [=, this] {
+        // The letter notes take no more than their column holds, as the
+        // group grid's cell does, so Save has nothing to refuse.
+        QAbstractItemModel *groups = m_store ? m_store->model(RegisterList::Groups) : nullptr;
+        const int holds = ui::columnMaxLength(groups, modelColumn(groups, QStringLiteral("ADDNOTES")));
+        ui::keepWithinLength(*p->ibMemo1, holds);
+        write(RegisterList::Groups, "ADDNOTES", p->ibMemo1->toPlainText());
+    });
 }
 
 void TMain::refreshControls()

@@ -6,6 +6,7 @@
 #include "settings/vexoConst.h"
 #include "ui/AppException.h"
 #include "ui/CellStyle.h"
+#include "ui/TextLength.h"
 #include "ui/TvexoGrid.h"
 
 #include <QAction>
@@ -313,6 +314,8 @@ QWidget *TfrmSystemAdmin::buildDetailPanel()
     memoNotes = new QPlainTextEdit;
     memoNotes->setObjectName(S("memoNotes"));
     connect(memoNotes, &QPlainTextEdit::textChanged, this, [this] {
+        data::Dataset &m = m_service->members();
+        ui::keepWithinLength(*memoNotes, ui::columnMaxLength(&m, m.columnIndex(S("NOTES"))));
         writeMember(S("NOTES"), memoNotes->toPlainText());
     });
     g->addWidget(memoNotes, 2, 4, 4, 2);
@@ -486,6 +489,10 @@ void TfrmSystemAdmin::loadDetails()
     const bool have = !m_service->showingDuplicates() && m.isOpen() && m.currentRow() >= 0;
     const auto v = [&](const char *column) { return have ? m.value(S(column)) : QVariant(); };
     for (auto it = memberFields.cbegin(); it != memberFields.cend(); ++it) {
+        // A box takes no more than its column holds, so Save has nothing to refuse.
+        const int holds = ui::columnMaxLength(&m, m.columnIndex(it.key()));
+        if (holds > 0 && it.value()->maxLength() != holds)
+            it.value()->setMaxLength(holds);
         const QString t = have ? m.value(it.key()).toString() : QString();
         if (it.value()->text() != t)
             it.value()->setText(t);
