@@ -454,13 +454,7 @@ bool refusedForGood()
     try {
         throw;
     } catch (const data::FbError &e) {
-        if (e.errorCode() == 0)
-            return false;
-        for (long conflict : {data::isc::lock_conflict, data::isc::deadlock, data::isc::update_conflict,
-                              data::isc::read_conflict})
-            if (e.hasCode(conflict))
-                return false;
-        return true;
+        return e.errorCode() != 0 && !e.isConflictWithOtherWork();
     } catch (...) {
         return false;
     }

@@ -64,4 +64,12 @@ FbError FbError::fromStatus(const Firebird::IStatus *status)
     return FbError(text, std::move(codes), QString::fromLatin1(state));
 }
 
+bool FbError::isConflictWithOtherWork() const
+{
+    for (long code : {isc::lock_conflict, isc::deadlock, isc::update_conflict, isc::read_conflict})
+        if (hasCode(code))
+            return true;
+    return false;
+}
+
 } // namespace tivra::data

@@ -28,6 +28,9 @@ public:
     long errorCode() const { return m_codes.isEmpty() ? 0 : m_codes.first(); }
     const QVector<long> &errorCodes() const { return m_codes; }
     bool hasCode(long code) const { return m_codes.contains(code); }
+    // Another transaction holds or changed the row: the same work goes
+    // through once that one has ended, unlike a refusal of the values.
+    bool isConflictWithOtherWork() const;
     const QString &sqlState() const { return m_sqlState; }
 
 private:
