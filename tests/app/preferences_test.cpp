@@ -507,9 +507,10 @@ TEST_F(PreferencesTest, ClubTextsThatDoNotFitAreRefusedBeforeTheRowIsPosted)
          "Report Title can hold at most 100 characters; it has 101."},
         {"a sub-title of 101 characters is refused", true, hundred + QLatin1Char('S'),
          "Report Sub-Title can hold at most 100 characters; it has 101."},
-        {"a letter outside ISO 8859-1 is refused", true, S("Łódź Golf Club"),
-         "Report Sub-Title cannot hold the character \"Ł\": only ISO 8859-1 (Western European) characters can "
+        {"a letter Windows text lacks is refused", true, S("Łódź Golf Club"),
+         "Report Sub-Title cannot hold the character \"Ł\": only Western European (Windows-1252) characters can "
          "be stored."},
+        {"typographic quotes and dashes are saved", true, S("O’Brien’s “Links” – 18 holes"), nullptr},
         {"an accented Latin-1 letter is saved", true, S("Club de Golf de Genève"), nullptr},
         {"an empty title is saved empty", false, QString(), nullptr},
     };

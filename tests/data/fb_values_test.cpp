@@ -2,6 +2,7 @@
 #include "data/fb/FbError.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "data/fb/WindowsText.h"
 #include "support/TestDatabase.h"
 
 #include <gtest/gtest.h>
@@ -95,20 +96,73 @@ TEST_F(Values, NumericScaleRoundsAndCompares)
     EXPECT_DOUBLE_EQ(row->number("R2"), 6.0);
 }
 
-TEST_F(Values, CharacterOutsideLatin1IsAnErrorNamingIt)
+// Text is Windows text: what a Windows workstation stored reads back as it
+// wrote it, and what is typed here is stored as the same bytes.
+TEST_F(Values, TextIsStoredAsTheBytesAWindowsWorkstationWrites)
 {
     Transaction tx(db.connection());
-    Statement ins(tx, "INSERT INTO T (ID, NAME) VALUES (1, :NAME)");
-    ins.setParam("NAME", QStringLiteral("Kraków \u0141\u00f3d\u017a"));
-    try {
-        ins.execute();
-        FAIL() << "expected an error";
-    } catch (const FbError &e) {
-        EXPECT_TRUE(e.message().contains(QStringLiteral("'\u0141'"))) << e.what();
-        EXPECT_TRUE(e.message().contains("ISO8859_1")) << e.what();
+    const QString typed = QStringLiteral("O\u2019Brien \u2013 \u20ac5 \u2026 \u201cok\u201d Zo\u00eb \u0160\u0153\u2122");
+    Statement ins(tx, "INSERT INTO T (ID, NAME, NOTE) VALUES (1, :NAME, :NOTE)");
+    ins.setParam("NAME", typed);
+    ins.setParam("NOTE", typed);
+    ins.execute();
+    // Bytes as a Windows workstation would have written them.
+    Statement win(tx, "INSERT INTO T (ID, NAME) VALUES (2, CAST(x'4F92427269656E2096' AS VARCHAR(20) CHARACTER SET ISO8859_1))");
+    win.execute();
+
+    Statement read(tx, "SELECT NAME, NOTE, CAST(NAME AS VARCHAR(40) CHARACTER SET OCTETS) AS RAW FROM T ORDER BY ID");
+    read.open();
+    EXPECT_EQ(read.row().text("NAME"), typed);
+    EXPECT_EQ(read.row().text("NOTE"), typed);
+    EXPECT_EQ(read.row().value("RAW").toByteArray().left(9), QByteArray("O\x92" "Brien \x96"));
+    read.next();
+    EXPECT_EQ(read.row().text("NAME"), QStringLiteral("O\u2019Brien \u2013"));
+}
+
+TEST_F(Values, ACharacterWindowsTextLacksIsRefusedWholeAndNothingIsWritten)
+{
+    struct Case
+    {
+        const char *what;
+        QString text;
+        QString named;
+    };
+    const Case cases[] = {
+        {"a Polish letter", QStringLiteral("\u0141ukasz"), QStringLiteral("'\u0141' (U+0141)")},
+        {"an emoji beyond the first 65,536 characters", QStringLiteral("ok \U0001F600"),
+         QStringLiteral("'\U0001F600' (U+1F600)")},
+        {"a control character Windows text has no byte for", QStringLiteral("O\u0092Brien"),
+         QStringLiteral("'\u0092' (U+0092)")},
+    };
+    Transaction tx(db.connection());
+    for (const Case &c : cases) {
+        Statement ins(tx, "INSERT INTO T (ID, NAME) VALUES (1, :NAME)");
+        ins.setParam("NAME", c.text);
+        try {
+            ins.execute();
+            ADD_FAILURE() << c.what << ": stored";
+        } catch (const FbError &e) {
+            EXPECT_TRUE(e.message().contains(c.named)) << c.what << ": " << e.what();
+            EXPECT_TRUE(e.message().contains(QLatin1String(textNotStorableMarker))) << c.what;
+        }
     }
     Statement count(tx, "SELECT COUNT(*) AS N FROM T");
     EXPECT_EQ(count.selectOne()->integer("N"), 0);
+}
+
+// Names the program upper-cases are compared with names the database
+// upper-cased: both must leave the same letters alone.
+TEST_F(Values, UpperCaseIsTheDatabasesForEveryByte)
+{
+    Transaction tx(db.connection());
+    Statement up(tx, "SELECT UPPER(CAST(:S AS VARCHAR(1) CHARACTER SET ISO8859_1)) AS U FROM RDB$DATABASE");
+    for (int b = 1; b < 256; ++b) {
+        const QString c = fromWindows1252(QByteArray(1, char(b)));
+        up.setParam("S", c);
+        const auto row = up.selectOne();
+        ASSERT_TRUE(row);
+        EXPECT_EQ(upperLikeDatabase(c), row->text("U")) << "byte " << b;
+    }
 }
 
 TEST_F(Values, ExecuteProcedureReturnsOutputs)

@@ -1,7 +1,5 @@
 #include "admin/users/UserEntryRules.h"
 
-#include "data/fb/Latin1.h"
-
 #include <QRegularExpression>
 
 namespace tivra::admin {
@@ -31,12 +29,15 @@ namespace {
 // A character the server cannot keep in a name as typed, or the empty string.
 QString badNameCharacter(const QString &userName)
 {
-    const QString foreign = data::firstNonLatin1(userName);
-    if (!foreign.isEmpty())
-        return foreign;
-    for (const QChar c : userName)
-        if (c.category() == QChar::Other_Control)
+    // Login names are the security database's, not the club's text: the
+    // server keeps ISO 8859-1 letters in them and nothing beyond.
+    for (qsizetype i = 0; i < userName.size(); ++i) {
+        const QChar c = userName.at(i);
+        if (c.isHighSurrogate() && i + 1 < userName.size())
+            return userName.mid(i, 2);
+        if (c.unicode() > 0xFF || c.category() == QChar::Other_Control)
             return QString(c);
+    }
     return {};
 }
 

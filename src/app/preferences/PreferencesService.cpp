@@ -3,7 +3,7 @@
 #include "app/Startup.h"
 #include "data/fb/DatabaseInfo.h"
 #include "data/fb/FbError.h"
-#include "data/fb/Latin1.h"
+#include "data/fb/WindowsText.h"
 #include "data/fb/UserPrefix.h"
 #include "data/schema/ColumnLimits.h"
 #include "data/store/LocalStore.h"
@@ -36,12 +36,12 @@ QString clubFieldName(const QString &column)
 }
 
 // Why the text cannot be stored in the column; empty when it can. Text
-// crosses the connection as ISO 8859-1 whatever the column's own set.
+// crosses the connection as Windows text whatever the column's own set.
 QString clubTextRefusal(const QString &field, const QString &text, const data::TextColumnLimit &limit)
 {
-    const QString foreign = data::firstNonLatin1(text);
+    const QString foreign = data::firstNotWindows1252(text);
     if (!foreign.isEmpty())
-        return QStringLiteral("%1 cannot hold the character \"%2\": only ISO 8859-1 (Western European) "
+        return QStringLiteral("%1 cannot hold the character \"%2\": only Western European (Windows-1252) "
                               "characters can be stored.")
             .arg(field, foreign);
     if (text.size() > limit.characters)

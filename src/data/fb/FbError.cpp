@@ -1,5 +1,7 @@
 #include "data/fb/FbError.h"
 
+#include "data/fb/WindowsText.h"
+
 #include <QStringDecoder>
 
 #include <cstring>
@@ -50,13 +52,14 @@ FbError FbError::fromStatus(const Firebird::IStatus *status)
     char buffer[4096] = {};
     Firebird::IMaster *master = Firebird::fb_get_master_interface();
     master->getUtilInterface()->formatStatus(buffer, sizeof buffer - 1, st);
-    // Values quoted from the data are Latin-1, the connection's character
-    // set; file and user names come back as sent, in UTF-8. Latin-1 text
-    // with accents is never valid UTF-8, so a valid one is read as such.
+    // Values quoted from the data come in the connection's character set,
+    // Windows text (see WindowsText.h); file and user names come back as
+    // sent, in UTF-8. Windows text with accents or typographic characters is
+    // never valid UTF-8, so a valid one is read as such.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(QByteArrayView(buffer, qsizetype(std::strlen(buffer))));
     if (utf8.hasError())
-        text = QString::fromLatin1(buffer);
+        text = fromWindows1252(buffer, qsizetype(std::strlen(buffer)));
     text = text.trimmed();
 
     char state[FB_SQLSTATE_SIZE] = {};

@@ -2,7 +2,7 @@
 
 #include "data/fb/Blob.h"
 #include "data/fb/FbApi.h"
-#include "data/fb/Latin1.h"
+#include "data/fb/WindowsText.h"
 
 #include <cmath>
 #include <cstring>
@@ -42,7 +42,7 @@ QString decodeText(const char *data, unsigned length, unsigned charSet)
 {
     if (charSet == charsetUtf8)
         return QString::fromUtf8(data, int(length));
-    return fromLatin1(data, int(length));
+    return fromWindows1252(data, qsizetype(length));
 }
 
 Value scaled(qint64 raw, int scale)
@@ -64,9 +64,9 @@ Columns describeColumns(Firebird::IMessageMetadata *meta)
             Column c;
             const char *alias = meta->getAlias(&st, i);
             const char *field = meta->getField(&st, i);
-            c.name = fromLatin1(QByteArray(alias && *alias ? alias : field));
-            c.field = fromLatin1(QByteArray(field));
-            c.relation = fromLatin1(QByteArray(meta->getRelation(&st, i)));
+            c.name = fromWindows1252(QByteArray(alias && *alias ? alias : field));
+            c.field = fromWindows1252(QByteArray(field));
+            c.relation = fromWindows1252(QByteArray(meta->getRelation(&st, i)));
             c.type = meta->getType(&st, i) & ~1u;
             c.subType = unsigned(meta->getSubType(&st, i));
             c.scale = meta->getScale(&st, i);
@@ -214,7 +214,7 @@ void InputMessage::build(Firebird::IAttachment *attachment, Firebird::ITransacti
         const unsigned n = described->getCount(&st);
         if (n == 0)
             return;
-        // Text goes in as Latin-1 bytes; conversion errors are raised here,
+        // Text goes in as Windows-1252 bytes; conversion errors are raised here,
         // before anything reaches the engine.
         QVector<QByteArray> bytes;
         bytes.resize(qsizetype(n));
@@ -235,9 +235,9 @@ void InputMessage::build(Firebird::IAttachment *attachment, Firebird::ITransacti
                 switch (v.typeId()) {
                 case QMetaType::QString:
                     if (declared == SQL_BLOB)
-                        bytes[int(i)] = toLatin1Checked(v.toString());
+                        bytes[int(i)] = toWindows1252(v.toString());
                     else
-                        asText(toLatin1Checked(v.toString()), fbapi::charsetLatin1);
+                        asText(toWindows1252(v.toString()), fbapi::charsetLatin1);
                     break;
                 case QMetaType::QByteArray:
                     if (declared == SQL_BLOB)
@@ -286,7 +286,7 @@ void InputMessage::build(Firebird::IAttachment *attachment, Firebird::ITransacti
                     if (!v.canConvert<QString>())
                         throw FbError(QStringLiteral("Parameter value of type %1 cannot be bound")
                                           .arg(QString::fromLatin1(v.typeName())));
-                    asText(toLatin1Checked(v.toString()), fbapi::charsetLatin1);
+                    asText(toWindows1252(v.toString()), fbapi::charsetLatin1);
                     break;
                 }
             }

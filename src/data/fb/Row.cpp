@@ -1,6 +1,7 @@
 #include "data/fb/Row.h"
 
 #include "data/fb/FbError.h"
+#include "data/fb/WindowsText.h"
 
 namespace tivra::data {
 
@@ -50,7 +51,7 @@ QString Row::text(const QString &name) const
 {
     const Value &v = value(name);
     if (v.typeId() == QMetaType::QByteArray)
-        return QString::fromLatin1(v.toByteArray());
+        return fromWindows1252(v.toByteArray());
     return v.toString();
 }
 
@@ -78,7 +79,7 @@ QByteArray Row::bytes(const QString &name) const
 {
     const Value &v = value(name);
     if (v.typeId() == QMetaType::QString)
-        return v.toString().toLatin1();
+        return toWindows1252(v.toString());
     return v.toByteArray();
 }
 

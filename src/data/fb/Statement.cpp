@@ -2,7 +2,7 @@
 
 #include "data/fb/Connection.h"
 #include "data/fb/FbApi.h"
-#include "data/fb/Latin1.h"
+#include "data/fb/WindowsText.h"
 #include "data/fb/MessageCodec.h"
 #include "data/fb/NamedParams.h"
 #include "data/fb/StatementLog.h"
@@ -133,7 +133,7 @@ void Statement::prepare()
     Connection *conn = m_transaction->connection();
     if (!conn || !conn->isConnected())
         throw FbError(QStringLiteral("Not connected to a database"));
-    const QByteArray text = toLatin1Checked(m_engineSql);
+    const QByteArray text = toWindows1252(m_engineSql);
     logged(QStringLiteral("prepare"), m_sql, m_names, [&] {
         fbapi::call([&] {
             fbapi::Status st;
