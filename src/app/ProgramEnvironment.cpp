@@ -21,11 +21,7 @@ void ProgramStoreEnvironment::confirmationBox(const QString &caption, const QStr
 
 void ProgramStoreEnvironment::handleError(const data::FbError &error)
 {
-    try {
-        throw error;
-    } catch (...) {
-        handleCurrentException();
-    }
+    ui::handleError(error);
 }
 
 void ProgramStoreEnvironment::reportFailure(const QString &message) { ProcessCrashReport(message); }

@@ -1,9 +1,11 @@
 #include "ui/AppException.h"
 
+#include "data/fb/ColumnText.h"
 #include "data/fb/Connection.h"
 #include "data/fb/FbError.h"
 #include "data/fb/Transaction.h"
 #include "settings/vexoConst.h"
+#include "ui/TextRefusal.h"
 
 #include <QCursor>
 #include <QDateTime>
@@ -340,6 +342,19 @@ QString currentExceptionMessage()
 
 void handleCurrentException() noexcept
 {
+    // A text the user typed, pasted or imported that the database cannot
+    // hold is not a fault of the program: it gets its own plain box.
+    try {
+        throw;
+    } catch (const data::TextRefused &refusal) {
+        try {
+            tellTextRefused(refusal);
+        } catch (...) {
+            writeAppLog(QStringLiteral("refused: ") + refusal.message());
+        }
+        return;
+    } catch (...) {
+    }
     QString message;
     try {
         message = currentExceptionMessage();
@@ -358,6 +373,15 @@ void handleCurrentException() noexcept
             writeAppLog(QStringLiteral("error while handling an error: ") + message);
         } catch (...) {
         }
+    }
+}
+
+void handleError(const data::FbError &error) noexcept
+{
+    try {
+        error.rethrow();
+    } catch (...) {
+        handleCurrentException();
     }
 }
 

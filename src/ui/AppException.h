@@ -13,7 +13,7 @@
 #include <functional>
 #include <utility>
 
-namespace tivra::data { class Connection; }
+namespace tivra::data { class Connection; class FbError; }
 
 namespace tivra::ui {
 
@@ -93,6 +93,10 @@ QString currentExceptionMessage();
 // Call inside a catch block: hands the current exception to the installed
 // handler (or, before there is one, to the program's log). Never throws.
 void handleCurrentException() noexcept;
+
+// Hands an error caught earlier (a dataset's error handler gets it so) to
+// the installed handler, as what it is. Never throws.
+void handleError(const data::FbError &error) noexcept;
 
 // Runs fn; an exception it raises goes to the application's error handler.
 // Returns false when fn raised.

@@ -6,6 +6,8 @@
 // delegate below only applies them.
 #include <QColor>
 #include <QString>
+#include "ui/TvexoGrid.h"
+
 #include <QStyledItemDelegate>
 #include <QVariant>
 #include <QVector>
@@ -68,15 +70,16 @@ void paintCellBars(QPainter *painter, const QRect &cellRect, const CellStyle &st
 // valid, the background of the column the grid is ordered by (its header's
 // sort indicator), which a background of the rule's own covers. On a
 // TvexoGrid with a current-row colour the grid's colours come first
-// (TvexoGrid::applyGridColours), the rule's over them.
-class CellStyleDelegate : public QStyledItemDelegate
+// (TvexoGrid::applyGridColours), the rule's over them. Its cell editors are
+// the grid's (TvexoGridDelegate): held to what their column holds.
+class CellStyleDelegate : public TvexoGridDelegate
 {
     Q_OBJECT
 public:
     using Rule = CellStyle (*)(const QModelIndex &index);
 
     explicit CellStyleDelegate(Rule rule, QObject *parent = nullptr, const QColor &orderingColumn = {})
-        : QStyledItemDelegate(parent), m_rule(rule), m_orderingColumn(orderingColumn)
+        : TvexoGridDelegate(parent), m_rule(rule), m_orderingColumn(orderingColumn)
     {
     }
 

@@ -1,7 +1,7 @@
 #include "ui/TvexoGrid.h"
 
 #include "data/model/Dataset.h"
-#include "ui/TextLength.h"
+#include "ui/ColumnEditors.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -14,7 +14,8 @@ namespace tivra::ui {
 // The grid reads the orderings of its datasets by these roles.
 static_assert(int(TvexoGrid::OrderingRole) == int(data::Dataset::OrderingRole)
               && int(TvexoGrid::OrderableRole) == int(data::Dataset::OrderableRole)
-              && int(TvexoGrid::MaxLengthRole) == int(data::Dataset::ColumnMaxLengthRole));
+              && int(TvexoGrid::MaxLengthRole) == int(data::Dataset::ColumnMaxLengthRole)
+              && int(TvexoGrid::HoldsTextRole) == int(data::Dataset::ColumnHoldsTextRole));
 
 TvexoGrid::TvexoGrid(QWidget *parent) : QTableView(parent)
 {
@@ -246,9 +247,8 @@ QWidget *TvexoGridDelegate::createEditor(QWidget *parent, const QStyleOptionView
                                          const QModelIndex &index) const
 {
     QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
-    const int length = columnMaxLength(index.model(), index.column());
-    if (auto *line = qobject_cast<QLineEdit *>(editor); line && length > 0)
-        line->setMaxLength(length);
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        holdToColumn(*line, columnTextLimits(index.model(), index.column()));
     return editor;
 }
 

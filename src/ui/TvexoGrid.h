@@ -31,6 +31,9 @@ public:
         OrderableRole = Qt::UserRole + 6,
         // int: characters the column holds; a cell's editor takes no more.
         MaxLengthRole = Qt::UserRole + 7,
+        // bool: the column holds text; a cell's editor takes only what the
+        // database's text can hold (ColumnEditors.h).
+        HoldsTextRole = Qt::UserRole + 8,
     };
 
     explicit TvexoGrid(QWidget *parent = nullptr);
@@ -102,8 +105,8 @@ private:
 
 // The cell drawing every grid starts from: the model's look with the grid's
 // colours (see TvexoGrid::applyGridColours). Windows derive their own cell
-// rules from it. A text cell's editor takes no more characters than its
-// column holds (MaxLengthRole), so what is typed can be stored.
+// rules from it. A text cell's editor takes what its column holds and no
+// more (ColumnEditors.h), so what is typed can be stored.
 class TvexoGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

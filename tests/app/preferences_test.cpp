@@ -14,6 +14,7 @@
 #include "app/links/SqlMonitor.h"
 #include "data/schema/SchemaSetup.h"
 #include "support/ScriptedPresenter.h"
+#include "support/Typing.h"
 #include "support/TestEnv.h"
 #include "ui/CrashReporter.h"
 
@@ -489,10 +490,11 @@ TEST_F(PreferencesTest, ServerConnectionTestAsksTwiceAndSavesTheTestedServerAndP
     drop.dropDatabase();
 }
 
-// A club text is checked against its column (VARCHAR(100), ISO 8859-1)
-// before the row is posted: a text that does not fit is named in a box,
-// nothing is posted or saved, and the dialog stays open with what was typed.
-TEST_F(PreferencesTest, ClubTextsThatDoNotFitAreRefusedBeforeTheRowIsPosted)
+// A club title box takes what its column holds (VARCHAR(100), Windows
+// text), as a user types it: past 100 characters keys are not taken, a
+// character Windows text lacks is refused with one box naming it and the
+// field, and everything else typed is saved as typed.
+TEST_F(PreferencesTest, ClubTitlesTakeWhatTheirColumnsHoldAsTyped)
 {
     const QString hundred(100, QLatin1Char('T'));
     const struct
@@ -500,78 +502,73 @@ TEST_F(PreferencesTest, ClubTextsThatDoNotFitAreRefusedBeforeTheRowIsPosted)
         const char *what;
         bool subTitle;
         QString typed;
-        const char *refusal; // nullptr: saved
+        QString saved;
+        const char *refusedLine; // nullptr: no box
     } cases[] = {
-        {"a title of 100 characters is saved", false, hundred, nullptr},
-        {"a title of 101 characters is refused", false, hundred + QLatin1Char('T'),
-         "Report Title can hold at most 100 characters; it has 101."},
-        {"a sub-title of 101 characters is refused", true, hundred + QLatin1Char('S'),
-         "Report Sub-Title can hold at most 100 characters; it has 101."},
-        {"a letter Windows text lacks is refused", true, S("Łódź Golf Club"),
-         "Report Sub-Title cannot hold the character \"Ł\": only Western European (Windows-1252) characters can "
-         "be stored."},
-        {"typographic quotes and dashes are saved", true, S("O’Brien’s “Links” – 18 holes"), nullptr},
-        {"an accented Latin-1 letter is saved", true, S("Club de Golf de Genève"), nullptr},
-        {"an empty title is saved empty", false, QString(), nullptr},
+        {"a title of 100 characters is saved", false, hundred, hundred, nullptr},
+        {"a 101st character is not taken", false, hundred + QLatin1Char('X'), hundred, nullptr},
+        {"typographic quotes, dashes and the euro are saved", true, S("O’Brien’s “Links” – €5 …"),
+         S("O’Brien’s “Links” – €5 …"), nullptr},
+        {"an accented letter is saved", true, S("Club de Golf de Genève"), S("Club de Golf de Genève"), nullptr},
+        {"a letter Windows text lacks is not taken", true, S("Łukasz Cup"), S("ukasz Cup"),
+         "The character 'Ł' (U+0141) cannot be stored in Report Sub-Title."},
+        {"an emoji is not taken, whole", false, S("Open \U0001F600day"), S("Open day"),
+         "The character '\U0001F600' (U+1F600) cannot be stored in Report Title."},
     };
     for (const auto &c : cases) {
         db.exec(S("UPDATE CUSTID SET REPORTTITLE = 'Before', REPORTSTITLE = 'Before Sub' WHERE ID = 1"));
         st::RptTitle = S("Before");
         st::RptSubTitle = S("Before Sub");
-        st::ExportFolder = folder("export");
-        st::SaveSettings();
-        const QByteArray settingsBefore = settingsFile();
         presenter.shown.clear();
         auto d = dialog();
+        d->show();
         QLineEdit *edit = c.subTitle ? d->IB_Edit8 : d->IB_Edit7;
         const char *column = c.subTitle ? "REPORTSTITLE" : "REPORTTITLE";
-        edit->setText(c.typed);
-        emit edit->textEdited(edit->text());
-        d->ExportDir->setText(folder("export-typed"));
-        d->OKBtn->click();
-        if (!c.refusal) {
-            EXPECT_EQ(d->result(), QDialog::Accepted) << c.what;
+        edit->setFocus();
+        edit->selectAll();
+        test::typeText(edit, c.typed);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(edit->text(), c.saved) << c.what;
+        if (c.refusedLine) {
+            ASSERT_EQ(presenter.shown.size(), 1u) << c.what;
+            EXPECT_EQ(presenter.shown[0].caption, "Character Not Stored") << c.what;
+            EXPECT_EQ(presenter.shown[0].lines.value(0), S(c.refusedLine)) << c.what;
+            EXPECT_EQ(presenter.shown[0].type, ui::mtWarning) << c.what;
+        } else {
             EXPECT_TRUE(presenter.shown.empty()) << c.what;
-            EXPECT_EQ(club(column).toString(), c.typed) << c.what;
-            EXPECT_EQ(c.subTitle ? st::RptSubTitle : st::RptTitle, c.typed) << c.what;
-            continue;
         }
-        ASSERT_EQ(presenter.shown.size(), 1u) << c.what;
-        EXPECT_EQ(presenter.shown[0].text(), S(c.refusal)) << c.what;
-        EXPECT_EQ(presenter.shown[0].type, ui::mtError) << c.what;
-        EXPECT_NE(d->result(), QDialog::Accepted) << c.what << ": the dialog stays open";
-        EXPECT_EQ(edit->text(), c.typed) << c.what << ": with what was typed";
-        EXPECT_EQ(settingsFile(), settingsBefore) << c.what << ": nothing saved";
-        EXPECT_NE(st::ExportFolder, folder("export-typed")) << c.what;
-        EXPECT_EQ(club(column).toString(), c.subTitle ? S("Before Sub") : S("Before")) << c.what;
-
-        // Corrected, it saves.
-        edit->setText(S("Corrected"));
-        emit edit->textEdited(edit->text());
         presenter.shown.clear();
         d->OKBtn->click();
         EXPECT_EQ(d->result(), QDialog::Accepted) << c.what;
         EXPECT_TRUE(presenter.shown.empty()) << c.what;
-        EXPECT_EQ(club(column).toString(), "Corrected") << c.what;
+        EXPECT_EQ(club(column).toString(), c.saved) << c.what;
+        EXPECT_EQ(c.subTitle ? st::RptSubTitle : st::RptTitle, c.saved) << c.what;
     }
 }
 
-// The connection test commits the working transaction: a club text that
-// does not fit is refused there too, before anything is committed.
-TEST_F(PreferencesTest, TheConnectionTestRefusesAClubTextThatDoesNotFit)
+// A key refused in a title leaves nothing for the connection test to
+// refuse: it goes on with the title as typed without that key.
+TEST_F(PreferencesTest, TheConnectionTestGoesOnAfterARefusedKey)
 {
     auto d = dialog();
-    d->IB_Edit7->setText(S("Łódź"));
-    emit d->IB_Edit7->textEdited(d->IB_Edit7->text());
+    d->show();
+    d->IB_Edit7->setFocus();
+    d->IB_Edit7->selectAll();
+    test::typeText(d->IB_Edit7, S("Łódź – O’Brien"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(presenter.shown.size(), 1u);
+    EXPECT_EQ(presenter.shown[0].caption, "Character Not Stored");
+    EXPECT_EQ(d->IB_Edit7->text(), S("ód – O’Brien"));
+    presenter.shown.clear();
     d->ComboBoxDBList->setText(db.path());
     d->cbEmbedded->setChecked(true);
     presenter.answer(ui::mrYes);
+    presenter.answer(ui::mrOk);
     EXPECT_NO_THROW(d->BitBtn1Click());
-    ASSERT_EQ(presenter.shown.size(), 2u);
+    ASSERT_GE(presenter.shown.size(), 2u);
     EXPECT_EQ(presenter.shown[0].caption, "Connection Test Procedure");
-    EXPECT_TRUE(presenter.shown[1].text().startsWith(S("Report Title cannot hold the character \"Ł\"")));
+    EXPECT_EQ(presenter.shown[1].caption, "Connection Test Success");
     EXPECT_TRUE(store->IB_Connection1.isConnected());
-    EXPECT_EQ(d->IB_Edit7->text(), S("Łódź"));
 }
 
 // "Save && Close" on a dialog nobody changed keeps every setting and the

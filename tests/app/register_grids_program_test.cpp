@@ -16,6 +16,7 @@
 #include "ui/CellStyle.h"
 #include "settings/vexoConst.h"
 #include "support/ScriptedPresenter.h"
+#include "support/Typing.h"
 #include "ui/TvexoGrid.h"
 
 #include <QApplication>
@@ -41,6 +42,8 @@ using namespace tivra::app;
 using namespace tivra::test::store;
 
 namespace {
+
+QString S(const char *text) { return QString::fromUtf8(text); }
 
 const QColor currentRowTint(242, 255, 242);
 const QColor orderingTint(225, 255, 225);
@@ -483,6 +486,99 @@ TEST_F(RegisterGridsTest, ATextCellTakesNoMoreThanItsColumnHolds)
     EXPECT_EQ(actions.ends, 0);
 }
 
+// Windows text typed or pasted into the register's cells and notes is
+// stored and read back as typed; a character Windows text lacks is not
+// taken, one plain box names it and the field, and everything else typed
+// stays. Save and Exit then have nothing to refuse: no other box, and the
+// program ends as asked.
+TEST_F(RegisterGridsTest, WindowsTextIsKeptAsTypedAndACharacterItLacksIsRefusedWhereItIsTyped)
+{
+    enum class Into { Cell, Memo, MemoPasted };
+    struct Case
+    {
+        const char *what;
+        RegisterList list;
+        const char *column;
+        Into into;
+        QString typed;
+        QString stored;
+        QString refusedLine; // empty: no box
+    };
+    const QString before = S("as it was");
+    const Case cases[] = {
+        {"typographic quotes in a group's comment", RegisterList::Groups, "COMMENTS", Into::Cell,
+         S("O’Brien’s group – slow…"), S("O’Brien’s group – slow…"), {}},
+        {"a Polish letter in a group's comment", RegisterList::Groups, "COMMENTS", Into::Cell, S("Łukasz’s group"),
+         S("ukasz’s group"), S("The character 'Ł' (U+0141) cannot be stored in Comments.")},
+        {"an event's description", RegisterList::Competitions, "DESCRIPTION", Into::Cell, S("“Autumn” Cup – €5"),
+         S("“Autumn” Cup – €5"), {}},
+        {"the letter notes typed", RegisterList::Groups, "ADDNOTES", Into::Memo, S("It’s paid – €5 … “ok”"),
+         S("It’s paid – €5 … “ok”"), {}},
+        {"the letter notes pasted with a letter Windows text lacks", RegisterList::Groups, "ADDNOTES",
+         Into::MemoPasted, S("Łukasz’s group"), before,
+         S("The character 'Ł' (U+0141) cannot be stored in Letter Comments.")},
+        {"an emoji typed into the letter notes", RegisterList::Groups, "ADDNOTES", Into::Memo, S("ok \U0001F600!"),
+         S("ok !"), S("The character '\U0001F600' (U+1F600) cannot be stored in Letter Comments.")},
+    };
+    ui::ColumnTextEdit *memo = window->PanelEquipReg->ibMemo1;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto *ds = qobject_cast<data::Dataset *>(grid(c.list)->model());
+        const QVariant id = ds->value(0, "ID");
+        const QString table = c.list == RegisterList::Groups ? "POPPROCESSED" : "POPIMPORTBATCH";
+        db.exec(QStringLiteral("UPDATE %1 SET %2 = :V WHERE ID = :ID").arg(table, QLatin1String(c.column)),
+                {{"V", before}, {"ID", id}});
+        window->commands().trigger(QStringLiteral("acnSave"));
+        ds->setCurrentRow(0);
+        presenter.shown.clear();
+        if (c.into == Into::Cell) {
+            typeIntoCell(c.list, 0, c.column, QString(), false);
+            auto *editor = qobject_cast<QLineEdit *>(grid(c.list)->indexWidget(grid(c.list)->currentIndex()));
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            test::typeText(editor, c.typed);
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else {
+            memo->setFocus();
+            QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
+            if (c.into == Into::Memo) {
+                test::typeText(memo, c.typed);
+            } else {
+                QApplication::clipboard()->setText(c.typed);
+                QTest::keyClick(memo, Qt::Key_V, Qt::ControlModifier);
+            }
+            EXPECT_EQ(memo->toPlainText(), c.stored);
+        }
+        QApplication::processEvents();
+        if (c.refusedLine.isEmpty()) {
+            EXPECT_TRUE(presenter.shown.empty()) << captions().join(", ").toStdString();
+        } else {
+            ASSERT_EQ(captions(), QStringList{"Character Not Stored"});
+            EXPECT_EQ(presenter.shown[0].lines.value(0), c.refusedLine);
+        }
+        presenter.shown.clear();
+        window->commands().trigger(QStringLiteral("acnSave"));
+        EXPECT_TRUE(presenter.shown.empty()) << captions().join(", ").toStdString();
+        EXPECT_EQ(db.scalar(QStringLiteral("SELECT %1 FROM %2 WHERE ID = :ID").arg(QLatin1String(c.column), table),
+                            {{"ID", id}})
+                      .toString(),
+                  c.stored);
+    }
+    // Typing left pending is saved at Exit, with nothing to refuse.
+    typeIntoCell(RegisterList::Groups, 1, "COMMENTS", QString(), false);
+    test::typeText(grid(RegisterList::Groups)->indexWidget(grid(RegisterList::Groups)->currentIndex()),
+                   S("Łukasz – last"));
+    QApplication::processEvents();
+    const QVariant second = groups().value(1, "ID");
+    presenter.shown.clear();
+    window->commands().trigger(QStringLiteral("acnExit"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull()) << "the window stayed";
+    EXPECT_TRUE(presenter.shown.empty()) << captions().join(", ").toStdString();
+    EXPECT_EQ(actions.ends, 0);
+    EXPECT_TRUE(storedGroupValue(second, "COMMENTS").toString().endsWith(S("ukasz – last")));
+}
+
 // Exit with an edit the database refuses (the letter notes typed below the
 // groups longer than their column): one box says it is discarded and the
 // window closes; the work that can be stored is saved.
@@ -493,10 +589,11 @@ TEST_F(RegisterGridsTest, ExitWithAnEditTheDatabaseRefusesDiscardsItAndCloses)
     typeIntoCell(RegisterList::Groups, 0, "COMMENTS", "slow on 9");
     grid(RegisterList::Groups)->setCurrentIndex(groups().index(1, groups().columnIndex("GROUPTEE")));
     ASSERT_EQ(groups().currentRow(), 1);
-    // No box takes more than its column holds, so the refused value comes
-    // into the row as the program puts one there.
-    groups().setValue("ADDNOTES", QString(300, QLatin1Char('n')));
-    ASSERT_EQ(groups().value("ADDNOTES").toString().size(), 300);
+    // Nothing typed is refused by the program's own check here: the
+    // database refuses the value (a rule of its own) only when it is posted.
+    db.exec("ALTER TABLE POPPROCESSED ADD CONSTRAINT ADDNOTES_NOT_REFUSED CHECK (ADDNOTES <> 'refused')");
+    groups().setValue("ADDNOTES", QStringLiteral("refused"));
+    ASSERT_EQ(groups().value("ADDNOTES").toString(), "refused");
 
     presenter.answer(ui::mrOk);
     window->commands().trigger(QStringLiteral("acnExit"));

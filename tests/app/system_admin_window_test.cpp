@@ -23,6 +23,7 @@
 #include "ui/AppException.h"
 #include "ui/TvexoGrid.h"
 #include "data/fb/Statement.h"
+#include "support/Typing.h"
 
 #include <QAction>
 #include <QApplication>
@@ -969,15 +970,19 @@ void typeInto(QWidget &box, const QString &keys, int at = -1)
     }
     QWidget *focused = QApplication::focusWidget();
     ASSERT_TRUE(focused == &box || (focused && focused->parentWidget() == &box)) << "the click did not focus the box";
-    QTest::keyClicks(focused, keys);
+    test::typeText(focused, keys);
+    // A refused key's box shows once the key is handled.
+    QApplication::processEvents();
 }
 
 } // namespace
 
 // Every key typed into a member box, the first of which starts the edit,
-// is kept where it was typed: empty boxes, the end of a text, its middle.
-// A box takes no more than its column holds: the keys up to it are kept in
-// order, the rest refused while typing, so Save stores what the box shows.
+// is kept where it was typed: empty boxes, the end of a text, its middle,
+// Windows text as typed ("’", "€", "“"). A box takes what its column holds:
+// past its length the keys up to it are kept in order, the rest refused
+// while typing; a character Windows text lacks is not taken and one box
+// names it and the box; so Save stores what the box shows.
 TEST_F(SystemAdminWindowTest, KeysTypedIntoTheMemberBoxesAreStoredAsTyped)
 {
     schema::exec(db.connection(), "UPDATE MEMBERSIMPORT SET NOTES='Paid fees.', MOBILE='0400 111', "
@@ -991,22 +996,31 @@ TEST_F(SystemAdminWindowTest, KeysTypedIntoTheMemberBoxesAreStoredAsTyped)
     {
         const char *box, *member, *column;
         int at; // caret before this character; -1: the end
-        const char *keys, *stored;
+        QString keys, stored;
+        QString refused; // the box's first line; empty: no box
     };
-    QByteArray long300;
+    QString long300;
     for (int i = 0; long300.size() < 300; ++i)
-        long300 += QByteArray::number(i % 10);
-    const QByteArray street = long300.left(100), suburb = "Hawthorn East" + long300.left(50 - 13),
-                     notes = "Hello world" + long300;
+        long300 += QString::number(i % 10);
+    const QString street = long300.left(100), suburb = "Hawthorn East" + long300.left(50 - 13),
+                  notes = "Hello world" + long300;
+    const auto u = [](const char *text) { return QString::fromUtf8(text); };
     const Case cases[] = {
-        {"Notes, empty", "SMITH", "NOTES", -1, "Hello world", "Hello world"},
-        {"Notes, at the end of a note", "BROWN", "NOTES", -1, " Rang on 3 May.", "Paid fees. Rang on 3 May."},
-        {"Suburb, empty", "SMITH", "SUBURB", -1, "Hawthorn East", "Hawthorn East"},
-        {"Mobile, at the end", "BROWN", "MOBILE", -1, " 222", "0400 111 222"},
-        {"Street, in the middle", "BROWN", "STREET1", 3, "Upper ", "12 Upper Main St"},
-        {"Street, 300 characters into its 100", "SMITH", "STREET1", -1, long300, street},
-        {"Suburb, 300 characters after 13 of its 50", "SMITH", "SUBURB", -1, long300, suburb},
-        {"Notes, 300 characters (a text column without a length)", "SMITH", "NOTES", -1, long300, notes},
+        {"Notes, empty", "SMITH", "NOTES", -1, u("Hello world"), u("Hello world"), {}},
+        {"Notes, at the end of a note", "BROWN", "NOTES", -1, u(" Rang on 3 May."), u("Paid fees. Rang on 3 May."), {}},
+        {"Suburb, empty", "SMITH", "SUBURB", -1, u("Hawthorn East"), u("Hawthorn East"), {}},
+        {"Mobile, at the end", "BROWN", "MOBILE", -1, u(" 222"), u("0400 111 222"), {}},
+        {"Street, in the middle", "BROWN", "STREET1", 3, u("Upper "), u("12 Upper Main St"), {}},
+        {"Street, 300 characters into its 100", "SMITH", "STREET1", -1, long300, street, {}},
+        {"Suburb, 300 characters after 13 of its 50", "SMITH", "SUBURB", -1, long300, suburb, {}},
+        {"Notes, 300 characters (a text column without a length)", "SMITH", "NOTES", -1, long300, notes, {}},
+        {"Notes, Windows text", "BROWN", "NOTES", -1, u(" It’s paid – €5 … “ok”"),
+         u("Paid fees. Rang on 3 May. It’s paid – €5 … “ok”"), {}},
+        {"Suburb, Windows text", "BROWN", "SUBURB", -1, u("Zoë “Hill”"), u("Zoë “Hill”"), {}},
+        {"Suburb, a letter Windows text lacks", "BROWN", "SUBURB", -1, u(" Łódź"), u("Zoë “Hill” ód"),
+         u("The character 'Ł' (U+0141) cannot be stored in Suburb.")},
+        {"Notes, an emoji", "BROWN", "NOTES", 0, u("\U0001F600"), u("Paid fees. Rang on 3 May. It’s paid – €5 … “ok”"),
+         u("The character '\U0001F600' (U+1F600) cannot be stored in Notes.")},
     };
     for (const Case &k : cases) {
         SCOPED_TRACE(k.box);
@@ -1016,16 +1030,80 @@ TEST_F(SystemAdminWindowTest, KeysTypedIntoTheMemberBoxesAreStoredAsTyped)
         ASSERT_EQ(members.state(), data::Dataset::State::Browse);
         const QString column = QString::fromLatin1(k.column);
         QWidget *box = column == "NOTES" ? static_cast<QWidget *>(form->memoNotes) : form->memberFields.value(column);
-        typeInto(*box, QString::fromLatin1(k.keys), k.at);
+        boxes.shown.clear();
+        typeInto(*box, k.keys, k.at);
+        if (k.refused.isEmpty()) {
+            EXPECT_TRUE(boxes.shown.empty());
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].caption, "Character Not Stored");
+            EXPECT_EQ(boxes.shown[0].lines.value(0), k.refused);
+        }
+        boxes.shown.clear();
         window->commands().trigger(QStringLiteral("acnSave"));
         EXPECT_TRUE(boxes.shown.empty());
         EXPECT_EQ(read(QStringLiteral("SELECT %1 FROM MEMBERSIMPORT WHERE LASTNAME='%2'").arg(column, k.member))
-                      .toString()
-                      .toStdString(),
+                      .toString(),
                   k.stored);
     }
     QApplication::processEvents();
     saveShot(*window, "system-admin-typed.png");
+}
+
+// The member list's cells take what their columns hold, as its boxes do:
+// F2 and the keys, then Save; a name's typographic apostrophe is kept, a
+// First Name takes 50 of 60 characters typed, and a letter Windows text
+// lacks is refused with one box naming the column.
+TEST_F(SystemAdminWindowTest, TheMemberListsCellsTakeWhatTheirColumnsHold)
+{
+    TfrmSystemAdmin *form = openAdmin();
+    ASSERT_TRUE(form);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    data::Dataset &members = form->service().members();
+    ui::TvexoGrid &grid = *form->vexoGridOfficers;
+    const QString sixty = QStringLiteral("Alexandrina-Maximiliana-Josephine-Bartholomew-Featherstonehaugh").left(60);
+    ASSERT_EQ(sixty.size(), 60);
+    const struct
+    {
+        const char *what, *member, *column;
+        QString typed, stored, refused;
+    } cases[] = {
+        {"a typographic apostrophe", "SMITH", "LASTNAME", QString::fromUtf8("O’Brien"), QString::fromUtf8("O’Brien"), {}},
+        {"60 characters into 50", "BROWN", "FIRSTNAME", sixty, sixty.left(50), {}},
+        {"a letter Windows text lacks", "BROWN", "FIRSTNAME", QString::fromUtf8("Łukasz"), QStringLiteral("ukasz"),
+         QStringLiteral("The character '\u0141' (U+0141) cannot be stored in First Name.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int row = rowOf(members, "LASTNAME", QString::fromLatin1(c.member));
+        ASSERT_GE(row, 0);
+        const QVariant id = members.value(row, "ID");
+        const int column = members.columnIndex(QString::fromLatin1(c.column));
+        clickRow(grid, row, column);
+        ASSERT_EQ(members.state(), data::Dataset::State::Browse);
+        boxes.shown.clear();
+        QTest::keyClick(&grid, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        test::typeText(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        if (c.refused.isEmpty()) {
+            EXPECT_TRUE(boxes.shown.empty());
+        } else {
+            ASSERT_EQ(boxes.shown.size(), 1u);
+            EXPECT_EQ(boxes.shown[0].caption, "Character Not Stored");
+            EXPECT_EQ(boxes.shown[0].lines.value(0), c.refused);
+        }
+        boxes.shown.clear();
+        window->commands().trigger(QStringLiteral("acnSave"));
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(read(QStringLiteral("SELECT %1 FROM MEMBERSIMPORT WHERE ID=%2").arg(QLatin1String(c.column), id.toString()))
+                      .toString(),
+                  c.stored);
+    }
 }
 
 // Typing pending on a member that another workstation deleted meanwhile:

@@ -2,6 +2,7 @@
 // editing through key columns and through an own update statement, inserting,
 // refusals, master-detail links, WHERE items of the prepare hook, calculated
 // columns, refresh, the transaction's refresh and the current row.
+#include "data/fb/ColumnText.h"
 #include "data/fb/FbError.h"
 #include "data/fb/LayerErrors.h"
 #include "data/fb/Statement.h"
@@ -672,6 +673,8 @@ TEST_F(DatasetTest, TypedValuesTheColumnsCannotTakeAreRefusedInTheErrorHandlings
         {&grps, "ADJGROUPGAP", "12.5", "'12.5' is not a valid integer value"},
         {&grps, "ADJGROUPGAP", "99999999999", "Value out of range"},
         {&grps, "TEEBLOCK", "40000", "Value out of range"},
+        {&grps, "ADJGROUPGAP", "-99999999999", "Value out of range"},
+        {&grps, "TEEBLOCK", "-40000", "Value out of range"},
         {&grps, "RATE", "fast", "'fast' is not a valid floating point value"},
         {&comps, "PARLIMIT", "25:99", "'25:99' is not a valid date and time"},
         {&comps, "FIELDDATE", "31.02.2024", "'31.02.2024' is not a valid date and time"},
@@ -687,4 +690,53 @@ TEST_F(DatasetTest, TypedValuesTheColumnsCannotTakeAreRefusedInTheErrorHandlings
         EXPECT_EQ(comps.headerData(comps.columnIndex(column), Qt::Horizontal, Dataset::ColumnMaxLengthRole).toInt(),
                   holds)
             << column;
+}
+
+// The one check where a user's text enters the data layer: a value its
+// column cannot hold (a character Windows text lacks, more characters than
+// the column's length) is refused when it is set, naming the column as the
+// user knows it, and the row stays as it was; Windows text of the length
+// the column holds is stored and read back as typed.
+TEST_F(DatasetTest, TextTheColumnCannotHoldIsRefusedWhereItIsSetAndTheRowStays)
+{
+    Dataset &comps = competitions();
+    comps.setColumnTitle("DESCRIPTION", "Description");
+    comps.open();
+    ASSERT_TRUE(comps.locate({1}));
+    const struct
+    {
+        const char *what;
+        QString typed;
+        const char *refusal; // nullptr: stored
+        TextRefused::Reason reason;
+    } cases[] = {
+        {"a letter Windows text lacks", QStringLiteral("\u0141ukasz Cup"),
+         "The character '\u0141' (U+0141) in Description cannot be stored in the database",
+         TextRefused::Reason::Character},
+        {"an emoji, whole", QStringLiteral("Cup \U0001F600"),
+         "The character '\U0001F600' (U+1F600) in Description cannot be stored", TextRefused::Reason::Character},
+        {"one character more than the column holds", QString(61, QLatin1Char('x')),
+         "A text of 61 characters in Description cannot be stored in the database: it holds at most 60",
+         TextRefused::Reason::Length},
+        {"typographic characters", QStringLiteral("O\u2019Brien\u2019s \u201cCup\u201d \u2013 \u20ac5 \u2026"),
+         nullptr, {}},
+        {"as many characters as the column holds", QString(60, QChar(0x2019)), nullptr, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QVariant before = comps.value("DESCRIPTION");
+        try {
+            comps.setValue("DESCRIPTION", c.typed);
+            ASSERT_EQ(c.refusal, nullptr) << "taken";
+            tx->commitAndRefresh();
+            EXPECT_EQ(committed("SELECT DESCRIPTION FROM POPIMPORTBATCH WHERE ID = 1").toString(), c.typed);
+            ASSERT_TRUE(comps.locate({1}));
+        } catch (const TextRefused &e) {
+            ASSERT_NE(c.refusal, nullptr) << e.what();
+            EXPECT_TRUE(e.message().startsWith(QString::fromUtf8(c.refusal))) << e.what();
+            EXPECT_EQ(e.reason(), c.reason);
+            EXPECT_EQ(comps.state(), Dataset::State::Browse) << "the row is not taken into editing";
+            EXPECT_EQ(comps.value("DESCRIPTION"), before);
+        }
+    }
 }

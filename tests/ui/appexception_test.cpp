@@ -1,3 +1,4 @@
+#include "data/fb/ColumnText.h"
 #include "data/fb/FbError.h"
 #include "settings/vexoConst.h"
 #include "support/ScriptedPresenter.h"
@@ -254,6 +255,52 @@ TEST_F(ErrorRules, GuardHandsExceptionsToTheHandler)
     EXPECT_EQ(presenter.shown.back().lines.at(2), "List index out of bounds (1)");
 
     EXPECT_TRUE(guarded([] {}));
+    setAppExceptionHandler(nullptr);
+}
+
+// A text the database cannot hold is the user's value refused, not a fault:
+// however it arrives (thrown, or handed over by a dataset's error handler
+// as an FbError), one plain box names it and nothing ends, reports or
+// cancels - even when the typed text holds words the rules match on.
+TEST_F(ErrorRules, ARefusedTextIsAPlainBoxNeverAnErrorRule)
+{
+    using tivra::data::TextRefused;
+    setAppExceptionHandler(&handler);
+    const struct
+    {
+        const char *what;
+        TextRefused refusal;
+        const char *caption;
+        const char *firstLine;
+    } cases[] = {
+        {"a character", TextRefused::character(QStringLiteral("\u0141"), "Comments"), "Character Not Stored",
+         "The character '\u0141' (U+0141) cannot be stored in Comments."},
+        {"a length", TextRefused::length(300, 254, "Letter Comments"), "Text Too Long",
+         "Letter Comments holds at most 254 characters;"},
+        {"a field the thrower did not know", TextRefused::character(QStringLiteral("\U0001F600"), QString()),
+         "Character Not Stored", "The character '\U0001F600' (U+1F600) cannot be stored in This field."},
+        {"words the rules match on", TextRefused::length(13, 4, "Login failed"), "Text Too Long",
+         "Login failed holds at most 4 characters;"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const bool handedOver : {false, true}) {
+            journal.events.clear();
+            presenter.shown.clear();
+            if (handedOver) {
+                const tivra::data::FbError &asCaught = c.refusal;
+                handleError(asCaught);
+            } else {
+                EXPECT_FALSE(guarded([&] { throw c.refusal; }));
+            }
+            ASSERT_EQ(presenter.shown.size(), 1u);
+            EXPECT_EQ(presenter.shown[0].caption, QString::fromUtf8(c.caption));
+            EXPECT_EQ(presenter.shown[0].type, mtWarning);
+            EXPECT_EQ(presenter.shown[0].lines.value(0), QString::fromUtf8(c.firstLine));
+            EXPECT_EQ(journal.events, QStringList{"box:" + QString::fromUtf8(c.caption)})
+                << "nothing ends, reports or cancels";
+        }
+    }
     setAppExceptionHandler(nullptr);
 }
 

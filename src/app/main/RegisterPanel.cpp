@@ -2,6 +2,7 @@
 
 #include "app/main/MainCommands.h"
 #include "app/main/MainDataStore.h"
+#include "ui/ColumnEditors.h"
 #include "ui/TvexoGrid.h"
 
 #include <QCheckBox>
@@ -169,7 +170,7 @@ RegisterPanel::RegisterPanel(QWidget *parent) : QWidget(parent)
     tabNotes = new QWidget;
     tabNotes->setObjectName(QStringLiteral("TabSheet3"));
     auto *notes = new QVBoxLayout(tabNotes);
-    ibMemo2 = new QPlainTextEdit;
+    ibMemo2 = new ui::ColumnTextEdit;
     ibMemo2->setObjectName(QStringLiteral("IB_Memo2"));
     notes->addWidget(ibMemo2);
     pageControl1->addTab(tabNotes, QStringLiteral("Notes"));
@@ -205,7 +206,7 @@ RegisterPanel::RegisterPanel(QWidget *parent) : QWidget(parent)
     p8->addWidget(heading(QStringLiteral("Import Summary - Order of play")));
     vexoGrid2 = grid(QStringLiteral("vexoGrid2"), false);
     p8->addWidget(vexoGrid2, 1);
-    ibMemo1 = new QPlainTextEdit;
+    ibMemo1 = new ui::ColumnTextEdit;
     ibMemo1->setObjectName(QStringLiteral("IB_Memo1"));
     ibMemo1->setFixedHeight(40);
     p8->addWidget(ibMemo1);

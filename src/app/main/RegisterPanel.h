@@ -4,6 +4,8 @@
 // and the tee-block expansion list, and the group list "Import Summary -
 // Order of play" with the letter-notes memo. Only widgets: the main window
 // binds them to the data store.
+#include "ui/ColumnEditors.h"
+
 #include <QHash>
 #include <QWidget>
 
@@ -47,14 +49,14 @@ public:
     QLabel *lblFieldSize = nullptr;      // the competition's FCOUNT
     QWidget *dbChart1 = nullptr;         // the expansion chart's place
     QPushButton *btnSaveChart = nullptr;
-    QPlainTextEdit *ibMemo2 = nullptr;   // competition COMMENTS
+    ui::ColumnTextEdit *ibMemo2 = nullptr;   // competition COMMENTS
     QTimeEdit *dtpStrokeLimit = nullptr;
     QTimeEdit *dtpParLimit = nullptr;
     QSpinBox *spnTeeGap = nullptr;
     QCheckBox *chkStroke = nullptr;
     QWidget *panel8 = nullptr;
     ui::TvexoGrid *vexoGrid2 = nullptr;  // groups
-    QPlainTextEdit *ibMemo1 = nullptr;   // group ADDNOTES
+    ui::ColumnTextEdit *ibMemo1 = nullptr;   // group ADDNOTES
 
 signals:
     void eventPanelWidthChanged(int width);

@@ -10,7 +10,7 @@
 #include "settings/vexoConst.h"
 #include "ui/AppException.h"
 #include "ui/MessageDialog.h"
-#include "ui/TextLength.h"
+#include "ui/ColumnEditors.h"
 #include "ui/TvexoGrid.h"
 
 #include <QAction>
@@ -670,14 +670,8 @@ void TMain::bindControls()
     connect(p->chkStroke, &QCheckBox::toggled, this, [=](bool on) {
         write(RegisterList::Competitions, "STROKE", on ? QStringLiteral("Y") : QStringLiteral("N"));
     });
-    connect(p->ibMemo1, &QPlainTextEdit::textChanged, this, [=, this] {
-        // The letter notes take no more than their column holds, as the
-        // group grid's cell does, so Save has nothing to refuse.
-        QAbstractItemModel *groups = m_store ? m_store->model(RegisterList::Groups) : nullptr;
-        const int holds = ui::columnMaxLength(groups, modelColumn(groups, QStringLiteral("ADDNOTES")));
-        ui::keepWithinLength(*p->ibMemo1, holds);
-        write(RegisterList::Groups, "ADDNOTES", p->ibMemo1->toPlainText());
-    });
+    connect(p->ibMemo1, &QPlainTextEdit::textChanged, this,
+            [=, this] { write(RegisterList::Groups, "ADDNOTES", p->ibMemo1->toPlainText()); });
 }
 
 void TMain::refreshControls()
@@ -699,6 +693,14 @@ void TMain::refreshControls()
             memo->setPlainText(text);
     };
     p->lblFieldSize->setText(textOf(comp("FCOUNT")));
+    // The notes take what their columns hold, as the grids' cells do, so
+    // Save has nothing to refuse.
+    const auto holdTo = [this](ui::ColumnTextEdit *memo, RegisterList list, const QString &column) {
+        QAbstractItemModel *model = m_store ? m_store->model(list) : nullptr;
+        memo->setColumn(ui::columnTextLimits(model, modelColumn(model, column)));
+    };
+    holdTo(p->ibMemo2, RegisterList::Competitions, QStringLiteral("COMMENTS"));
+    holdTo(p->ibMemo1, RegisterList::Groups, QStringLiteral("ADDNOTES"));
     setMemo(p->ibMemo2, comp("COMMENTS").toString());
     // An empty limit shows as 00:00 rather than keeping the previous row's.
     auto timeOf = [](const QVariant &v) { return v.toTime().isValid() ? v.toTime() : QTime(0, 0); };

@@ -3,9 +3,7 @@
 #include "app/Startup.h"
 #include "data/fb/DatabaseInfo.h"
 #include "data/fb/FbError.h"
-#include "data/fb/WindowsText.h"
 #include "data/fb/UserPrefix.h"
-#include "data/schema/ColumnLimits.h"
 #include "data/store/LocalStore.h"
 #include "settings/vexoConst.h"
 #include "ui/CrashReporter.h"
@@ -22,35 +20,6 @@ using data::Connection;
 namespace {
 
 const QString kSysdba = QStringLiteral("SYSDBA");
-
-// The dialog's names of the club row's text columns.
-QString clubFieldName(const QString &column)
-{
-    static const QHash<QString, QString> names{
-        {QStringLiteral("REPORTTITLE"), QStringLiteral("Report Title")},
-        {QStringLiteral("REPORTSTITLE"), QStringLiteral("Report Sub-Title")},
-        {QStringLiteral("GOLFLINK"), QStringLiteral("GolfLink Prefix")},
-        {QStringLiteral("SIMULATEDTEEBLOCKS"), QStringLiteral("Simulate Tee Blocks")},
-    };
-    return names.value(column, column);
-}
-
-// Why the text cannot be stored in the column; empty when it can. Text
-// crosses the connection as Windows text whatever the column's own set.
-QString clubTextRefusal(const QString &field, const QString &text, const data::TextColumnLimit &limit)
-{
-    const QString foreign = data::firstNotWindows1252(text);
-    if (!foreign.isEmpty())
-        return QStringLiteral("%1 cannot hold the character \"%2\": only Western European (Windows-1252) "
-                              "characters can be stored.")
-            .arg(field, foreign);
-    if (text.size() > limit.characters)
-        return QStringLiteral("%1 can hold at most %2 characters; it has %3.")
-            .arg(field)
-            .arg(limit.characters)
-            .arg(text.size());
-    return {};
-}
 
 void warnMissingFolder(const QString &folder, const QString &message)
 {
@@ -194,29 +163,8 @@ ServerFacts PreferencesService::serverFacts() const
     return f;
 }
 
-bool PreferencesService::clubTextsFit()
-{
-    if (!IB_QueryCustid.isOpen() || IB_QueryCustid.isEmpty() || !IB_QueryCustid.isModified())
-        return true;
-    const QHash<QString, data::TextColumnLimit> limits =
-        data::textColumnLimits(m_store.IB_TransactionEquipment, QStringLiteral("CUSTID"));
-    for (const QString &column : IB_QueryCustid.columnNames()) {
-        const QVariant value = IB_QueryCustid.value(column);
-        if (!limits.contains(column) || value.typeId() != QMetaType::QString)
-            continue;
-        const QString refusal = clubTextRefusal(clubFieldName(column), value.toString(), limits.value(column));
-        if (!refusal.isEmpty()) {
-            ui::MessageDlg(refusal, ui::mtError, ui::mbOK);
-            return false;
-        }
-    }
-    return true;
-}
-
 bool PreferencesService::save(const PreferenceValues &v)
 {
-    if (!clubTextsFit())
-        return false;
     // The row first: it and any pending edit of the main window are posted
     // with the commit, and the titles are read back as stored.
     data::Transaction &work = m_store.IB_TransactionEquipment;
@@ -351,7 +299,7 @@ bool PreferencesService::testConnection(const PreferenceValues &v, data::LoginPr
         ui::mbYes | ui::mbCancel, ui::mtInformation,
         {QStringLiteral("This procedure will test the connection"), QStringLiteral("to the nominated database."),
          QStringLiteral("Confirm to proceed........")});
-    if (answer != ui::mrYes || !clubTextsFit())
+    if (answer != ui::mrYes)
         return false;
     call(m_hooks.save);
     call(m_hooks.showRegister);

@@ -107,9 +107,6 @@ public:
 
 private:
     void openClubQuery();
-    // Checks the club row's texts against their columns before anything
-    // posts it; a text that cannot be stored is named in a box.
-    bool clubTextsFit();
     void connectTest(const PreferenceValues &values, data::LoginPrompt *login);
     void switchStore(const PreferenceValues &values, data::LoginPrompt *login, VersionChecker &versions);
     void call(const std::function<void()> &hook) const

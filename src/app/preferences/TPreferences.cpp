@@ -4,6 +4,7 @@
 #include "data/store/LocalStore.h"
 #include "settings/vexoConst.h"
 #include "ui/AppException.h"
+#include "ui/ColumnEditors.h"
 #include "ui/LoginDialog.h"
 
 #include <QApplication>
@@ -425,8 +426,16 @@ void TPreferences::loadClubRow()
     IB_Edit4->setValue(q.value(kTeeGap).toInt());
     IB_Edit5->setValue(q.value(kTeeGapStroke).toInt());
     IB_Edit6->setValue(q.value(kTeeStarts).toInt());
-    IB_Edit7->setText(q.value(QStringLiteral("REPORTTITLE")).toString());
-    IB_Edit8->setText(q.value(QStringLiteral("REPORTSTITLE")).toString());
+    // The titles take what their columns hold, so nothing typed is refused
+    // at Save.
+    const auto holdTo = [&q](QLineEdit *box, const QString &column, const QString &title) {
+        ui::ColumnTextLimits limits = ui::columnTextLimits(&q, q.columnIndex(column));
+        limits.field = title;
+        ui::holdToColumn(*box, limits);
+        box->setText(q.value(column).toString());
+    };
+    holdTo(IB_Edit7, QStringLiteral("REPORTTITLE"), QStringLiteral("Report Title"));
+    holdTo(IB_Edit8, QStringLiteral("REPORTSTITLE"), QStringLiteral("Report Sub-Title"));
     IB_CheckBox1->setChecked(q.value(QStringLiteral("SIMULATEDTEEBLOCKS")).toString() == QStringLiteral("Y"));
     m_loading = false;
 }

@@ -13,6 +13,11 @@ namespace tivra::data {
 class FbError : public std::runtime_error
 {
 public:
+    ~FbError() override = default;
+    // Throws a copy of the error as what it is (a kind of FbError stays that
+    // kind, where "throw error" would throw the FbError part alone).
+    [[noreturn]] virtual void rethrow() const { throw *this; }
+
     // An error of the layer itself ("Login failed", "Dataset is readonly", ...).
     explicit FbError(const QString &message);
     // An error reported by the engine; codes are the gds codes of the status

@@ -1,6 +1,7 @@
 #include "data/fb/MessageCodec.h"
 
 #include "data/fb/Blob.h"
+#include "data/fb/ColumnText.h"
 #include "data/fb/FbApi.h"
 #include "data/fb/WindowsText.h"
 
@@ -199,7 +200,8 @@ InputMessage::~InputMessage()
 }
 
 void InputMessage::build(Firebird::IAttachment *attachment, Firebird::ITransaction *transaction,
-                         Firebird::IMessageMetadata *described, const QVector<Value> &values)
+                         Firebird::IMessageMetadata *described, const QVector<Value> &values,
+                         const QStringList &names)
 {
     if (m_meta) {
         m_meta->release();
@@ -225,6 +227,13 @@ void InputMessage::build(Firebird::IAttachment *attachment, Firebird::ITransacti
                 const unsigned declared = described->getType(&st, i) & ~1u;
                 if (v.isNull())
                     continue;  // keep the declared type
+                const auto encoded = [&](const QString &text) {
+                    try {
+                        return toWindows1252(text);
+                    } catch (const TextRefused &refused) {
+                        throw refused.forField(i < unsigned(names.size()) ? names.at(int(i)) : QString());
+                    }
+                };
                 auto asText = [&](const QByteArray &b, unsigned charSet) {
                     bytes[int(i)] = b;
                     builder->setType(&st, i, SQL_VARYING + 1);
@@ -235,9 +244,9 @@ void InputMessage::build(Firebird::IAttachment *attachment, Firebird::ITransacti
                 switch (v.typeId()) {
                 case QMetaType::QString:
                     if (declared == SQL_BLOB)
-                        bytes[int(i)] = toWindows1252(v.toString());
+                        bytes[int(i)] = encoded(v.toString());
                     else
-                        asText(toWindows1252(v.toString()), fbapi::charsetLatin1);
+                        asText(encoded(v.toString()), fbapi::charsetLatin1);
                     break;
                 case QMetaType::QByteArray:
                     if (declared == SQL_BLOB)
@@ -286,7 +295,7 @@ void InputMessage::build(Firebird::IAttachment *attachment, Firebird::ITransacti
                     if (!v.canConvert<QString>())
                         throw FbError(QStringLiteral("Parameter value of type %1 cannot be bound")
                                           .arg(QString::fromLatin1(v.typeName())));
-                    asText(toWindows1252(v.toString()), fbapi::charsetLatin1);
+                    asText(encoded(v.toString()), fbapi::charsetLatin1);
                     break;
                 }
             }

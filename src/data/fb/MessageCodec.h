@@ -23,8 +23,11 @@ public:
     InputMessage(const InputMessage &) = delete;
     InputMessage &operator=(const InputMessage &) = delete;
 
+    // `names` name the values in order; a text that cannot be stored is
+    // refused (TextRefused) for the parameter of its name.
     void build(Firebird::IAttachment *attachment, Firebird::ITransaction *transaction,
-               Firebird::IMessageMetadata *described, const QVector<Value> &values);
+               Firebird::IMessageMetadata *described, const QVector<Value> &values,
+               const QStringList &names = {});
 
     Firebird::IMessageMetadata *metadata() const { return m_meta; }
     unsigned char *buffer() { return m_buffer.isEmpty() ? nullptr : reinterpret_cast<unsigned char *>(m_buffer.data()); }

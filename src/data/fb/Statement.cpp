@@ -2,6 +2,7 @@
 
 #include "data/fb/Connection.h"
 #include "data/fb/FbApi.h"
+#include "data/fb/ColumnText.h"
 #include "data/fb/WindowsText.h"
 #include "data/fb/MessageCodec.h"
 #include "data/fb/NamedParams.h"
@@ -45,12 +46,12 @@ template <class F> decltype(auto) logged(const QString &operation, const QString
 
 // The input message of a prepared statement with the bound values in it.
 void buildInput(codec::InputMessage &in, Firebird::IStatement *stmt, Firebird::IAttachment *attachment,
-                Firebird::ITransaction *tra, const QVector<Value> &values)
+                Firebird::ITransaction *tra, const QVector<Value> &values, const QStringList &names)
 {
     fbapi::Status st;
     Firebird::IMessageMetadata *described = stmt->getInputMetadata(&st);
     try {
-        in.build(attachment, tra, described, values);
+        in.build(attachment, tra, described, values, names);
     } catch (...) {
         described->release();
         throw;
@@ -201,7 +202,7 @@ void Statement::execute()
                 fbapi::Status st;
                 Firebird::ITransaction *tra = m_transaction->handle();
                 codec::InputMessage in;
-                buildInput(in, m_stmt, conn->attachment(), tra, boundValues());
+                buildInput(in, m_stmt, conn->attachment(), tra, boundValues(), m_markers);
                 auto *out = m_outBuffer.isEmpty() ? nullptr : reinterpret_cast<unsigned char *>(m_outBuffer.data());
                 m_stmt->execute(&st, tra, in.metadata(), in.buffer(), out ? m_outMeta : nullptr, out);
                 m_rowsAffected = qint64(m_stmt->getAffectedRecords(&st));
@@ -212,6 +213,8 @@ void Statement::execute()
                 }
             });
         });
+    } catch (const TextRefused &) {
+        throw;
     } catch (const FbError &e) {
         throw m_transaction->describeConflict(e);
     }
@@ -228,10 +231,12 @@ void Statement::open()
                 fbapi::Status st;
                 Firebird::ITransaction *tra = m_transaction->handle();
                 codec::InputMessage in;
-                buildInput(in, m_stmt, conn->attachment(), tra, boundValues());
+                buildInput(in, m_stmt, conn->attachment(), tra, boundValues(), m_markers);
                 m_cursor = m_stmt->openCursor(&st, tra, in.metadata(), in.buffer(), m_outMeta, 0);
             });
         });
+    } catch (const TextRefused &) {
+        throw;
     } catch (const FbError &e) {
         throw m_transaction->describeConflict(e);
     }

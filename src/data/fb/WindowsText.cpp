@@ -1,6 +1,6 @@
 #include "data/fb/WindowsText.h"
 
-#include "data/fb/FbError.h"
+#include "data/fb/ColumnText.h"
 
 #include <array>
 
@@ -70,9 +70,7 @@ QByteArray toWindows1252(const QString &text)
     for (qsizetype i = 0; i < text.size(); ++i) {
         const int b = byteOf(text.at(i).unicode());
         if (b < 0)
-            throw FbError(QStringLiteral("The character %1 %2: it has no Windows-1252 (Western European) code")
-                              .arg(describeCharacter(firstNotWindows1252(text.mid(i))),
-                                   QLatin1String(textNotStorableMarker)));
+            throw TextRefused::character(firstNotWindows1252(text.mid(i)), QString());
         bytes[i] = char(b);
     }
     return bytes;

@@ -30,12 +30,12 @@ QString firstNotWindows1252(const QString &text);
 // How a character is named in a refusal: "'Ł' (U+0141)".
 QString describeCharacter(const QString &character);
 
-// Encodes to Windows-1252; throws FbError naming the first character that
-// cannot be stored (the text contains textNotStorableMarker).
+// Encodes to Windows-1252; throws TextRefused (ColumnText.h) naming the
+// first character that cannot be stored.
 QByteArray toWindows1252(const QString &text);
 
-// Part of the message of every refusal of a character, so the error
-// handling can tell it from a fault of the program.
+// Part of the message of every refusal of a text (TextRefused), so a log
+// or a test can tell it from a fault of the program.
 inline constexpr const char *textNotStorableMarker = "cannot be stored in the database";
 
 // Upper case as the database's UPPER makes it for ISO8859_1 text: the

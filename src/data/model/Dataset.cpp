@@ -1,5 +1,6 @@
 #include "data/model/Dataset.h"
 
+#include "data/fb/ColumnText.h"
 #include "data/fb/LayerErrors.h"
 #include "data/model/DatasetValues.h"
 
@@ -321,15 +322,20 @@ void Dataset::setValue(const QString &column, const QVariant &value)
     const int f = m_columns.fieldIndex(column);
     if (f < 0)
         throw FbError(QStringLiteral("Field %1 not found").arg(column));
+    const DatasetField &field = m_columns.field(f);
+    const QVariant converted = datasetvalues::toColumnType(value, field.type, field.scale, field.name);
+    // What the column cannot hold never becomes the pending value: the row
+    // stays as it was, and Save and Exit have nothing to refuse.
+    if (field.text && converted.typeId() == QMetaType::QString)
+        checkColumnText(converted.toString(), field.maxLength, m_columns.title(m_columns.columnOf(f)));
     if (m_state == State::Browse)
         edit();
     if (!isEditing())
         throw FbError(QString::fromLatin1(errors::cannotEditRow));
-    const DatasetField &field = m_columns.field(f);
     if (isColumnReadOnly(m_columns.columnOf(f)))
         throw FbError(QStringLiteral("Column %1 is read only").arg(field.name));
     const int row = m_edit.row();
-    m_rows[row][f] = datasetvalues::toColumnType(value, field.type, field.scale, field.name);
+    m_rows[row][f] = converted;
     m_edit.touch();
     recalc(row);
     emitRowChanged(row);
@@ -448,6 +454,8 @@ QVariant Dataset::headerData(int section, Qt::Orientation orientation, int role)
         return !orderingItemOf(section).isEmpty();
     case ColumnMaxLengthRole:
         return m_columns.maxLength(section);
+    case ColumnHoldsTextRole:
+        return m_columns.holdsText(section);
     default:
         return {};
     }

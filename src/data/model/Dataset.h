@@ -86,6 +86,9 @@ public:
         OrderableRole,
         // int: characters a text column holds, 0 when the column has no such limit.
         ColumnMaxLengthRole,
+        // bool: the column holds text (CHAR, VARCHAR or a text blob), so
+        // only what the database's text can hold may be typed into it.
+        ColumnHoldsTextRole,
     };
 
     using Hook = std::function<void(Dataset &)>;

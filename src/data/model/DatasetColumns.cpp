@@ -35,6 +35,7 @@ void DatasetColumns::setResult(const QVector<Column> &columns)
         f.scale = c.scale;
         f.type = c.type;
         f.maxLength = datasetvalues::textCharacters(c);
+        f.text = datasetvalues::holdsText(c);
         m_fields.append(f);
     }
     for (const auto &calc : std::as_const(m_calculated)) {
@@ -194,6 +195,12 @@ int DatasetColumns::maxLength(int column) const
 {
     const int f = fieldOf(column);
     return f < 0 ? 0 : m_fields[f].maxLength;
+}
+
+bool DatasetColumns::holdsText(int column) const
+{
+    const int f = fieldOf(column);
+    return f >= 0 && m_fields[f].text;
 }
 
 QVariant DatasetColumns::cellData(int column, const QVariant &v, int role) const

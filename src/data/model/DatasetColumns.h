@@ -32,6 +32,8 @@ struct DatasetField
     int scale = 0;
     // Characters a CHAR or VARCHAR column holds; 0 for any other column.
     int maxLength = 0;
+    // CHAR, VARCHAR or a text blob: its values are Windows text.
+    bool text = false;
     bool calculated = false;
     DatasetCalculator calculator;
 };
@@ -94,6 +96,8 @@ public:
     bool isBoolean(int column) const;
     // Characters the column can hold, 0 when it is not a CHAR or VARCHAR.
     int maxLength(int column) const;
+    // Whether the column holds text (CHAR, VARCHAR or a text blob).
+    bool holdsText(int column) const;
 
 private:
     void rebuildOrder();

@@ -62,6 +62,11 @@ int textCharacters(const Column &column)
     return int(column.length / bytes);
 }
 
+bool holdsText(const Column &column)
+{
+    return column.type == SQL_TEXT || column.type == SQL_VARYING || (column.type == SQL_BLOB && column.subType == 1);
+}
+
 // Converts what a grid editor hands over to the type of the column.
 QVariant toColumnType(const QVariant &value, unsigned type, int scale, const QString &column)
 {

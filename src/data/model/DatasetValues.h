@@ -23,6 +23,8 @@ bool isNumeric(const QVariant &value);
 // Characters a CHAR or VARCHAR column of a result can hold (its length is
 // given in bytes of its character set); 0 for any other column.
 int textCharacters(const Column &column);
+// Whether a column of a result holds text: CHAR, VARCHAR or a text blob.
+bool holdsText(const Column &column);
 
 // Converts a typed or edited value to the column's SQL type (an empty text
 // is NULL for every column but a text one). Dates are read day first.

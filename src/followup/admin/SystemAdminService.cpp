@@ -4,6 +4,7 @@
 #include "data/fb/Statement.h"
 #include "followup/admin/SystemAdminSql.h"
 #include "settings/vexoConst.h"
+#include "ui/AppException.h"
 #include "ui/MailtoLink.h"
 #include "ui/MessageDialog.h"
 
@@ -102,7 +103,7 @@ void SystemAdminService::setUpMembers()
         if (e.message() == QLatin1String(data::errors::rowNoLongerExists))
             tellMemberGone(S("Member List"));
         else
-            qWarning().noquote() << "Dataset:" << e.message();
+            ui::handleError(e);
     });
     for (const char *c : {"GAPLETTERCOUNT", "LSLETTERCOUNT", "LASTBLOCK", "USERBLOCK", "RCDCREATE", "RCDUPDATE",
                           "EMAIL", "ID", "CUSTID"})

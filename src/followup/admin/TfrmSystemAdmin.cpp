@@ -6,7 +6,7 @@
 #include "settings/vexoConst.h"
 #include "ui/AppException.h"
 #include "ui/CellStyle.h"
-#include "ui/TextLength.h"
+#include "ui/ColumnEditors.h"
 #include "ui/TvexoGrid.h"
 
 #include <QAction>
@@ -30,6 +30,18 @@ namespace tivra::followup {
 namespace {
 
 const QString S(const char *text) { return QString::fromLatin1(text); }
+
+// A member's box as its label names it, for the box that refuses a text.
+QString memberBoxTitle(const QString &column)
+{
+    static const QHash<QString, QString> titles{
+        {S("FIRSTNAME"), S("First Name")}, {S("LASTNAME"), S("Last Name")}, {S("EMAIL"), S("Email")},
+        {S("MEMBERTYPE"), S("Member Type")}, {S("AGE"), S("Age")},          {S("STREET1"), S("Street")},
+        {S("SUBURB"), S("Suburb")},         {S("CSTATE"), S("State")},      {S("POSTCODE"), S("Postcode")},
+        {S("COUNTRY"), S("Country")},       {S("HOME"), S("Home Phone")},   {S("MOBILE"), S("Mobile")},
+    };
+    return titles.value(column, column);
+}
 
 const QColor kCream(255, 255, 236);
 const QColor kCurrentRow(255, 255, 217);
@@ -311,13 +323,10 @@ QWidget *TfrmSystemAdmin::buildDetailPanel()
             [this](bool on) { writeMember(S("HOMECLUB"), on ? S("Y") : S("N")); });
     g->addWidget(chkHomeClub, 0, 4);
     g->addWidget(label("Notes:"), 1, 4);
-    memoNotes = new QPlainTextEdit;
+    memoNotes = new ui::ColumnTextEdit;
     memoNotes->setObjectName(S("memoNotes"));
-    connect(memoNotes, &QPlainTextEdit::textChanged, this, [this] {
-        data::Dataset &m = m_service->members();
-        ui::keepWithinLength(*memoNotes, ui::columnMaxLength(&m, m.columnIndex(S("NOTES"))));
-        writeMember(S("NOTES"), memoNotes->toPlainText());
-    });
+    connect(memoNotes, &QPlainTextEdit::textChanged, this,
+            [this] { writeMember(S("NOTES"), memoNotes->toPlainText()); });
     g->addWidget(memoNotes, 2, 4, 4, 2);
     g->addWidget(label("Audit (last block):"), 6, 4);
     lblAudit = new QLabel;
@@ -488,11 +497,14 @@ void TfrmSystemAdmin::loadDetails()
     data::Dataset &m = m_service->members();
     const bool have = !m_service->showingDuplicates() && m.isOpen() && m.currentRow() >= 0;
     const auto v = [&](const char *column) { return have ? m.value(S(column)) : QVariant(); };
+    // A box takes what its column holds, so Save has nothing to refuse.
+    const auto limitsOf = [&](const QString &column, const QString &title) {
+        ui::ColumnTextLimits limits = ui::columnTextLimits(&m, m.columnIndex(column));
+        limits.field = title;
+        return limits;
+    };
     for (auto it = memberFields.cbegin(); it != memberFields.cend(); ++it) {
-        // A box takes no more than its column holds, so Save has nothing to refuse.
-        const int holds = ui::columnMaxLength(&m, m.columnIndex(it.key()));
-        if (holds > 0 && it.value()->maxLength() != holds)
-            it.value()->setMaxLength(holds);
+        ui::holdToColumn(*it.value(), limitsOf(it.key(), memberBoxTitle(it.key())));
         const QString t = have ? m.value(it.key()).toString() : QString();
         if (it.value()->text() != t)
             it.value()->setText(t);
@@ -504,6 +516,7 @@ void TfrmSystemAdmin::loadDetails()
                                : home.isEmpty() || home == QLatin1String("N") ? Qt::Unchecked
                                                                               : Qt::PartiallyChecked);
     chkHomeClub->setEnabled(have);
+    memoNotes->setColumn(limitsOf(S("NOTES"), S("Notes")));
     const QString notes = v("NOTES").toString();
     if (memoNotes->toPlainText() != notes)
         memoNotes->setPlainText(notes);

@@ -6,6 +6,8 @@
 // application's error handler.
 #include "followup/admin/SystemAdminService.h"
 
+#include "ui/ColumnEditors.h"
+
 #include <QHash>
 #include <QWidget>
 #include <memory>
@@ -54,7 +56,7 @@ public:
     QSplitter *splitterMain = nullptr, *splitterRight = nullptr;
     QPushButton *btnEmailMember = nullptr, *btnPlayingHistory = nullptr;
     QCheckBox *chkHomeClub = nullptr;
-    QPlainTextEdit *memoNotes = nullptr;
+    ui::ColumnTextEdit *memoNotes = nullptr;
     // The detail panel's fields by column of the member list.
     QHash<QString, QLineEdit *> memberFields;
     QLabel *lblAudit = nullptr, *lblCreated = nullptr;

@@ -3,6 +3,7 @@
 #include "data/fb/Connection.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "data/model/DatasetValues.h"
 
 #include <QRegularExpression>
 #include <QStringList>
@@ -24,6 +25,9 @@ LoadedTemplates LetterTemplates::load()
     tx.commit();
     if (!row)
         return result;
+    for (const data::Column &c : row->columns())
+        if (c.name == QLatin1String("GRAPHCAPTION"))
+            result.captionLength = data::datasetvalues::textCharacters(c);
     bool ok = true;
     const QByteArray gap = row->value(QStringLiteral("GAPLETTER")).toByteArray();
     result.texts.gapLetter = decode(gap, &ok);
@@ -47,7 +51,7 @@ void LetterTemplates::save(const LetterTemplateSet& texts)
                                        "GRAPHCAPTION=:GRAPHCAPTION WHERE ID=1"));
         u.setParam(QStringLiteral("LSLETTER"), encode(texts.lateSwipeLetter));
         u.setParam(QStringLiteral("GAPLETTER"), encode(texts.gapLetter));
-        u.setParam(QStringLiteral("GRAPHCAPTION"), texts.graphCaption.left(254));
+        u.setParam(QStringLiteral("GRAPHCAPTION"), texts.graphCaption);
         u.execute();
         tx.commit();
     } catch (const data::FbError& e) {

@@ -35,6 +35,8 @@ struct LoadedTemplates {
     // "LSLETTER"); their text is empty and the stored bytes stay as they are
     // until the next save.
     QStringList unreadable;
+    // Characters the graph caption's column holds.
+    int captionLength = 0;
 };
 
 class LetterTemplates {

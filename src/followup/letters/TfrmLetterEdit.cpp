@@ -3,6 +3,7 @@
 #include "data/fb/FbError.h"
 #include "followup/letters/LetterStyles.h"
 #include "followup/letters/LetterTextEdit.h"
+#include "ui/ColumnEditors.h"
 #include "ui/HelpHook.h"
 #include "ui/MessageDialog.h"
 
@@ -143,6 +144,8 @@ void TfrmLetterEdit::load()
     const LoadedTemplates loaded = m_templates.load();
     setDocument(RichViewEditGap, loaded.texts.gapLetter);
     setDocument(RichViewEditLS, loaded.texts.lateSwipeLetter);
+    // The caption takes what its column holds, so Save has nothing to refuse.
+    ui::holdToColumn(*EditCaption, {true, loaded.captionLength, QStringLiteral("Caption")});
     EditCaption->setText(loaded.texts.graphCaption);
     const QString unreadable =
         QStringLiteral("The stored letter is not in a form this editor reads; it is left as it is unless you save.");
