@@ -13,8 +13,10 @@
 #include "settings/vexoConst.h"
 #include "app/links/SqlMonitor.h"
 #include "data/schema/SchemaSetup.h"
+#include "support/MailPeers.h"
 #include "support/ScriptedPresenter.h"
 #include "support/TestEnv.h"
+#include "ui/AppException.h"
 #include "ui/CrashReporter.h"
 
 #include <QAction>
@@ -29,6 +31,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -410,6 +413,72 @@ TEST_F(PreferencesTest, SavingConfiguresTheCrashReporterWithTheRightAccount)
     st::CrashReportSMTPHost.clear();
     st::CrashReportSMTPLogin.clear();
     ui::setCrashReporter(nullptr);
+}
+
+// The program's error handling, counting what it would end.
+class CountingErrorActions : public ui::AppErrorActions
+{
+public:
+    void endProgram() override { ++ends; }
+    void cancelEdits() override {}
+    void defaultCursor() override {}
+    void showStatus(const QString &) override {}
+    bool capsLockOn() override { return false; }
+    int ends = 0;
+};
+
+// Test Send as the user runs it: the account typed into the dialog, the
+// button pressed. A POP3 log-in the server refuses is the test's result:
+// its own box, never the program's error handling, and the dialog stays.
+TEST_F(PreferencesTest, TestSendWithARefusedPop3LogInShowsItsFailureBoxAndTheDialogStays)
+{
+    TIVRA_REQUIRE_MAIL();
+    const test::MailPeers peers = test::mailPeers();
+    CountingErrorActions actions;
+    ui::AppExceptionHandler handler(actions);
+    ui::setAppExceptionHandler(&handler);
+    ui::setAppLogFilePath(m_dir.filePath(S("TivraManager.log")));
+    const auto restoreHandler = qScopeGuard([] {
+        ui::setAppExceptionHandler(nullptr);
+        ui::setAppLogFilePath(QString());
+    });
+
+    auto d = dialog();
+    d->setTestSendAdjust([&peers](TestSendSetup &s) {
+        s.pop3Port = peers.pop3Port;
+        s.smtpPort = peers.smtpTlsPort;
+        s.caFile = peers.caFile;
+    });
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    for (int i = 0; i < d->TabbedPrefs->count(); ++i)
+        if (d->TabbedPrefs->tabText(i) == S("Error Reporting"))
+            d->TabbedPrefs->setCurrentIndex(i);
+    ASSERT_TRUE(d->SpeedButton12->isVisible());
+    const struct
+    {
+        QLineEdit *box;
+        QString typed;
+    } account[] = {{d->EditSMTPHost, peers.host}, {d->EditSMTPUserID, peers.user}, {d->EditSMTPPWord, S("not-it")}};
+    for (const auto &a : account) {
+        a.box->setFocus();
+        a.box->selectAll();
+        QTest::keyClicks(a.box, a.typed);
+    }
+    QTest::mouseClick(d->SpeedButton12, Qt::LeftButton);
+
+    ASSERT_EQ(presenter.shown.size(), 1u) << presenter.shown[0].caption.toStdString();
+    const ui::MessageRequest &box = presenter.shown[0];
+    EXPECT_EQ(box.caption, "SMTP Email Test Failure");
+    EXPECT_EQ(box.type, ui::mtError);
+    EXPECT_EQ(box.lines.mid(0, 2),
+              (QStringList{S("Server settings appear incorrect..."), S("Test email has failed with message:")}));
+    EXPECT_TRUE(box.lines.value(2).startsWith(S("POP3"))) << box.text().toStdString();
+    EXPECT_EQ(handler.lastRule(), 0) << "the program's error handling took the failure";
+    EXPECT_EQ(actions.ends, 0);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->testLog().value(0), "Connecting POP:110");
+    EXPECT_FALSE(d->testLog().contains(S("Connecting SMTP:465"))) << d->testLog().join('\n').toStdString();
 }
 
 TEST_F(PreferencesTest, TheSqlMonitorListsStatementsRunAfterItOpened)
