@@ -18,6 +18,7 @@
 #include "support/ScriptedPresenter.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
+#include "ui/QtMessagePresenter.h"
 #include "ui/Utils.h"
 #include "StoreTestSupport.h"
 
@@ -799,6 +800,14 @@ TEST_F(BackupTest, ALogTheDiskDidNotTakeAtItsStepIsSavedWholeAtTheEndOrTheEndSay
             EXPECT_FALSE(backup.logWritten);
             EXPECT_FALSE(QFile::exists(logFile)) << "no log cut short";
             EXPECT_EQ(memo().last(), S("The backup log could not be written: ") + logFile);
+            if (const QString shots = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !shots.isEmpty()) {
+                tivra::ui::ConfigurableDialogForm form(presenter.shown[0]);
+                form.show();
+                QCoreApplication::processEvents();
+                form.grab().save(QDir(shots).filePath(S("backup-log-not-saved.png")));
+                form.close();
+                verbose.dialog()->grab().save(QDir(shots).filePath(S("backup-log-not-saved-window.png")));
+            }
         }
         QFile::remove(filler);
     }

@@ -18,6 +18,7 @@
 #include "support/TestEnv.h"
 #include "ui/AppException.h"
 #include "ui/CrashReporter.h"
+#include "ui/QtMessagePresenter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -479,6 +480,17 @@ TEST_F(PreferencesTest, TestSendWithARefusedPop3LogInShowsItsFailureBoxAndTheDia
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->testLog().value(0), "Connecting POP:110");
     EXPECT_FALSE(d->testLog().contains(S("Connecting SMTP:465"))) << d->testLog().join('\n').toStdString();
+
+    if (const QString shots = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !shots.isEmpty()) {
+        ui::ConfigurableDialogForm form(box);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.grab().save(QDir(shots).filePath(S("test-send-pop3-failure.png")));
+        form.close();
+        d->TabbedPrefs->setCurrentIndex(d->TabbedPrefs->count() - 1);
+        QApplication::processEvents();
+        d->grab().save(QDir(shots).filePath(S("test-send-pop3-test-log.png")));
+    }
 }
 
 TEST_F(PreferencesTest, TheSqlMonitorListsStatementsRunAfterItOpened)
