@@ -13,10 +13,10 @@
 #include "settings/vexoConst.h"
 #include "app/links/SqlMonitor.h"
 #include "data/schema/SchemaSetup.h"
+#include "support/InstalledErrorHandler.h"
 #include "support/MailPeers.h"
 #include "support/ScriptedPresenter.h"
 #include "support/TestEnv.h"
-#include "ui/AppException.h"
 #include "ui/CrashReporter.h"
 #include "ui/QtMessagePresenter.h"
 
@@ -32,7 +32,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -416,18 +415,6 @@ TEST_F(PreferencesTest, SavingConfiguresTheCrashReporterWithTheRightAccount)
     ui::setCrashReporter(nullptr);
 }
 
-// The program's error handling, counting what it would end.
-class CountingErrorActions : public ui::AppErrorActions
-{
-public:
-    void endProgram() override { ++ends; }
-    void cancelEdits() override {}
-    void defaultCursor() override {}
-    void showStatus(const QString &) override {}
-    bool capsLockOn() override { return false; }
-    int ends = 0;
-};
-
 // Test Send as the user runs it: the account typed into the dialog, the
 // button pressed. A POP3 log-in the server refuses is the test's result:
 // its own box, never the program's error handling, and the dialog stays.
@@ -435,14 +422,7 @@ TEST_F(PreferencesTest, TestSendWithARefusedPop3LogInShowsItsFailureBoxAndTheDia
 {
     TIVRA_REQUIRE_MAIL();
     const test::MailPeers peers = test::mailPeers();
-    CountingErrorActions actions;
-    ui::AppExceptionHandler handler(actions);
-    ui::setAppExceptionHandler(&handler);
-    ui::setAppLogFilePath(m_dir.filePath(S("TivraManager.log")));
-    const auto restoreHandler = qScopeGuard([] {
-        ui::setAppExceptionHandler(nullptr);
-        ui::setAppLogFilePath(QString());
-    });
+    test::InstalledErrorHandler errors(m_dir.filePath(S("TivraManager.log")));
 
     auto d = dialog();
     d->setTestSendAdjust([&peers](TestSendSetup &s) {
@@ -475,8 +455,8 @@ TEST_F(PreferencesTest, TestSendWithARefusedPop3LogInShowsItsFailureBoxAndTheDia
     EXPECT_EQ(box.lines.mid(0, 2),
               (QStringList{S("Server settings appear incorrect..."), S("Test email has failed with message:")}));
     EXPECT_TRUE(box.lines.value(2).startsWith(S("POP3"))) << box.text().toStdString();
-    EXPECT_EQ(handler.lastRule(), 0) << "the program's error handling took the failure";
-    EXPECT_EQ(actions.ends, 0);
+    EXPECT_EQ(errors.handler.lastRule(), 0) << "the program's error handling took the failure";
+    EXPECT_EQ(errors.actions.ends, 0);
     EXPECT_TRUE(d->isVisible());
     EXPECT_EQ(d->testLog().value(0), "Connecting POP:110");
     EXPECT_FALSE(d->testLog().contains(S("Connecting SMTP:465"))) << d->testLog().join('\n').toStdString();
