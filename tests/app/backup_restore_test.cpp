@@ -18,6 +18,7 @@
 #include "support/ScriptedPresenter.h"
 #include "support/TestDatabase.h"
 #include "support/TestEnv.h"
+#include "ui/QtMessagePresenter.h"
 #include "ui/Utils.h"
 #include "StoreTestSupport.h"
 
@@ -668,7 +669,7 @@ public:
         m_to.add(line);
         m_onAdd(line);
     }
-    bool writeLog(const QString &file) override { return m_to.writeLog(file); }
+    QString writeLog(const QString &file) override { return m_to.writeLog(file); }
     void setRunning(bool running) override { m_to.setRunning(running); }
 
 private:
@@ -719,6 +720,97 @@ TEST_F(BackupTest, ALogTheDiskCannotTakeIsNotLeftShortAndTheBoxSaysSo)
     EXPECT_EQ(fileBytes(full.backupFile), fbkBeforeCompression);
     EXPECT_EQ(memo().last(),
               S("Backup not compressed....it has not been emailed, the backup file stays in the export folder"));
+}
+
+// The disk full part-way through the log at "Backup complete...", then room
+// again for the compressed copy: no log is left short, the backup goes on
+// with compression and mail, and at its end the log is saved whole with
+// every line since - or, on a disk full again by then, the end says so.
+TEST_F(BackupTest, ALogTheDiskDidNotTakeAtItsStepIsSavedWholeAtTheEndOrTheEndSaysSo)
+{
+    const auto [fbkSize, zipSize, logSize] = roomyBackup();
+    ASSERT_GT(fbkSize, 0);
+    const qint64 room = 4096;
+    ASSERT_GT(logSize, room) << "the log must be written part-way";
+    const QString at = dir.filePath(S("Small Disk"));
+    SmallDisk disk(at, fbkSize + 2 * zipSize + 8 * logSize + 64 * 1024);
+    if (!disk.mounted())
+        GTEST_SKIP() << "a tmpfs cannot be mounted here: " << disk.why().toStdString();
+    exportFolder = at;
+    st::ExportFolder = exportFolder;
+
+    struct Case
+    {
+        const char *name;
+        bool fullAgainAtTheEnd;
+    };
+    const Case cases[] = {
+        {"room again at the end: the log is saved whole", false},
+        {"full again at the end: the end says so", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        now = now.addSecs(1);
+        const QString logFile = backupFileNames(exportFolder, st::CustomerId, now).log;
+        QString filler;
+        bool logLeftAtCompression = true;
+        // Something else fills the disk as the log is saved and frees it
+        // again before compression; in the second case it fills it again
+        // while the backup is mailed.
+        WatchedLog watched(verbose, [&](const QString &line) {
+            if (line == S("Backup complete...")) {
+                filler = disk.fill(room);
+            } else if (line == S("Compressing backup....")) {
+                logLeftAtCompression = QFile::exists(logFile);
+                QFile::remove(filler);
+            } else if (line == S("Emailing backup....please wait") && c.fullAgainAtTheEnd) {
+                disk.fill(room);
+            }
+        });
+        BackupRestoreService onSmallDisk(env, watched, files);
+        presenter.shown.clear();
+        fbkBeforeCompression.clear();
+        const auto backup = onSmallDisk.backup();
+        ASSERT_FALSE(filler.isEmpty());
+        EXPECT_FALSE(logLeftAtCompression) << "a log written short is not kept";
+
+        // The backup itself is done: compressed whole, the ".fbk" gone, the mail step run.
+        EXPECT_EQ(backup.outcome, BackupRestoreService::Outcome::Done);
+        EXPECT_EQ(backup.logFile, logFile);
+        EXPECT_FALSE(QFile::exists(backup.backupFile));
+        ASSERT_FALSE(fbkBeforeCompression.isEmpty());
+        EXPECT_EQ(inflate(fileBytes(backup.compressedFile)), fbkBeforeCompression);
+        EXPECT_EQ(backup.mail, BackupMailOutcome::NoMailbox);
+        EXPECT_TRUE(memo().contains(S("No support mailbox set....backup not emailed, it stays in the export folder")));
+
+        if (!c.fullAgainAtTheEnd) {
+            EXPECT_TRUE(presenter.shown.empty()) << captions().join(" | ").toStdString();
+            EXPECT_TRUE(backup.logWritten);
+            const QStringList logLines = QString::fromLatin1(fileBytes(logFile)).split('\n', Qt::SkipEmptyParts);
+            EXPECT_EQ(logLines, memo().filter(QRegularExpression(S("."))))
+                << "every line of the progress window, the mail step's included";
+        } else {
+            ASSERT_EQ(captions(), QStringList{"Backup Log Not Saved"});
+            const QStringList lines = presenter.shown[0].lines;
+            ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
+            EXPECT_EQ(lines.mid(0, 2),
+                      (QStringList{"The backup is complete, but its log could not be written:", logFile}));
+            EXPECT_TRUE(lines[2].contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << lines[2].toStdString();
+            EXPECT_EQ(presenter.shown[0].type, tivra::ui::mtError);
+            EXPECT_FALSE(backup.logWritten);
+            EXPECT_FALSE(QFile::exists(logFile)) << "no log cut short";
+            EXPECT_EQ(memo().last(), S("The backup log could not be written: ") + logFile);
+            if (const QString shots = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !shots.isEmpty()) {
+                tivra::ui::ConfigurableDialogForm form(presenter.shown[0]);
+                form.show();
+                QCoreApplication::processEvents();
+                form.grab().save(QDir(shots).filePath(S("backup-log-not-saved.png")));
+                form.close();
+                verbose.dialog()->grab().save(QDir(shots).filePath(S("backup-log-not-saved-window.png")));
+            }
+        }
+        QFile::remove(filler);
+    }
 }
 
 TEST_F(BackupTest, MissingFoldersEndTheCommandsAfterTheirBoxes)

@@ -6,8 +6,8 @@
 #include "app/links/HelpLinksBinding.h"
 #include "app/main/TMain.h"
 #include "settings/vexoConst.h"
+#include "support/InstalledErrorHandler.h"
 #include "support/ScriptedPresenter.h"
-#include "ui/AppException.h"
 
 #include <QAction>
 #include <QApplication>
@@ -236,28 +236,14 @@ TEST_F(HelpLinksTest, SupportProgramRunsByAbsolutePathOnly)
     EXPECT_TRUE(QFile::exists(ran));
 }
 
-namespace {
-class RecordingActions : public ui::AppErrorActions
-{
-public:
-    void endProgram() override { ++ended; }
-    void cancelEdits() override {}
-    void defaultCursor() override {}
-    void showStatus(const QString &) override {}
-    bool capsLockOn() override { return false; }
-    int ended = 0;
-};
-} // namespace
-
 TEST_F(HelpLinksTest, RaiseExceptionReachesTheErrorHandler)
 {
-    RecordingActions actions;
-    ui::AppExceptionHandler handler(actions);
-    ui::setAppExceptionHandler(&handler);
     installHelpLinks(*window, env());
     presenter.shown.clear();
-    window->commands().trigger(S("RaiseException1"));
-    ui::setAppExceptionHandler(nullptr);
+    {
+        test::InstalledErrorHandler errors;
+        window->commands().trigger(S("RaiseException1"));
+    }
     ASSERT_FALSE(presenter.shown.empty());
     EXPECT_TRUE(presenter.shown.back().text().contains(S("Nonsense exception to test silent email sending")))
         << presenter.shown.back().text().toStdString();

@@ -13,10 +13,13 @@
 #include "settings/vexoConst.h"
 #include "app/links/SqlMonitor.h"
 #include "data/schema/SchemaSetup.h"
+#include "support/InstalledErrorHandler.h"
+#include "support/MailPeers.h"
 #include "support/ScriptedPresenter.h"
 #include "support/Typing.h"
 #include "support/TestEnv.h"
 #include "ui/CrashReporter.h"
+#include "ui/QtMessagePresenter.h"
 
 #include <QAction>
 #include <QApplication>
@@ -411,6 +414,64 @@ TEST_F(PreferencesTest, SavingConfiguresTheCrashReporterWithTheRightAccount)
     st::CrashReportSMTPHost.clear();
     st::CrashReportSMTPLogin.clear();
     ui::setCrashReporter(nullptr);
+}
+
+// Test Send as the user runs it: the account typed into the dialog, the
+// button pressed. A POP3 log-in the server refuses is the test's result:
+// its own box, never the program's error handling, and the dialog stays.
+TEST_F(PreferencesTest, TestSendWithARefusedPop3LogInShowsItsFailureBoxAndTheDialogStays)
+{
+    TIVRA_REQUIRE_MAIL();
+    const test::MailPeers peers = test::mailPeers();
+    test::InstalledErrorHandler errors(m_dir.filePath(S("TivraManager.log")));
+
+    auto d = dialog();
+    d->setTestSendAdjust([&peers](TestSendSetup &s) {
+        s.pop3Port = peers.pop3Port;
+        s.smtpPort = peers.smtpTlsPort;
+        s.caFile = peers.caFile;
+    });
+    d->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d.get()));
+    for (int i = 0; i < d->TabbedPrefs->count(); ++i)
+        if (d->TabbedPrefs->tabText(i) == S("Error Reporting"))
+            d->TabbedPrefs->setCurrentIndex(i);
+    ASSERT_TRUE(d->SpeedButton12->isVisible());
+    const struct
+    {
+        QLineEdit *box;
+        QString typed;
+    } account[] = {{d->EditSMTPHost, peers.host}, {d->EditSMTPUserID, peers.user}, {d->EditSMTPPWord, S("not-it")}};
+    for (const auto &a : account) {
+        a.box->setFocus();
+        a.box->selectAll();
+        QTest::keyClicks(a.box, a.typed);
+    }
+    QTest::mouseClick(d->SpeedButton12, Qt::LeftButton);
+
+    ASSERT_EQ(presenter.shown.size(), 1u) << presenter.shown[0].caption.toStdString();
+    const ui::MessageRequest &box = presenter.shown[0];
+    EXPECT_EQ(box.caption, "SMTP Email Test Failure");
+    EXPECT_EQ(box.type, ui::mtError);
+    EXPECT_EQ(box.lines.mid(0, 2),
+              (QStringList{S("Server settings appear incorrect..."), S("Test email has failed with message:")}));
+    EXPECT_TRUE(box.lines.value(2).startsWith(S("POP3"))) << box.text().toStdString();
+    EXPECT_EQ(errors.handler.lastRule(), 0) << "the program's error handling took the failure";
+    EXPECT_EQ(errors.actions.ends, 0);
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(d->testLog().value(0), "Connecting POP:110");
+    EXPECT_FALSE(d->testLog().contains(S("Connecting SMTP:465"))) << d->testLog().join('\n').toStdString();
+
+    if (const QString shots = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !shots.isEmpty()) {
+        ui::ConfigurableDialogForm form(box);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        form.grab().save(QDir(shots).filePath(S("test-send-pop3-failure.png")));
+        form.close();
+        d->TabbedPrefs->setCurrentIndex(d->TabbedPrefs->count() - 1);
+        QApplication::processEvents();
+        d->grab().save(QDir(shots).filePath(S("test-send-pop3-test-log.png")));
+    }
 }
 
 TEST_F(PreferencesTest, TheSqlMonitorListsStatementsRunAfterItOpened)

@@ -2,7 +2,7 @@
 // peers: the test log, the message as it arrives, a refused recipient, a
 // closed SMTP port and a refused POP3 log-in.
 #include "app/preferences/TestSend.h"
-#include "followup/mail/MailError.h"
+#include "followup/mail/MailConnection.h"
 #include "support/MailPeers.h"
 #include "support/MimeParse.h"
 #include "support/ScriptedPresenter.h"
@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace tivra;
 using namespace tivra::app;
@@ -149,12 +151,61 @@ TEST_F(TestSendTest, AClosedSmtpPortGivesBothBoxes)
     EXPECT_EQ(presenter.shown[1].caption, "SMTP Email Test Failure");
 }
 
-TEST_F(TestSendTest, ARefusedPop3LoginEndsTheTestWithNothingSent)
+// Whatever stops the POP3 log-in ends the test in its own failure box, with
+// the server's words and nothing sent; no error leaves the test.
+TEST_F(TestSendTest, APop3FailureEndsTheTestInItsFailureBoxWithNothingSent)
 {
     TIVRA_REQUIRE_MAIL();
-    setup.password = S("wrong");
-    EXPECT_THROW(run(), followup::MailError);
-    EXPECT_TRUE(presenter.shown.empty());
-    EXPECT_FALSE(log.contains(S("Connecting SMTP:465")));
-    EXPECT_TRUE(test::receivedMessage(token.toLatin1(), 1000).isEmpty());
+    test::SilentListener silent;
+    ASSERT_TRUE(followup::MailConnection::defaultCaFile().isEmpty());
+    const TestSendSetup peerSetup = setup;
+    struct Case
+    {
+        const char *name;
+        std::function<void(TestSendSetup &)> adjust;
+        const char *says; // in the box's last line, after the step and the server
+    };
+    const Case cases[] = {
+        {"a refused log-in", [](TestSendSetup &s) { s.password = S("wrong"); }, "-ERR"},
+        // The peer offers STLS, which the log-in takes, with a certificate of
+        // its own test authority; a workstation trusts the system's store only.
+        {"a certificate no trusted authority signed", [](TestSendSetup &s) { s.caFile.clear(); }, "certificate"},
+        {"nothing listening", [](TestSendSetup &s) { s.pop3Port = 1; }, "onnect"},
+        {"a server that does not answer",
+         [&silent](TestSendSetup &s) {
+             s.pop3Port = silent.port();
+             s.timeouts.connectMs = 1500;
+             s.timeouts.responseSeconds = 2;
+         },
+         "timed out"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setup = peerSetup;
+        setup.computerName = S("POP-") + QString::number(&c - cases) + S("-") + token;
+        c.adjust(setup);
+        presenter.shown.clear();
+        log.clear();
+        EXPECT_NO_THROW(run());
+        ASSERT_EQ(presenter.shown.size(), 1u);
+        const ui::MessageRequest &box = presenter.shown[0];
+        EXPECT_EQ(box.caption, "SMTP Email Test Failure");
+        EXPECT_EQ(box.type, ui::mtError);
+        ASSERT_EQ(box.buttons.size(), 1);
+        EXPECT_EQ(box.buttons[0].caption, "OK");
+        ASSERT_EQ(box.lines.size(), 3) << box.text().toStdString();
+        EXPECT_EQ(box.lines.mid(0, 2),
+                  (QStringList{S("Server settings appear incorrect..."), S("Test email has failed with message:")}));
+        EXPECT_TRUE(box.lines[2].startsWith(S("POP3 log-in to ") + setup.host + S(" port ") +
+                                            QString::number(setup.pop3Port) + S(" failed: ")))
+            << box.lines[2].toStdString();
+        EXPECT_TRUE(box.lines[2].contains(S(c.says))) << box.lines[2].toStdString();
+        EXPECT_FALSE(box.lines[2].contains(peers.password));
+
+        EXPECT_EQ(log.value(0), "Connecting POP:110");
+        EXPECT_FALSE(log.contains(S("Connected successfully POP:110"))) << log.join('\n').toStdString();
+        EXPECT_FALSE(log.contains(S("Connecting SMTP:465")));
+        EXPECT_TRUE(test::receivedMessage(setup.computerName.toLatin1(), 500).isEmpty());
+    }
+    EXPECT_FALSE(trafficLog().contains(peers.password)) << "no password in the traffic log";
 }

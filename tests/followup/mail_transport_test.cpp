@@ -13,11 +13,6 @@
 #include <QUuid>
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 using namespace tivra::followup;
 using tivra::test::mailPeers;
 using tivra::test::MimeEntity;
@@ -65,35 +60,7 @@ MailMessage relatedLetter(const QByteArray& tok, const QString& imagePath)
     return m;
 }
 
-// A socket listening on 127.0.0.1 that never accepts: the kernel completes
-// connections, nobody ever speaks.
-class SilentListener {
-public:
-    SilentListener()
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        ::listen(m_fd, 8);
-        socklen_t len = sizeof a;
-        ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
-        m_port = ntohs(a.sin_port);
-    }
-    ~SilentListener() { close(); }
-    void close()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = -1;
-    }
-    int port() const { return m_port; }
-
-private:
-    int m_fd = -1;
-    int m_port = 0;
-};
+using tivra::test::SilentListener;
 
 int closedPort()
 {

@@ -340,6 +340,11 @@ TEST_F(ReportPreviewTest, SavingOverAFileAsksFirstAndNoWritesNothing)
         {"the same path again, Yes replaces it", "listing.pdf", 2, tivra::ui::mrYes, "Replace listing.pdf?",
          "{\\rtf1"},
         {"and a third time, No keeps it", "listing.pdf", 1, tivra::ui::mrNo, "Replace listing.pdf?", "{\\rtf1"},
+        // Esc and the window's close button answer neither Yes nor No.
+        {"closed with Esc", "outstanding", 3, tivra::test::ScriptedPresenter::Escape, "Replace outstanding.xlsx?",
+         "last month"},
+        {"closed with its close button", "outstanding.xlsx", 3, tivra::ui::mrCancel, "Replace outstanding.xlsx?",
+         "last month"},
         {"a bare name whose full name exists, Yes", "outstanding", 3, tivra::ui::mrYes, "Replace outstanding.xlsx?",
          "PK"},
     };

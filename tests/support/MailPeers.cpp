@@ -5,6 +5,11 @@
 #include <QFile>
 #include <QThread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace tivra::test {
 
 MailPeers mailPeers()
@@ -44,6 +49,26 @@ QByteArray receivedMessage(const QByteArray& token, int timeoutMs, QByteArray* e
         QThread::msleep(50);
     } while (timer.elapsed() < timeoutMs);
     return {};
+}
+
+SilentListener::SilentListener()
+{
+    m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(m_fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    ::listen(m_fd, 8);
+    socklen_t len = sizeof a;
+    ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&a), &len);
+    m_port = ntohs(a.sin_port);
+}
+
+void SilentListener::close()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
 }
 
 } // namespace tivra::test

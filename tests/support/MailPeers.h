@@ -19,6 +19,22 @@ struct MailPeers {
 
 MailPeers mailPeers();
 
+// A socket listening on 127.0.0.1 that never accepts: the kernel completes
+// connections, nobody ever speaks - a mail server that does not answer.
+class SilentListener {
+public:
+    SilentListener();
+    ~SilentListener() { close(); }
+    SilentListener(const SilentListener&) = delete;
+    SilentListener& operator=(const SilentListener&) = delete;
+    void close();
+    int port() const { return m_port; }
+
+private:
+    int m_fd = -1;
+    int m_port = 0;
+};
+
 // The first stored message containing token (waits up to timeoutMs); its
 // envelope (<n>.env text) into envelope when given. Empty when none arrived.
 QByteArray receivedMessage(const QByteArray& token, int timeoutMs = 5000, QByteArray* envelope = nullptr);

@@ -2,6 +2,7 @@
 #include "data/fb/Connection.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "support/InstalledErrorHandler.h"
 #include "support/ScriptedPresenter.h"
 #include "support/TestDatabase.h"
 #include "ui/AppException.h"
@@ -14,17 +15,7 @@ using namespace tivra::ui;
 
 namespace {
 
-class CountingActions : public AppErrorActions
-{
-public:
-    void endProgram() override { ++ends; }
-    void cancelEdits() override { ++cancels; }
-    void defaultCursor() override {}
-    void showStatus(const QString &) override {}
-    bool capsLockOn() override { return false; }
-    int ends = 0;
-    int cancels = 0;
-};
+using CountingActions = test::CountingErrorActions;
 
 class FirebirdErrors : public ::testing::Test
 {

@@ -214,8 +214,12 @@ BackupRestoreService::BackupResult BackupRestoreService::backup()
         // the lines since are added to it, as a full disk may not take a
         // second copy of the whole log. One that could not be saved then is
         // saved whole now, never begun with these last lines.
-        result.logWritten = result.logWritten ? appendToLog(result.logFile, {compressing, failure})
-                                              : m_log.writeLog(result.logFile);
+        if (result.logWritten) {
+            result.logWritten = appendToLog(result.logFile, {compressing, failure});
+        } else {
+            result.logFault = m_log.writeLog(result.logFile);
+            result.logWritten = result.logFault.isEmpty();
+        }
         return result.logWritten ? QString() : S("The backup log could not be written: ") + result.logFile;
     };
     if (!CompressBackup(result.backupFile, result.compressedFile, logFailure)) {
@@ -240,6 +244,18 @@ BackupRestoreService::BackupResult BackupRestoreService::backup()
     }
     hourglass(false);
     result.outcome = Outcome::Done;
+    // A log the disk did not take at "Backup complete..." is saved now, whole
+    // and with every line since: the backup's own room is free again. When
+    // it cannot be saved now either, the run ends saying so.
+    if (!result.logWritten) {
+        result.logFault = m_log.writeLog(result.logFile);
+        result.logWritten = result.logFault.isEmpty();
+        if (!result.logWritten) {
+            m_log.add(S("The backup log could not be written: ") + result.logFile);
+            errorBox(S("Backup Log Not Saved"), {S("The backup is complete, but its log could not be written:"),
+                                                 result.logFile, result.logFault});
+        }
+    }
     return result;
 }
 
@@ -297,7 +313,10 @@ bool BackupRestoreService::backupThroughServices(BackupResult &result, const Dat
     }
     m_log.add(S("Backup file - ") + result.backupFile);
     m_log.add(S("Backup complete..."));
-    result.logWritten = m_log.writeLog(result.logFile);
+    // A log the disk does not take now does not stop the backup; the run
+    // saves it again at its end.
+    result.logFault = m_log.writeLog(result.logFile);
+    result.logWritten = result.logFault.isEmpty();
     return true;
 }
 

@@ -38,8 +38,9 @@ public:
     virtual void open(const QString &caption) = 0;
     virtual void add(const QString &line) = 0;
     // The lines, one per line, in the 8-bit code page, replacing the file.
-    // False when it cannot be written.
-    virtual bool writeLog(const QString &file) = 0;
+    // A file not written whole is not left. Returns why it could not be
+    // written, empty when it was.
+    virtual QString writeLog(const QString &file) = 0;
     // While a run reads output the window cannot be closed.
     virtual void setRunning(bool running) = 0;
 };
@@ -87,10 +88,14 @@ public:
         BackupRoute route = BackupRoute::Services;
         QString backupFile, compressedFile, logFile;
         bool logWritten = false; // the log file holds the lines shown so far
+        QString logFault;        // why it could not be written, when it was not
         BackupMailOutcome mail = BackupMailOutcome::NotSent;
     };
     // "Backup Database". A failed backup ends with a box naming the file and
-    // the engine's message; nothing is compressed or mailed then.
+    // the engine's message; nothing is compressed or mailed then. A log the
+    // disk does not take at "Backup complete..." does not stop the backup:
+    // it is saved whole, with every line since, once the backup is mailed,
+    // and a box names it when it cannot be saved then either.
     BackupResult backup();
 
     struct RestoreResult

@@ -34,17 +34,25 @@ QStringList TdlgVerbose::lines() const
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char('\n'));
 }
 
-bool TdlgVerbose::WriteLog(const QString &fileName) const
+QString TdlgVerbose::WriteLog(const QString &fileName) const
 {
     // Unbuffered and checked: on a full disk the write comes up short, and
     // the file is then dropped rather than kept cut off.
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
+        return file.errorString();
     QByteArray bytes;
     for (const QString &line : lines())
         bytes += line.toLatin1() + '\n';
-    return file.write(bytes) == bytes.size() && file.commit();
+    // A write the disk takes only in part reports no error of its own; the
+    // rest is written again, and that write names the cause.
+    for (qint64 done = 0; done < bytes.size();) {
+        const qint64 written = file.write(bytes.constData() + done, bytes.size() - done);
+        if (written <= 0)
+            return file.errorString();
+        done += written;
+    }
+    return file.commit() ? QString() : file.errorString();
 }
 
 void TdlgVerbose::closeEvent(QCloseEvent *event)
@@ -86,9 +94,9 @@ void VerboseWindow::add(const QString &line)
     m_dialog->Memo1->repaint();
 }
 
-bool VerboseWindow::writeLog(const QString &file)
+QString VerboseWindow::writeLog(const QString &file)
 {
-    return m_dialog && m_dialog->WriteLog(file);
+    return m_dialog ? m_dialog->WriteLog(file) : QStringLiteral("the progress window is closed");
 }
 
 void VerboseWindow::setRunning(bool running)

@@ -21,8 +21,9 @@ public:
 
     QPlainTextEdit *Memo1 = nullptr;
 
-    // The memo's lines, one per line, in the 8-bit code page, replacing the file.
-    bool WriteLog(const QString &fileName) const;
+    // The memo's lines, one per line, in the 8-bit code page, replacing the
+    // file. Returns why it could not be written whole, empty when it was.
+    QString WriteLog(const QString &fileName) const;
     QStringList lines() const;
 
     void setRunning(bool running) { m_running = running; }
@@ -45,7 +46,7 @@ public:
 
     void open(const QString &caption) override;
     void add(const QString &line) override;
-    bool writeLog(const QString &file) override;
+    QString writeLog(const QString &file) override;
     void setRunning(bool running) override;
 
     TdlgVerbose *dialog() const { return m_dialog; }

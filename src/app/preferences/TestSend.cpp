@@ -1,5 +1,6 @@
 #include "app/preferences/TestSend.h"
 
+#include "followup/mail/MailError.h"
 #include "followup/mail/Pop3Client.h"
 #include "followup/mail/SmtpClient.h"
 #include "settings/vexoConst.h"
@@ -18,6 +19,20 @@ namespace st = settings;
 namespace {
 const QString kLogo = QStringLiteral("TivraLogo.gif");
 const QString kLogoId = QStringLiteral("tivralogo");
+
+// The mail layer's own text for its errors, else the exception's.
+QString messageOf(const std::exception &e)
+{
+    const auto *mail = dynamic_cast<const followup::MailError *>(&e);
+    return mail ? mail->message() : QString::fromLocal8Bit(e.what());
+}
+
+void showFailure(const QString &message)
+{
+    ui::ExecuteMessageDlg(QStringLiteral("SMTP Email Test Failure"), {QStringLiteral("OK")}, ui::mbOK, ui::mtError,
+                          {QStringLiteral("Server settings appear incorrect..."),
+                           QStringLiteral("Test email has failed with message:"), message});
+}
 } // namespace
 
 TestSendSetup TestSendSetup::fromSettings()
@@ -110,9 +125,12 @@ void runTestSend(const TestSendSetup &s, const std::function<void(const QString 
         traffic.setActive(true);
     }
 
-    // A POP3 failure goes to the caller: nothing more of the test runs.
+    // Whatever stops the log-in - the server's refusal, a certificate no
+    // trusted authority signed (TLS is taken whenever the server offers it),
+    // a server that does not answer - is the test's result, not a fault of
+    // the program: it ends in the test's own box, and nothing is sent.
     log(QStringLiteral("Connecting POP:110"));
-    {
+    try {
         followup::Pop3Client pop;
         pop.setHost(s.host);
         pop.setPort(s.pop3Port);
@@ -120,10 +138,15 @@ void runTestSend(const TestSendSetup &s, const std::function<void(const QString 
         pop.setPassword(s.password);
         if (!s.caFile.isEmpty())
             pop.setCaFile(s.caFile);
+        pop.setTimeouts(s.timeouts);
         pop.setTrafficLog(&traffic);
         pop.setStatusHandler([&log](const QString &text) { log(QStringLiteral("POP: ") + text); });
         pop.connect();
         pop.disconnect();
+    } catch (const std::exception &e) {
+        showFailure(messageOf(e));
+        traffic.setActive(false);
+        return;
     }
     log(QStringLiteral("Connected successfully POP:110"));
 
@@ -132,6 +155,7 @@ void runTestSend(const TestSendSetup &s, const std::function<void(const QString 
     smtp.setHost(s.host);
     smtp.setPort(s.smtpPort);
     smtp.setImplicitTls(true);
+    smtp.setTimeouts(s.timeouts);
     smtp.setUsername(s.login); // empty: no authentication
     smtp.setPassword(s.login.isEmpty() ? QString() : s.password);
     if (!s.caFile.isEmpty())
@@ -156,12 +180,7 @@ void runTestSend(const TestSendSetup &s, const std::function<void(const QString 
                                QStringLiteral("Test email has been sent by"),
                                s.userName + QStringLiteral(": ") + s.computerName + QStringLiteral("\nvia ") + s.host});
     } catch (const std::exception &e) {
-        const auto *mail = dynamic_cast<const followup::MailError *>(&e);
-        ui::ExecuteMessageDlg(QStringLiteral("SMTP Email Test Failure"), {QStringLiteral("OK")}, ui::mbOK,
-                              ui::mtError,
-                              {QStringLiteral("Server settings appear incorrect..."),
-                               QStringLiteral("Test email has failed with message:"),
-                               mail ? mail->message() : QString::fromLocal8Bit(e.what())});
+        showFailure(messageOf(e));
     }
     smtp.disconnect();
     traffic.setActive(false);

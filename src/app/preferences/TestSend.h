@@ -1,9 +1,13 @@
 #pragma once
 // "Test Send" of the preferences: a POP3 log-in, then an HTML test message
 // over SMTP with implicit TLS to the saved test address, each step written
-// to the test log. A POP3 failure is raised to the caller (nothing is sent);
-// an SMTP connect failure is shown and the send is still tried, so its own
-// error is reported as well. Each send builds its message anew.
+// to the test log. What the mail servers answer is the test's result, shown
+// in its own boxes and never raised: a POP3 failure (a refused log-in, a
+// certificate the system does not trust, a server that does not answer)
+// ends it in the failure box with nothing sent; an SMTP connect failure is
+// shown and the send is still tried, so its own error is reported as well.
+// Each send builds its message anew.
+#include "followup/mail/MailConnection.h"
 #include "followup/mail/MailMessage.h"
 
 #include <QDateTime>
@@ -22,6 +26,7 @@ struct TestSendSetup
     int pop3Port = 110;
     int smtpPort = 465;
     QString caFile; // empty: the program-wide one
+    followup::MailTimeouts timeouts; // of both clients
     // The message: the installation's fixed sender and recipient name, the
     // saved test address; who sends from where.
     followup::MailAddress sender;

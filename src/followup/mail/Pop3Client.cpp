@@ -18,7 +18,9 @@ void Pop3Client::connect()
     const QString error = s.perform();
     if (!error.isEmpty()) {
         m_session.reset();
-        throw MailError(QStringLiteral("POP3: ") + error);
+        // The step and the server named, for a box shown to the user.
+        throw MailError(QStringLiteral("POP3 log-in to %1 port %2 failed: %3")
+                            .arg(host().trimmed(), QString::number(port()), error));
     }
     m_connected = true;
 }

@@ -11,7 +11,9 @@ public:
     static constexpr int DefaultPort = 110;
 
     Pop3Client();
-    // Connects and logs in; raises MailError when either fails.
+    // Connects and logs in; raises MailError when either fails, its message
+    // naming the log-in, the server and the cause (the server's reply when
+    // it gave one).
     void connect();
 };
 
