@@ -288,6 +288,13 @@ void SystemAdminService::save()
     m_admin.commitAndRefresh();
 }
 
+void SystemAdminService::postMemberEdit()
+{
+    if (pendingMemberEditGone())
+        throw data::FbError(S("The member no longer exists."));
+    m_members.postEdits();
+}
+
 // ---- filters ---------------------------------------------------------------------
 
 bool SystemAdminService::memberFilter(MemberFilter filter) const

@@ -76,6 +76,11 @@ public:
     // with a box while the current member's pending edit has no row left.
     void save();
 
+    // The current member's typing, written into the window's transaction
+    // uncommitted, for the end of the program; throws what refuses it,
+    // "The member no longer exists." for a member deleted elsewhere.
+    void postMemberEdit();
+
     data::Transaction &transaction() { return m_admin; }
     data::Dataset &members() { return m_members; }       // IB_Query2
     data::Dataset &duplicates() { return m_duplicates; } // IB_Query3

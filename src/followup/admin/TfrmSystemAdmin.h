@@ -45,6 +45,8 @@ public:
     void broadcast();           // UM_BROADCAST: mails the letters, rereads the lists
     // Close: writes pending edits, commits, goes and shows the register.
     void closeWindow();
+    // Writes what a cell editor of the window's grids still holds into its row.
+    void commitEditors();
 
     ui::TvexoGrid *vexoGridOfficers = nullptr; // members / duplicates
     ui::TvexoGrid *vexoGrid2 = nullptr;        // letters
@@ -68,7 +70,6 @@ private:
     void loadDetails();
     void writeMember(const QString &column, const QVariant &value);
     void syncChecks();
-    void commitEditors();
 
     std::unique_ptr<SystemAdminService> m_service;
     SystemAdminHost &m_host;
