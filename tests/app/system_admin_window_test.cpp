@@ -1207,3 +1207,65 @@ TEST_F(SystemAdminWindowTest, ExitWithAMembersRefusedEditSavesTheOtherTyping)
         schema::exec(db.connection(), "UPDATE POPMEMBERLETTERS SET GAP=17");
     }
 }
+
+// Typing on a member another workstation deleted meanwhile holds the user
+// on the member: no move and no Save takes it. Esc in the box typed into, or
+// Edit -> Cancel Edits, lets go of it: the typing is dropped, the list is
+// read again without the member, and the next member is chosen without a
+// box. Typing on a member still there is left alone by both.
+TEST_F(SystemAdminWindowTest, EscOrCancelEditsLetsGoOfAMemberDeletedElsewhere)
+{
+    const struct
+    {
+        const char *what;
+        const char *member;
+        const char *box; // a member box's column, or NOTES
+        bool cancelEdits; // else Esc in the box
+    } cases[] = {
+        {"Esc in the Notes box", "GONE1", "NOTES", false},
+        {"Esc in the Suburb box", "GONE2", "SUBURB", false},
+        {"Edit -> Cancel Edits", "GONE3", "NOTES", true},
+    };
+    for (const auto &c : cases)
+        schema::exec(db.connection(), QStringLiteral("INSERT INTO MEMBERSIMPORT (FIRSTNAME, LASTNAME, LINKNAME, "
+                                                     "GOLFLINK, EMAILBLOCK) VALUES ('ANN', '%1', '%1, ANN', '%1', 'N')")
+                                          .arg(QLatin1String(c.member)));
+    TfrmSystemAdmin *form = openAdmin();
+    ASSERT_TRUE(form);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    data::Dataset &members = form->service().members();
+    ui::TvexoGrid &grid = *form->vexoGridOfficers;
+    const int lastName = members.columnIndex("LASTNAME");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString member = QString::fromLatin1(c.member);
+        clickRow(grid, rowOf(members, "LASTNAME", member), lastName);
+        ASSERT_EQ(members.value("LASTNAME").toString(), member);
+        QWidget *box = QLatin1String(c.box) == QLatin1String("NOTES")
+                           ? static_cast<QWidget *>(form->memoNotes)
+                           : form->memberFields.value(QString::fromLatin1(c.box));
+        typeInto(*box, "Rang.");
+        const auto letGo = [&] {
+            if (c.cancelEdits)
+                window->commands().trigger(QStringLiteral("acnCancelEdits"));
+            else
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        };
+        // The member still there: its typing stays.
+        letGo();
+        EXPECT_TRUE(members.isModified());
+        EXPECT_EQ(members.value(QString::fromLatin1(c.box)).toString(), "Rang.");
+
+        schema::exec(*reader, QStringLiteral("DELETE FROM MEMBERSIMPORT WHERE LASTNAME='%1'").arg(member));
+        boxes.shown.clear();
+        letGo();
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(members.state(), data::Dataset::State::Browse);
+        EXPECT_EQ(rowOf(members, "LASTNAME", member), -1) << "the member is gone from the list";
+        EXPECT_NE(members.value("LASTNAME").toString(), member);
+        clickRow(grid, rowOf(members, "LASTNAME", "SMITH"), lastName);
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(members.value("LASTNAME").toString(), "SMITH");
+    }
+}

@@ -81,8 +81,10 @@ public:
     void OnUmDelete() override { m_form.deleteCurrentLetter(); }
     void OnUmSave() override { m_form.save(); }
     void OnUmBroadcast() override { m_form.broadcast(); }
-    // Cancel Edits leaves the window's pending edits alone.
-    void OnUmCancel() override {}
+    // Cancel Edits leaves the window's pending edits alone, all but the
+    // typing on a member another workstation deleted, which has no other
+    // way out.
+    void OnUmCancel() override { m_form.cancelGoneMemberEdit(); }
     std::vector<PendingEdits> pendingEdits() override
     {
         followup::SystemAdminService &service = m_form.service();

@@ -295,6 +295,15 @@ void SystemAdminService::postMemberEdit()
     m_members.postEdits();
 }
 
+bool SystemAdminService::dropGoneMemberEdit()
+{
+    if (!pendingMemberEditGone())
+        return false;
+    m_members.cancel();
+    m_members.refresh();
+    return true;
+}
+
 // ---- filters ---------------------------------------------------------------------
 
 bool SystemAdminService::memberFilter(MemberFilter filter) const

@@ -45,6 +45,10 @@ public:
     void broadcast();           // UM_BROADCAST: mails the letters, rereads the lists
     // Close: writes pending edits, commits, goes and shows the register.
     void closeWindow();
+    // UM_CANCEL, and Esc in a member box: typing on a member another
+    // workstation deleted meanwhile is dropped, so the user can move on.
+    // Other typing stays. Whether typing was dropped.
+    bool cancelGoneMemberEdit();
     // Writes what a cell editor of the window's grids still holds into its row.
     void commitEditors();
 
@@ -60,6 +64,9 @@ public:
     // The detail panel's fields by column of the member list.
     QHash<QString, QLineEdit *> memberFields;
     QLabel *lblAudit = nullptr, *lblCreated = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildMemberPanel();
