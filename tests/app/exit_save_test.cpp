@@ -13,6 +13,9 @@
 #include "support/ScriptedPresenter.h"
 #include "support/TestDatabase.h"
 #include "ui/AppException.h"
+#include "ui/QtMessagePresenter.h"
+
+#include <QDir>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +238,8 @@ TEST_F(ExitSaveTest, WhatCannotBeSavedIsNamedAndALockKeepsTheWindow)
             const QString lines = presenter.shown[0].lines.join('|');
             EXPECT_TRUE(lines.contains("the administration window's changes:")) << lines.toStdString();
             EXPECT_TRUE(lines.contains("CHECK")) << lines.toStdString();
+            if (const QString dir = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !dir.isEmpty())
+                ui::ConfigurableDialogForm(presenter.shown[0]).grab().save(QDir(dir).filePath("exit-work-not-saved.png"));
         }
         if (c.before == Before::LockedRow) {
             EXPECT_EQ(handler.lastRule(), 2) << "the lock's own box";

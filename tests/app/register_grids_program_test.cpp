@@ -14,6 +14,7 @@
 #include "followup/history/TfrmHistory.h"
 #include "ui/AppException.h"
 #include "ui/CellStyle.h"
+#include "ui/QtMessagePresenter.h"
 #include "settings/vexoConst.h"
 #include "support/ScriptedPresenter.h"
 #include "ui/TvexoGrid.h"
@@ -635,6 +636,10 @@ TEST_F(RegisterGridsTest, ExitWithARefusedValueInEachListOrBoxSavesTheOtherTypin
         const QString lines = presenter.shown[0].lines.join('|');
         EXPECT_TRUE(lines.contains(QLatin1String(c.named))) << lines.toStdString();
         EXPECT_EQ(actions.ends, 0) << "no error box offered to end the program";
+        if (const QString dir = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !dir.isEmpty())
+            ui::ConfigurableDialogForm(presenter.shown[0])
+                .grab()
+                .save(QDir(dir).filePath(QStringLiteral("exit-edit-discarded-%1.png").arg(&c - cases)));
 
         EXPECT_EQ(storedGroupValue(first, "COMMENTS").toString(), "slow on 9");
         const QVariant notes = db.scalar("SELECT COMMENTS FROM POPIMPORTBATCH WHERE ID = :ID", {{"ID", competition}});
