@@ -114,6 +114,8 @@ public:
         if (failPost)
             throw std::runtime_error("lock conflict on no wait transaction");
     }
+    void postPendingEdit(RegisterList) override {}
+    bool dropPendingEdit(RegisterList) override { return false; }
     bool isLocalProtocol() const override { return localProtocol; }
     QString sqlRole() const override { return role; }
 
@@ -139,6 +141,7 @@ public:
     void OnUmBroadcast() override { m_log.push_back("child broadcast"); }
     void OnUmSave() override { m_log.push_back("child save"); }
     void OnUmCancel() override { m_log.push_back("child cancel"); }
+    std::vector<PendingEdits> pendingEdits() override { return {}; }
 
 private:
     Log &m_log;

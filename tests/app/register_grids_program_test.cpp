@@ -14,6 +14,7 @@
 #include "followup/history/TfrmHistory.h"
 #include "ui/AppException.h"
 #include "ui/CellStyle.h"
+#include "ui/QtMessagePresenter.h"
 #include "settings/vexoConst.h"
 #include "support/ScriptedPresenter.h"
 #include "support/Typing.h"
@@ -70,7 +71,11 @@ protected:
         newer = QDate::currentDate().addDays(-6);
         addCompetition(older, "Monday Stableford");
         addCompetition(newer, "Saturday Stableford");
-
+        openProgram();
+    }
+    // The data store and the program's main window on the club database.
+    void openProgram()
+    {
         store = std::make_unique<data::TdmLocalStore>(env);
         db.configure(store->IB_Connection1);
         store->ConnectMain();
@@ -148,6 +153,31 @@ protected:
             QTest::keyClick(editor, Qt::Key_Return);
             QApplication::processEvents(); // the editor hands over its text queued
         }
+    }
+    void closeProgram()
+    {
+        delete window.data();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        store.reset();
+    }
+    // Rules of the club's own in its database: a text holding "refused"
+    // and an adjusted gap over two hours are refused when they are written.
+    void addClubRules()
+    {
+        closeProgram();
+        db.exec("ALTER TABLE POPIMPORTBATCH ADD CONSTRAINT CLUB_RULE_COMPETITION CHECK "
+                "(DESCRIPTION NOT CONTAINING 'refused' AND COMMENTS NOT CONTAINING 'refused')");
+        db.exec("ALTER TABLE POPPROCESSED ADD CONSTRAINT CLUB_RULE_GROUP CHECK (COMMENTS NOT CONTAINING 'refused' "
+                "AND ADDNOTES NOT CONTAINING 'refused' AND ADJGROUPGAP <= 120)");
+        openProgram();
+    }
+    // Types into a memo below or beside the grids, its page shown first.
+    void typeIntoMemo(QPlainTextEdit *memo, const QString &text)
+    {
+        if (memo == window->PanelEquipReg->ibMemo2)
+            window->PanelEquipReg->pageControl1->setCurrentWidget(window->PanelEquipReg->tabNotes);
+        memo->setFocus();
+        QTest::keyClicks(memo, text);
     }
     QVariant storedGroupValue(const QVariant &id, const char *column)
     {
@@ -625,4 +655,153 @@ TEST_F(RegisterGridsTest, AGroupsPendingEditIsWrittenWhenAnotherCompetitionIsCli
         EXPECT_EQ(storedGroupValue(group, "COMMENTS").toString(), comment);
     }
     EXPECT_TRUE(presenter.shown.empty()) << captions().join(", ").toStdString();
+}
+
+// Exit, or the close box, with a value the club's database refuses in one
+// list or box of the register and other typing not yet saved: a comment
+// written into the first group as the second was chosen, and in the list
+// the refusal is not in, an adjusted gap or the competition's notes still
+// in their row. One box names the refused edit, it alone is dropped, the
+// rest is saved and the program ends. The player list takes no typing.
+TEST_F(RegisterGridsTest, ExitWithARefusedValueInEachListOrBoxSavesTheOtherTyping)
+{
+    addClubRules();
+    {
+        ui::TvexoGrid *g = grid(RegisterList::Players);
+        g->setFocus();
+        g->setCurrentIndex(store->IB_QPlayingGroup.index(0, store->IB_QPlayingGroup.columnIndex("PLAYER")));
+        QTest::keyClick(g, Qt::Key_F2);
+        EXPECT_EQ(g->indexWidget(g->currentIndex()), nullptr) << "the player list took typing";
+    }
+    enum class Into { DescriptionCell, CommentsCell, AdjGapCell, LetterCommentsMemo, NotesMemo };
+    const struct
+    {
+        const char *what;
+        Into into;
+        bool closeBox; // else File -> Exit
+        const char *named;
+    } cases[] = {
+        {"the competition grid's Description cell", Into::DescriptionCell, false, "the competition list, "},
+        {"the group grid's Comments cell", Into::CommentsCell, true, "the group list, 1st Tee 07:08"},
+        {"the group grid's Adj Gap cell", Into::AdjGapCell, false, "the group list, 1st Tee 07:08"},
+        {"the Letter Comments memo below the groups", Into::LetterCommentsMemo, true, "the group list, 1st Tee 07:08"},
+        {"the competition's Notes memo", Into::NotesMemo, false, "the competition list, "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!window)
+            openProgram();
+        presenter.shown.clear();
+        const bool inCompetition = c.into == Into::DescriptionCell || c.into == Into::NotesMemo;
+        const QVariant competition = competitions().value("ID");
+        const QVariant first = groups().value(0, "ID");
+        const QVariant second = groups().value(1, "ID");
+
+        typeIntoCell(RegisterList::Groups, 0, "COMMENTS", "slow on 9");
+        grid(RegisterList::Groups)->setCurrentIndex(groups().index(1, groups().columnIndex("GROUPTEE")));
+        ASSERT_EQ(groups().currentRow(), 1);
+        if (inCompetition)
+            typeIntoCell(RegisterList::Groups, 1, "ADJGROUPGAP", "12");
+        else
+            typeIntoMemo(window->PanelEquipReg->ibMemo2, "wet course");
+        switch (c.into) {
+        case Into::DescriptionCell:
+            typeIntoCell(RegisterList::Competitions, competitions().currentRow(), "DESCRIPTION", "refused");
+            break;
+        case Into::CommentsCell:
+            typeIntoCell(RegisterList::Groups, 1, "COMMENTS", "refused");
+            break;
+        case Into::AdjGapCell:
+            typeIntoCell(RegisterList::Groups, 1, "ADJGROUPGAP", "300");
+            break;
+        case Into::LetterCommentsMemo:
+            typeIntoMemo(window->PanelEquipReg->ibMemo1, "refused");
+            break;
+        case Into::NotesMemo:
+            typeIntoMemo(window->PanelEquipReg->ibMemo2, "refused");
+            break;
+        }
+
+        presenter.answer(ui::mrOk);
+        if (c.closeBox)
+            window->close();
+        else
+            window->commands().trigger(QStringLiteral("acnExit"));
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull()) << "the window stayed";
+        ASSERT_EQ(captions(), QStringList{"Edit Discarded"});
+        const QString lines = presenter.shown[0].lines.join('|');
+        EXPECT_TRUE(lines.contains(QLatin1String(c.named))) << lines.toStdString();
+        EXPECT_EQ(actions.ends, 0) << "no error box offered to end the program";
+        if (const QString dir = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !dir.isEmpty())
+            ui::ConfigurableDialogForm(presenter.shown[0])
+                .grab()
+                .save(QDir(dir).filePath(QStringLiteral("exit-edit-discarded-%1.png").arg(&c - cases)));
+
+        EXPECT_EQ(storedGroupValue(first, "COMMENTS").toString(), "slow on 9");
+        const QVariant notes = db.scalar("SELECT COMMENTS FROM POPIMPORTBATCH WHERE ID = :ID", {{"ID", competition}});
+        if (inCompetition) {
+            EXPECT_EQ(storedGroupValue(second, "ADJGROUPGAP").toInt(), 12) << "the group's typing was lost";
+            EXPECT_EQ(db.scalar("SELECT DESCRIPTION FROM POPIMPORTBATCH WHERE ID = :ID", {{"ID", competition}})
+                          .toString(),
+                      "Saturday Stableford");
+            EXPECT_TRUE(notes.isNull());
+        } else {
+            EXPECT_EQ(notes.toString(), "wet course") << "the competition's typing was lost";
+            for (const char *column : {"COMMENTS", "ADDNOTES", "ADJGROUPGAP"})
+                EXPECT_TRUE(storedGroupValue(second, column).isNull()) << column;
+        }
+
+        closeProgram();
+        db.exec("UPDATE POPPROCESSED SET COMMENTS = NULL, ADDNOTES = NULL, ADJGROUPGAP = NULL");
+        db.exec("UPDATE POPIMPORTBATCH SET COMMENTS = NULL");
+    }
+}
+
+// A competition imported earlier, a player moved with Move Earlier, the
+// competition's notes typed, then an adjusted gap the club's database
+// refuses, and Exit: the gap alone is dropped. The competition keeps every
+// row, the move and the notes.
+TEST_F(RegisterGridsTest, ExitAfterMoveEarlierAndARefusedAdjGapKeepsTheCompetition)
+{
+    db.exec("UPDATE POPIMPORTBATCH SET TEEGAP = 8");
+    db.exec("UPDATE CUSTID SET TEEGAP = 8");
+    addClubRules();
+    const QVariant batch = competitions().value("ID");
+    // Rows of the competition in its table.
+    const auto count = [&](const char *table, const char *key = "BATCHID") {
+        return db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = :B").arg(QLatin1String(table), QLatin1String(key)),
+                         {{"B", batch}})
+            .toInt();
+    };
+    ASSERT_EQ(count("POPIMPORT"), 5);
+
+    // The group starting at 07:08, its first player moved a tee interval earlier.
+    grid(RegisterList::Groups)->setCurrentIndex(groups().index(1, groups().columnIndex("GROUPTEE")));
+    ASSERT_EQ(groups().value("GROUPSTART").toTime(), QTime(7, 8));
+    data::Dataset &players = store->IB_QPlayingGroup;
+    grid(RegisterList::Players)->setCurrentIndex(players.index(0, players.columnIndex("PLAYER")));
+    const QVariant moved = players.value("IID");
+    window->PanelEquipReg->detailButtons.value("BitBtn3")->click();
+    ASSERT_TRUE(presenter.shown.empty()) << captions().join(", ").toStdString();
+    ASSERT_EQ(db.scalar("SELECT TEETIME FROM POPIMPORT WHERE ID = :ID", {{"ID", moved}}).toTime(), QTime(7, 0));
+    const int groupsAfterMove = count("POPPROCESSED");
+
+    typeIntoMemo(window->PanelEquipReg->ibMemo2, "wet course");
+    typeIntoCell(RegisterList::Groups, groups().currentRow(), "ADJGROUPGAP", "300");
+
+    presenter.answer(ui::mrOk);
+    window->commands().trigger(QStringLiteral("acnExit"));
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull()) << "the window stayed";
+    EXPECT_EQ(captions(), QStringList{"Edit Discarded"});
+    EXPECT_EQ(count("POPIMPORTBATCH", "ID"), 1);
+    EXPECT_EQ(count("POPIMPORT"), 5);
+    EXPECT_EQ(count("POPPROCESSED"), groupsAfterMove);
+    EXPECT_EQ(db.scalar("SELECT TEETIME FROM POPIMPORT WHERE ID = :ID", {{"ID", moved}}).toTime(), QTime(7, 0));
+    EXPECT_EQ(db.scalar("SELECT COMMENTS FROM POPIMPORTBATCH WHERE ID = :ID", {{"ID", batch}}).toString(),
+              "wet course");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM POPPROCESSED WHERE BATCHID = :B AND ADJGROUPGAP = 300", {{"B", batch}})
+                  .toInt(),
+              0);
 }

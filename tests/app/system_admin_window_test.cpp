@@ -39,6 +39,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
 #include <QTest>
 #include <QScreen>
 #include <QTextBrowser>
@@ -113,6 +114,14 @@ protected:
         store = std::make_unique<DatasetMainData>(
             test::mainDataParts(db.connection(), *workTx, *competitions, *groups, *players, *expansion));
         store->setRoleSource([this] { return role; });
+        openWindow();
+
+        reader = db.newConnection();
+        reader->connect();
+    }
+    // The main window on the store, with the commands the program gives it.
+    void openWindow()
+    {
         window = new TMain(store.get(), &boxes);
         window->setUrlOpener([this](const QUrl &u) {
             opened << u.toString(QUrl::FullyEncoded);
@@ -122,9 +131,6 @@ protected:
         ASSERT_TRUE(installSystemAdmin(*window));
         window->resize(1100, 700);
         window->show();
-
-        reader = db.newConnection();
-        reader->connect();
     }
     void TearDown() override
     {
@@ -1166,4 +1172,178 @@ TEST_F(SystemAdminWindowTest, LeavingAMemberDeletedElsewhereKeepsWhatWasTyped)
     EXPECT_TRUE(boxes.shown.empty());
     EXPECT_EQ(rowOf(members, "LASTNAME", "SMITH"), -1);
     EXPECT_EQ(members.rowCount(), 1);
+}
+
+namespace {
+
+// Opens the cell of a grid's row with F2 and types into it; Enter hands the
+// text over to the row.
+void typeIntoCell(ui::TvexoGrid &grid, int row, int column, const QString &keys)
+{
+    grid.setFocus();
+    grid.setCurrentIndex(grid.model()->index(row, column));
+    QTest::keyClick(&grid, Qt::Key_F2);
+    QWidget *editor = grid.indexWidget(grid.currentIndex());
+    ASSERT_NE(editor, nullptr) << "F2 opened no editor";
+    // What the cell held is typed over.
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->selectAll();
+    else if (auto *number = qobject_cast<QAbstractSpinBox *>(editor))
+        number->selectAll();
+    QTest::keyClicks(editor, keys);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents(); // the editor hands over its text queued
+}
+
+} // namespace
+
+// Exit, or the close box, with typing on a member that cannot be saved: a
+// value the club's database refuses, typed into the member grid's First
+// Name cell, the Suburb box or the Notes box, or typing on a member another
+// workstation deleted meanwhile. One box names that member's edit, it alone
+// is dropped, and the other typing not yet saved - another member's mobile
+// number, a letter's gap still in its row - is saved as the program ends.
+TEST_F(SystemAdminWindowTest, ExitWithAMembersRefusedEditSavesTheOtherTyping)
+{
+    schema::exec(db.connection(), "ALTER TABLE MEMBERSIMPORT ADD CONSTRAINT CLUB_RULE_MEMBER CHECK "
+                                  "(FIRSTNAME NOT CONTAINING 'refused' AND SUBURB NOT CONTAINING 'refused' "
+                                  "AND NOTES NOT CONTAINING 'refused')");
+    enum class Into { FirstNameCell, SuburbBox, NotesBox, GoneMember };
+    const struct
+    {
+        const char *what;
+        Into into;
+        bool closeBox; // else File -> Exit
+    } cases[] = {
+        {"the member grid's First Name cell", Into::FirstNameCell, false},
+        {"the Suburb box", Into::SuburbBox, true},
+        {"the Notes box", Into::NotesBox, false},
+        {"a member deleted by another workstation", Into::GoneMember, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!window)
+            openWindow();
+        TfrmSystemAdmin *form = openAdmin();
+        ASSERT_TRUE(form);
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        data::Dataset &members = form->service().members();
+        data::Dataset &letters = form->service().letters();
+        ui::TvexoGrid &grid = *form->vexoGridOfficers;
+        const int lastName = members.columnIndex("LASTNAME");
+
+        // Another member's typing, written into the window's work as the list moves on.
+        clickRow(grid, rowOf(members, "LASTNAME", "SMITH"), lastName);
+        typeInto(*form->memberFields.value("MOBILE"), "0400 555");
+        clickRow(grid, rowOf(members, "LASTNAME", "BROWN"), lastName);
+        ASSERT_EQ(members.value("LASTNAME").toString(), "BROWN");
+        switch (c.into) {
+        case Into::FirstNameCell:
+            typeIntoCell(grid, members.currentRow(), members.columnIndex("FIRSTNAME"), "refused");
+            break;
+        case Into::SuburbBox:
+            typeInto(*form->memberFields.value("SUBURB"), "refused town");
+            break;
+        case Into::NotesBox:
+            typeInto(*form->memoNotes, "refused to pay");
+            break;
+        case Into::GoneMember:
+            typeInto(*form->memoNotes, "Rang.");
+            schema::exec(*reader, "DELETE FROM MEMBERSIMPORT WHERE LASTNAME='BROWN'");
+            break;
+        }
+        ASSERT_TRUE(members.isModified());
+        // A letter's gap, still in its row.
+        typeIntoCell(*form->vexoGrid2, rowOf(letters, "PLAYER", "SMITH, JOHN"), letters.columnIndex("GAP"), "21");
+        ASSERT_EQ(letters.state(), data::Dataset::State::Edit);
+
+        boxes.shown.clear();
+        boxes.answer(ui::mrOk);
+        if (c.closeBox)
+            window->close();
+        else
+            window->commands().trigger(QStringLiteral("acnExit"));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(window.isNull()) << "the program did not end";
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, "Edit Discarded");
+        EXPECT_TRUE(boxes.shown[0].lines.contains("the member list, BROWN, TOM"))
+            << boxes.shown[0].lines.join('|').toStdString();
+        if (c.into == Into::GoneMember)
+            EXPECT_TRUE(boxes.shown[0].lines.contains("The member no longer exists."));
+        EXPECT_EQ(read("SELECT MOBILE FROM MEMBERSIMPORT WHERE LASTNAME='SMITH'").toString(), "0400 555");
+        EXPECT_EQ(read("SELECT GAP FROM POPMEMBERLETTERS WHERE PLAYER='SMITH, JOHN'").toInt(), 21);
+        EXPECT_EQ(read("SELECT COUNT(*) FROM MEMBERSIMPORT WHERE LASTNAME='BROWN' AND (FIRSTNAME<>'TOM' "
+                       "OR SUBURB IS NOT NULL OR NOTES IS NOT NULL)")
+                      .toInt(),
+                  0);
+
+        delete window.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        schema::exec(db.connection(), "UPDATE MEMBERSIMPORT SET MOBILE=NULL WHERE LASTNAME='SMITH'");
+        schema::exec(db.connection(), "UPDATE POPMEMBERLETTERS SET GAP=17");
+    }
+}
+
+// Typing on a member another workstation deleted meanwhile holds the user
+// on the member: no move and no Save takes it. Esc in the box typed into, or
+// Edit -> Cancel Edits, lets go of it: the typing is dropped, the list is
+// read again without the member, and the next member is chosen without a
+// box. Typing on a member still there is left alone by both.
+TEST_F(SystemAdminWindowTest, EscOrCancelEditsLetsGoOfAMemberDeletedElsewhere)
+{
+    const struct
+    {
+        const char *what;
+        const char *member;
+        const char *box; // a member box's column, or NOTES
+        bool cancelEdits; // else Esc in the box
+    } cases[] = {
+        {"Esc in the Notes box", "GONE1", "NOTES", false},
+        {"Esc in the Suburb box", "GONE2", "SUBURB", false},
+        {"Edit -> Cancel Edits", "GONE3", "NOTES", true},
+    };
+    for (const auto &c : cases)
+        schema::exec(db.connection(), QStringLiteral("INSERT INTO MEMBERSIMPORT (FIRSTNAME, LASTNAME, LINKNAME, "
+                                                     "GOLFLINK, EMAILBLOCK) VALUES ('ANN', '%1', '%1, ANN', '%1', 'N')")
+                                          .arg(QLatin1String(c.member)));
+    TfrmSystemAdmin *form = openAdmin();
+    ASSERT_TRUE(form);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    data::Dataset &members = form->service().members();
+    ui::TvexoGrid &grid = *form->vexoGridOfficers;
+    const int lastName = members.columnIndex("LASTNAME");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString member = QString::fromLatin1(c.member);
+        clickRow(grid, rowOf(members, "LASTNAME", member), lastName);
+        ASSERT_EQ(members.value("LASTNAME").toString(), member);
+        QWidget *box = QLatin1String(c.box) == QLatin1String("NOTES")
+                           ? static_cast<QWidget *>(form->memoNotes)
+                           : form->memberFields.value(QString::fromLatin1(c.box));
+        typeInto(*box, "Rang.");
+        const auto letGo = [&] {
+            if (c.cancelEdits)
+                window->commands().trigger(QStringLiteral("acnCancelEdits"));
+            else
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        };
+        // The member still there: its typing stays.
+        letGo();
+        EXPECT_TRUE(members.isModified());
+        EXPECT_EQ(members.value(QString::fromLatin1(c.box)).toString(), "Rang.");
+
+        schema::exec(*reader, QStringLiteral("DELETE FROM MEMBERSIMPORT WHERE LASTNAME='%1'").arg(member));
+        boxes.shown.clear();
+        letGo();
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(members.state(), data::Dataset::State::Browse);
+        EXPECT_EQ(rowOf(members, "LASTNAME", member), -1) << "the member is gone from the list";
+        EXPECT_NE(members.value("LASTNAME").toString(), member);
+        clickRow(grid, rowOf(members, "LASTNAME", "SMITH"), lastName);
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(members.value("LASTNAME").toString(), "SMITH");
+    }
 }

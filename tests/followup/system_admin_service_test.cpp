@@ -455,6 +455,57 @@ TEST_F(SystemAdminTest, ANoteIsSavedAndLeavingTheGoneMemberKeepsIt)
     EXPECT_EQ(read("SELECT NOTES FROM MEMBERSIMPORT WHERE ID=:ID", {{"ID", brown}}).toString(), "kept");
 }
 
+// Typing on a member: written into the window's work at the end of the
+// program, or refused there when another workstation deleted the member;
+// and let go of (the list read again without the member) only then, while
+// typing on a member still there stays.
+TEST_F(SystemAdminTest, TheGoneMembersTypingIsRefusedAtTheEndAndCanBeLetGo)
+{
+    const qint64 jones = member("ANN", "JONES", "222");
+    const qint64 brown = member("TOM", "BROWN", "333");
+    openService();
+    data::Dataset &m = service->members();
+    const struct
+    {
+        const char *what;
+        qint64 id;
+        bool deletedElsewhere;
+    } cases[] = {
+        {"a member still there", brown, false},
+        {"a member deleted elsewhere", jones, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(m.locate({c.id}));
+        m.setValue("NOTES", "rang about the 9th");
+        if (c.deletedElsewhere)
+            exec(*reader, "DELETE FROM MEMBERSIMPORT WHERE ID=:ID", {{"ID", c.id}});
+        EXPECT_EQ(service->dropGoneMemberEdit(), c.deletedElsewhere);
+        if (c.deletedElsewhere) {
+            EXPECT_EQ(m.state(), data::Dataset::State::Browse);
+            EXPECT_EQ(m.findRow({c.id}), -1) << "the list is read again without the member";
+            EXPECT_TRUE(boxes.shown.empty());
+            continue;
+        }
+        EXPECT_EQ(m.value("NOTES").toString(), "rang about the 9th") << "the typing stays";
+        service->postMemberEdit();
+        EXPECT_EQ(m.state(), data::Dataset::State::Browse) << "written";
+        service->save();
+        EXPECT_EQ(read("SELECT NOTES FROM MEMBERSIMPORT WHERE ID=:ID", {{"ID", c.id}}).toString(), "rang about the 9th");
+        // Typed again and deleted elsewhere: refused when written.
+        m.setValue("NOTES", "and again");
+        exec(*reader, "DELETE FROM MEMBERSIMPORT WHERE ID=:ID", {{"ID", c.id}});
+        try {
+            service->postMemberEdit();
+            ADD_FAILURE() << "written to no row";
+        } catch (const data::FbError &e) {
+            EXPECT_EQ(e.message(), "The member no longer exists.");
+        }
+        EXPECT_EQ(m.value("NOTES").toString(), "and again");
+        EXPECT_TRUE(service->dropGoneMemberEdit());
+    }
+}
+
 TEST_F(SystemAdminTest, MarkAllAsProcessedAlsoMarksLettersNotShown)
 {
     const qint64 batch = competition(daysAgo(5));

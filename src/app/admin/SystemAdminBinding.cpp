@@ -81,10 +81,44 @@ public:
     void OnUmDelete() override { m_form.deleteCurrentLetter(); }
     void OnUmSave() override { m_form.save(); }
     void OnUmBroadcast() override { m_form.broadcast(); }
-    // Cancel Edits leaves the window's pending edits alone.
-    void OnUmCancel() override {}
+    // Cancel Edits leaves the window's pending edits alone, all but the
+    // typing on a member another workstation deleted, which has no other
+    // way out.
+    void OnUmCancel() override { m_form.cancelGoneMemberEdit(); }
+    std::vector<PendingEdits> pendingEdits() override
+    {
+        followup::SystemAdminService &service = m_form.service();
+        followup::TfrmSystemAdmin &form = m_form;
+        data::Dataset &members = service.members();
+        data::Dataset &letters = service.letters();
+        return {
+            {[&members] { return rowName("the member list", members, {"LASTNAME", "FIRSTNAME"}); },
+             [&form, &service] {
+                 form.commitEditors();
+                 service.postMemberEdit();
+             },
+             [&members] { return DatasetMainData::dropTyping(members); }},
+            {[&letters] { return rowName("the letter list", letters, {"PLAYER"}); },
+             [&form, &letters] {
+                 form.commitEditors();
+                 letters.postEdits();
+             },
+             [&letters] { return DatasetMainData::dropTyping(letters); }},
+        };
+    }
 
 private:
+    // The row as it was read, whatever was typed over it.
+    static QString rowName(const char *list, const data::Dataset &d, std::initializer_list<const char *> columns)
+    {
+        QStringList values;
+        for (const char *column : columns)
+            if (const QString v = d.oldValue(QString::fromLatin1(column)).toString().trimmed(); !v.isEmpty())
+                values << v;
+        const QString place = QString::fromLatin1(list);
+        return values.isEmpty() ? place : place + QStringLiteral(", ") + values.join(QStringLiteral(", "));
+    }
+
     followup::TfrmSystemAdmin &m_form;
 };
 

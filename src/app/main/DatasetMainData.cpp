@@ -68,20 +68,30 @@ void DatasetMainData::cancelRegisterEdits()
         m_parts.equipmentTransaction->rollbackAndRefresh();
 }
 
-void DatasetMainData::dropPendingEdits()
-{
-    for (RegisterList list : {RegisterList::Competitions, RegisterList::Groups, RegisterList::Players,
-                              RegisterList::ExpansionRates})
-        if (data::Dataset *d = dataset(list); d && d->isOpen())
-            d->cancelEdits();
-}
-
 void DatasetMainData::postRegisterEdits()
 {
     for (RegisterList list : {RegisterList::Competitions, RegisterList::Groups, RegisterList::Players,
                               RegisterList::ExpansionRates})
-        if (data::Dataset *d = dataset(list); d && d->isOpen())
-            d->postEdits();
+        postPendingEdit(list);
+}
+
+void DatasetMainData::postPendingEdit(RegisterList list)
+{
+    if (data::Dataset *d = dataset(list); d && d->isOpen())
+        d->postEdits();
+}
+
+bool DatasetMainData::dropPendingEdit(RegisterList list)
+{
+    data::Dataset *d = dataset(list);
+    return d && d->isOpen() && dropTyping(*d);
+}
+
+bool DatasetMainData::dropTyping(data::Dataset &dataset)
+{
+    const bool typed = dataset.isModified();
+    dataset.cancel();
+    return typed;
 }
 
 bool DatasetMainData::databaseAnswers()

@@ -34,6 +34,9 @@ public:
     void setRoleSource(std::function<QString()> source) { m_roleSource = std::move(source); }
 
     data::Dataset *dataset(RegisterList list) const;
+    // A dataset's row being edited dropped back to its values as read;
+    // whether anything had been typed in it.
+    static bool dropTyping(data::Dataset &dataset);
 
     QAbstractItemModel *model(RegisterList list) override;
     void bindSelection(RegisterList list, QItemSelectionModel *selection) override;
@@ -43,8 +46,9 @@ public:
     void commitDefaultTransaction() override;
     void commitEquipmentTransaction() override;
     void cancelRegisterEdits() override;
-    void dropPendingEdits() override;
     void postRegisterEdits() override;
+    void postPendingEdit(RegisterList list) override;
+    bool dropPendingEdit(RegisterList list) override;
     bool databaseAnswers() override;
     bool isLocalProtocol() const override;
     QString sqlRole() const override;

@@ -44,9 +44,13 @@ public:
     // Writes the pending edits of the four lists into their shared
     // transaction, without committing it.
     virtual void postRegisterEdits() = 0;
-    // Drops the rows of the four lists still being edited, not yet written;
-    // what was written keeps waiting for the next Save.
-    virtual void dropPendingEdits() {}
+    // The same for one list: its row being edited is written, uncommitted;
+    // throws what refuses it, and the row stays pending.
+    virtual void postPendingEdit(RegisterList list) = 0;
+    // Drops the list's row being edited, not yet written, back to its values
+    // as read; returns whether anything had been typed in it. The other
+    // lists, and what was written earlier, keep waiting for the next Save.
+    virtual bool dropPendingEdit(RegisterList list) = 0;
 
     // Whether the database still answers a query (false without a connection).
     virtual bool databaseAnswers() = 0;

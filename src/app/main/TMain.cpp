@@ -1,10 +1,10 @@
 #include "app/main/TMain.h"
 
+#include "app/main/ExitSave.h"
 #include "app/main/MailtoLink.h"
 #include "app/main/MainStatusBar.h"
 #include "app/main/RegisterPanel.h"
 #include "app/review/RegisterCells.h"
-#include "data/fb/FbError.h"
 #include "data/store/LocalStore.h"
 #include "data/model/DisplayFormat.h"
 #include "settings/vexoConst.h"
@@ -426,11 +426,26 @@ void TMain::postRegisterEdits()
 void TMain::acnSaveExecute()
 {
     commitOpenEditors();
-    if (m_store) {
-        m_store->commitDefaultTransaction();
-        m_store->commitEquipmentTransaction();
+    for (const SaveStep &step : saveSteps())
+        step.run();
+}
+
+std::vector<SaveStep> TMain::saveSteps()
+{
+    std::vector<SaveStep> steps = m_store ? registerSaveSteps(*m_store) : std::vector<SaveStep>();
+    if (m_children.activeChild())
+        steps.push_back({QStringLiteral("the administration window's changes"), [this] { sendToActiveChild(UM_SAVE); }});
+    return steps;
+}
+
+std::vector<PendingEdits> TMain::pendingEdits()
+{
+    std::vector<PendingEdits> places = m_store ? registerPendingEdits(*m_store) : std::vector<PendingEdits>();
+    if (ChildWindow *child = m_children.activeChild()) {
+        const std::vector<PendingEdits> own = child->pendingEdits();
+        places.insert(places.end(), own.begin(), own.end());
     }
-    sendToActiveChild(UM_SAVE);
+    return places;
 }
 
 void TMain::acnCancelEditsExecute()
@@ -443,88 +458,20 @@ void TMain::acnCancelEditsExecute()
     }
 }
 
-namespace {
-
-// Call inside a catch block. The database refused the values themselves (a
-// text longer than its column, a number too large): every later Save would
-// refuse them again. Another workstation's lock or newer version of the row
-// is no such refusal; it passes once that work is done.
-bool refusedForGood()
-{
-    try {
-        throw;
-    } catch (const data::FbError &e) {
-        return e.errorCode() != 0 && !e.isConflictWithOtherWork();
-    } catch (...) {
-        return false;
-    }
-}
-
-} // namespace
-
 void TMain::closeEvent(QCloseEvent *event)
 {
-    try {
-        settings::SaveSettings();
-        acnSaveExecute();
-        settings::SaveFormPosition(this);
-        event->accept();
-        return;
-    } catch (...) {
-        // A save the database refused keeps the window open, so pending
-        // work is not lost without the user seeing why. A database that no
-        // longer answers will never take it: the user may close without it.
-        // Neither will it take an edit it refuses for good: the user is told
-        // it is discarded and the program ends all the same.
-        const QString error = ui::currentExceptionMessage();
-        const bool forGood = refusedForGood();
-        if (m_store && forGood && m_store->databaseAnswers()) {
-            discardUnstorableWork(error);
-            ui::guarded([this] { settings::SaveFormPosition(this); });
-            event->accept();
-            return;
-        }
-        if (m_store && !m_store->databaseAnswers()) {
-            if (closeWithoutSaving(error)) {
-                ui::guarded([this] { settings::SaveFormPosition(this); });
-                event->accept();
-            } else {
-                event->ignore();
-            }
-            return;
-        }
-        ui::handleCurrentException();
+    if (!ui::guarded([] { settings::SaveSettings(); })) {
         event->ignore();
+        return;
     }
-}
-
-bool TMain::closeWithoutSaving(const QString &error)
-{
-    return ui::ExecuteMessageDlg(QStringLiteral("Save Failed"), {QStringLiteral("Yes"), QStringLiteral("No")},
-                                 ui::mbYes | ui::mbNo, ui::mtWarning,
-                                 {QStringLiteral("The database no longer answers, so the work not yet saved"),
-                                  QStringLiteral("cannot be saved:"), error,
-                                  QStringLiteral("Close without saving?")})
-           == ui::mrYes;
-}
-
-void TMain::discardUnstorableWork(const QString &error)
-{
-    ui::ExecuteMessageDlg(QStringLiteral("Edit Discarded"), {QStringLiteral("OK")}, ui::mbOK, ui::mtWarning,
-                          {QStringLiteral("An edit cannot be stored in the database:"), error,
-                           QStringLiteral("It is discarded, and the program closes.")});
-    // The rest of the work not yet saved is kept when it can be.
-    try {
-        m_store->dropPendingEdits();
-        acnSaveExecute();
-    } catch (...) {
-        ui::writeAppLog(QStringLiteral("work not saved at the close: ") + ui::currentExceptionMessage());
-        try {
-            m_store->cancelRegisterEdits();
-        } catch (...) {
-            // The program ends; its transactions end with the connection.
-        }
+    commitOpenEditors();
+    ExitSave save(pendingEdits(), saveSteps(), [this] { return !m_store || m_store->databaseAnswers(); });
+    if (!ExitSave::ends(save.run())) {
+        event->ignore();
+        return;
     }
+    ui::guarded([this] { settings::SaveFormPosition(this); });
+    event->accept();
 }
 
 bool TMain::event(QEvent *e)

@@ -8,6 +8,7 @@
 #include "app/main/ChildWindows.h"
 #include "app/main/MainActions.h"
 #include "app/main/MainDataStore.h"
+#include "app/main/PendingEdits.h"
 #include "app/main/UserMessages.h"
 
 #include <QMainWindow>
@@ -52,6 +53,11 @@ public:
     // Save: commits the default transaction, then the register's shared
     // transaction, then has the active child window save.
     void acnSaveExecute();
+    // Save's steps in that order, each with the work it commits.
+    std::vector<SaveStep> saveSteps();
+    // The lists whose typing waits to be written: the register's, then the
+    // active child window's.
+    std::vector<PendingEdits> pendingEdits();
     // Cancel Edits: the register's pending work while it shows, else UM_CANCEL.
     void acnCancelEditsExecute();
     // Writes what the operator typed into the register - a cell still being
@@ -142,10 +148,6 @@ private:
     void refreshControls();
     void showStandardBox(const QStringList &lines);
     void commitOpenEditors();
-    // After a failed Save on close: asks, with the server's error, whether
-    // to close without saving.
-    bool closeWithoutSaving(const QString &error);
-    void discardUnstorableWork(const QString &error);
     QStringList playerAddresses(bool wholeGroup) const;
     void openMailto(bool wholeGroup);
 

@@ -2,6 +2,10 @@
 // The messages the main window sends its active child window. They are
 // synchronous calls: the sender goes on after the child's handler returned,
 // so Save's UM_SAVE has finished the child's save before Save returns.
+#include "app/main/PendingEdits.h"
+
+#include <vector>
+
 class QWidget;
 
 namespace tivra::app {
@@ -26,6 +30,9 @@ public:
     virtual void OnUmBroadcast() {}
     virtual void OnUmSave() {}
     virtual void OnUmCancel() {}
+    // The window's lists whose typing waits to be written, for the end of
+    // the program; its UM_SAVE commits what they wrote.
+    virtual std::vector<PendingEdits> pendingEdits() = 0;
 };
 
 // Delivers a message to a child window's handler.

@@ -289,6 +289,22 @@ void SystemAdminService::save()
     m_admin.commitAndRefresh();
 }
 
+void SystemAdminService::postMemberEdit()
+{
+    if (pendingMemberEditGone())
+        throw data::FbError(S("The member no longer exists."));
+    m_members.postEdits();
+}
+
+bool SystemAdminService::dropGoneMemberEdit()
+{
+    if (!pendingMemberEditGone())
+        return false;
+    m_members.cancel();
+    m_members.refresh();
+    return true;
+}
+
 // ---- filters ---------------------------------------------------------------------
 
 bool SystemAdminService::memberFilter(MemberFilter filter) const

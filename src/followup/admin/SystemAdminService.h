@@ -15,8 +15,9 @@
 // never written to no row in silence: Save, the operations and a move to
 // another member (or a new order of the list) refuse with a box and leave
 // it in the member's fields; typed away again, nothing holds the user
-// there; closing the window says that it is discarded. Database errors go
-// to the caller, nothing half-written.
+// there; Esc in a member box or the main window's Cancel Edits drops it;
+// closing the window says that it is discarded. Database errors go to the
+// caller, nothing half-written.
 #include "data/fb/Transaction.h"
 #include "data/model/Dataset.h"
 
@@ -75,6 +76,16 @@ public:
     // Save: commits the window's transaction and rereads its lists; refused
     // with a box while the current member's pending edit has no row left.
     void save();
+
+    // The current member's typing, written into the window's transaction
+    // uncommitted, for the end of the program; throws what refuses it,
+    // "The member no longer exists." for a member deleted elsewhere.
+    void postMemberEdit();
+    // Typing on a member another workstation deleted meanwhile is dropped
+    // and the list read again without the member, so nothing holds the user
+    // there any more; typing on a member still there stays. Whether typing
+    // was dropped.
+    bool dropGoneMemberEdit();
 
     data::Transaction &transaction() { return m_admin; }
     data::Dataset &members() { return m_members; }       // IB_Query2

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -288,6 +289,7 @@ QWidget *TfrmSystemAdmin::buildDetailPanel()
         e->setMinimumWidth(110);
         const QString name = S(column);
         connect(e, &QLineEdit::textEdited, this, [this, name](const QString &t) { writeMember(name, t); });
+        e->installEventFilter(this);
         memberFields.insert(name, e);
         return e;
     };
@@ -321,10 +323,12 @@ QWidget *TfrmSystemAdmin::buildDetailPanel()
     chkHomeClub->setObjectName(S("chkHomeClub"));
     connect(chkHomeClub, &QCheckBox::clicked, this,
             [this](bool on) { writeMember(S("HOMECLUB"), on ? S("Y") : S("N")); });
+    chkHomeClub->installEventFilter(this);
     g->addWidget(chkHomeClub, 0, 4);
     g->addWidget(label("Notes:"), 1, 4);
     memoNotes = new ui::ColumnTextEdit;
     memoNotes->setObjectName(S("memoNotes"));
+    memoNotes->installEventFilter(this);
     connect(memoNotes, &QPlainTextEdit::textChanged, this,
             [this] { writeMember(S("NOTES"), memoNotes->toPlainText()); });
     g->addWidget(memoNotes, 2, 4, 4, 2);
@@ -539,6 +543,23 @@ void TfrmSystemAdmin::commitEditors()
 {
     for (ui::TvexoGrid *g : {vexoGridOfficers, vexoGrid2, vexoGrid1})
         g->commitOpenEditor();
+}
+
+bool TfrmSystemAdmin::cancelGoneMemberEdit()
+{
+    bool dropped = false;
+    ui::guarded([&] { dropped = m_service->dropGoneMemberEdit(); });
+    return dropped;
+}
+
+bool TfrmSystemAdmin::eventFilter(QObject *watched, QEvent *event)
+{
+    // Esc in a member box: the way out of typing on a member deleted
+    // elsewhere, which no Save and no move to another member can take.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+        && cancelGoneMemberEdit())
+        return true;
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmSystemAdmin::deleteCurrentLetter()

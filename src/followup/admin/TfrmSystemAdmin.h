@@ -47,6 +47,12 @@ public:
     void broadcast();           // UM_BROADCAST: mails the letters, rereads the lists
     // Close: writes pending edits, commits, goes and shows the register.
     void closeWindow();
+    // UM_CANCEL, and Esc in a member box: typing on a member another
+    // workstation deleted meanwhile is dropped, so the user can move on.
+    // Other typing stays. Whether typing was dropped.
+    bool cancelGoneMemberEdit();
+    // Writes what a cell editor of the window's grids still holds into its row.
+    void commitEditors();
 
     ui::TvexoGrid *vexoGridOfficers = nullptr; // members / duplicates
     ui::TvexoGrid *vexoGrid2 = nullptr;        // letters
@@ -61,6 +67,9 @@ public:
     QHash<QString, QLineEdit *> memberFields;
     QLabel *lblAudit = nullptr, *lblCreated = nullptr;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *buildMemberPanel();
     QWidget *buildDetailPanel();
@@ -70,7 +79,6 @@ private:
     void loadDetails();
     void writeMember(const QString &column, const QVariant &value);
     void syncChecks();
-    void commitEditors();
 
     std::unique_ptr<SystemAdminService> m_service;
     SystemAdminHost &m_host;
