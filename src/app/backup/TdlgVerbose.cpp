@@ -41,9 +41,11 @@ bool TdlgVerbose::WriteLog(const QString &fileName) const
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
+    // The system's own 8-bit text, which holds every character of a folder's
+    // name: Latin-1 would write '?' for a typographic apostrophe.
     QByteArray bytes;
     for (const QString &line : lines())
-        bytes += line.toLatin1() + '\n';
+        bytes += line.toLocal8Bit() + '\n';
     return file.write(bytes) == bytes.size() && file.commit();
 }
 
