@@ -8,6 +8,8 @@ namespace tivra::import {
 
 enum TDateFormat { dfWindows, dfMDY, dfDMY, dfYMD };
 enum TImportMode { mAppend, mCopy };
+// ifASCII: one byte a character, Windows text (Windows-1252), as the database
+// keeps it; ifUnicode: UTF-16 little endian with its mark; ifUTF8: UTF-8.
 enum TImportFormat { ifASCII, ifUnicode, ifUTF8 };
 
 // One entry of the field list while an import runs.
