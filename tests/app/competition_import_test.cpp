@@ -482,6 +482,13 @@ TEST_F(ImportFileMistakeTest, AMistakeInTheFileIsNamedInOneBoxAndNothingIsImport
          {QString::fromUtf8("Line 3, column SUBURB: the character \"\U0001F3CC\" (U+1F3CC) is not a Western "
                             "European (Windows-1252) character."),
           QString::fromUtf8("\"Town \U0001F3CC\""), replace}},
+        {"an emoji at the hundredth character of a long event name, shown whole", Import::Rounds,
+         "round-time-emoji.csv", "Import Competition", notStored,
+         {QString::fromUtf8("Line 3, column EVENT: the character \"\U0001F3CC\" (U+1F3CC) is not a Western "
+                            "European (Windows-1252) character."),
+          QString::fromUtf8("\"Saturday Stableford presented by the Greens Committee with thanks to the volunteers of "
+                            "the Tivra GC\U0001F3CC...\""),
+          replace}},
         {"a member's surname whose quote nothing closes", Import::Members, "members-unclosed-quote.csv",
          "Import Member Records", openQuote,
          {QStringLiteral("Line 3: a value opens a quote that nothing closes before the end of the file."),

@@ -66,7 +66,10 @@ namespace {
 // past the screen. The longest column of either file holds 100.
 QString quoted(const QString &value)
 {
-    const int shown = 100;
+    qsizetype shown = 100;
+    // A character beyond the first 65,536 is two code units: it is shown whole.
+    if (value.size() > shown && value.at(shown - 1).isHighSurrogate())
+        ++shown;
     return QStringLiteral("\"") + (value.size() > shown ? value.left(shown) + QStringLiteral("...") : value)
         + QStringLiteral("\"");
 }
