@@ -20,9 +20,10 @@ EIB_ImportContent EIB_ImportContent::unclosedQuote(int line)
     return EIB_ImportContent(Rule::UnclosedQuote, QString::fromLatin1(msg::UnclosedQuote).arg(line), line);
 }
 
-EIB_ImportContent EIB_ImportContent::notLatin1(int line, const QString &field, const QString &value, char32_t character)
+EIB_ImportContent EIB_ImportContent::notWindows1252(int line, const QString &field, const QString &value,
+                                                   char32_t character)
 {
-    EIB_ImportContent e(Rule::NotLatin1, QString::fromLatin1(msg::NotLatin1).arg(line), line);
+    EIB_ImportContent e(Rule::NotWindows1252, QString::fromLatin1(msg::NotWindows1252).arg(line), line);
     e.m_field = field;
     e.m_value = value;
     e.m_character = character;

@@ -8,6 +8,8 @@ namespace tivra::import {
 
 enum TDateFormat { dfWindows, dfMDY, dfDMY, dfYMD };
 enum TImportMode { mAppend, mCopy };
+// ifASCII: one byte a character, Windows text (Windows-1252), as the database
+// keeps it; ifUnicode: UTF-16 little endian with its mark; ifUTF8: UTF-8.
 enum TImportFormat { ifASCII, ifUnicode, ifUTF8 };
 
 // One entry of the field list while an import runs.
@@ -40,7 +42,7 @@ public:
         FieldCount,    // count(): fields the line holds; limit(): fields of the format
         FieldWidth,    // fixed width: the line goes on after its last field
         UnclosedQuote, // a quote that nothing closes before the end of the file
-        NotLatin1,     // value() holds character(), which ISO 8859-1 lacks
+        NotWindows1252, // value() holds character(), which no Windows-1252 byte holds
         BadValue,      // value() is not a valid expected() in field()
         TooLong,       // value() is longer than limit(), the characters field() holds
     };
@@ -48,7 +50,8 @@ public:
     static EIB_ImportContent fieldCount(int line, int count, int limit);
     static EIB_ImportContent fieldWidth(int line);
     static EIB_ImportContent unclosedQuote(int line);
-    static EIB_ImportContent notLatin1(int line, const QString &field, const QString &value, char32_t character);
+    static EIB_ImportContent notWindows1252(int line, const QString &field, const QString &value,
+                                            char32_t character);
     static EIB_ImportContent badValue(int line, const QString &field, const QString &value, const QString &word,
                                       const QString &expected);
     static EIB_ImportContent tooLong(int line, const QString &field, const QString &value, int limit);
@@ -87,8 +90,8 @@ inline const char *const WrongDecimalCount = "Wrong decimal count in fieldlist (
 inline const char *const WrongFieldWidth = "Wrong field width in ascii file";
 inline const char *const WrongFieldCount = "Wrong field count in ascii file, line (%1)";
 inline const char *const MissingUnicodeHeader = "Missing Unicode header!";
-// The connection stores text as ISO8859_1; a character beyond it must not turn into '?'.
-inline const char *const NotLatin1 = "Character not in ISO8859_1 in ascii file, line (%1)";
+// The database keeps Windows text; a character beyond it must not turn into '?'.
+inline const char *const NotWindows1252 = "Character not in Windows-1252 in ascii file, line (%1)";
 inline const char *const BadValue = "'%1' is not a valid %2 in ascii file, line (%3)";
 inline const char *const TooLong = "Value of %1 longer than %2 characters in ascii file, line (%3)";
 inline const char *const UnclosedQuote = "Quote not closed before the end of the ascii file, line (%1)";

@@ -1,5 +1,7 @@
 #include "import/IniFile.h"
 
+#include "data/fb/WindowsText.h"
+
 #include <QFile>
 #include <QStringDecoder>
 #include <stdexcept>
@@ -31,11 +33,11 @@ IniFile IniFile::load(const QString &path)
 
 IniFile IniFile::parse(const QByteArray &bytes)
 {
-    // Written by hand on either system: UTF-8 when it is valid, else ANSI.
+    // Written by hand on either system: UTF-8 when it is valid, else Windows text.
     QStringDecoder utf8(QStringConverter::Utf8);
     QString text = utf8.decode(bytes);
     if (utf8.hasError())
-        text = QString::fromLatin1(bytes);
+        text = data::fromWindows1252(bytes);
     if (text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
 

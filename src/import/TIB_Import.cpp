@@ -3,6 +3,7 @@
 #include "data/fb/Connection.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "data/fb/WindowsText.h"
 #include "import/FieldList.h"
 #include "import/IniFile.h"
 #include "import/RecordParser.h"
@@ -399,8 +400,8 @@ void TIB_Import::postRecord(Run &r, QStringList &values, const QList<bool> &quot
         }
         const QString text = quoted.value(i) ? fromLiteral(raw) : raw;
         for (const char32_t c : text.toUcs4())
-            if (c > 0xFF)
-                throw EIB_ImportContent::notLatin1(line, name, text, c);
+            if (!data::isWindows1252(c))
+                throw EIB_ImportContent::notWindows1252(line, name, text, c);
         if (kind != Kind::Text && text.trimmed().isEmpty()) {
             row.values << QVariant();
             continue;

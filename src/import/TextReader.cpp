@@ -1,5 +1,7 @@
 #include "import/TextReader.h"
 
+#include "data/fb/WindowsText.h"
+
 #include <QIODevice>
 #include <stdexcept>
 
@@ -16,7 +18,8 @@ QStringDecoder makeDecoder(TImportFormat format)
     case ifUTF8: return QStringDecoder(QStringConverter::Utf8, flags);
     case ifASCII: break;
     }
-    return QStringDecoder(QStringConverter::Latin1, flags);
+    // Single-byte text is decoded by the one codec of database text (fill).
+    return QStringDecoder();
 }
 
 } // namespace
@@ -51,7 +54,8 @@ bool TextReader::fill()
         // A UTF-16 file of odd length leaves one byte behind; it is dropped.
         return false;
     }
-    m_buffer += m_decoder.decode(chunk);
+    // One byte is one character: a chunk never ends inside one.
+    m_buffer += m_format == ifASCII ? data::fromWindows1252(chunk) : m_decoder.decode(chunk);
     return true;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // Reads the import file in chunks and hands out characters one by one, decoded
 // as the import format says. Past the end of the text it hands out code 26.
+// Single-byte text is Windows text: the bytes a club's Windows workstation
+// writes, which the database keeps as they are.
 #include "import/ImportTypes.h"
 
 #include <QString>

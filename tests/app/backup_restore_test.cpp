@@ -408,6 +408,21 @@ TEST_F(BackupTest, EmbeddedBackupIsCompressedAndRestoredTwiceIntoTheDataFolder)
     EXPECT_EQ(scalarOf(fdb, S("SELECT REPORTTITLE FROM CUSTID WHERE ID = 1")).toString(), "Royal Brae");
 }
 
+// A club names its folders as it likes: the backup log names them as they
+// are, in the system's own text, never with '?' for a character.
+TEST_F(BackupTest, TheLogNamesAFolderOfAnyNameAsItIs)
+{
+    exportFolder = dir.filePath(S("O’Brien’s Łódź backups"));
+    QDir().mkpath(exportFolder);
+    st::ExportFolder = exportFolder;
+    BackupRestoreService s = service();
+    const auto backup = s.backup();
+    ASSERT_EQ(backup.outcome, BackupRestoreService::Outcome::Done) << captions().join(" | ").toStdString();
+    const QStringList log = QString::fromLocal8Bit(fileBytes(backup.logFile)).split('\n', Qt::SkipEmptyParts);
+    EXPECT_TRUE(log.contains(S("Backup file - ") + backup.backupFile)) << log.join('\n').toStdString();
+    EXPECT_EQ(log, memo().mid(0, log.size()));
+}
+
 TEST_F(BackupTest, DamagedBackupsAndTheOpenDatabaseAreRefusedAndLeaveNothingBehind)
 {
     const QByteArray good = fileBytes(makeZip(S("source")));

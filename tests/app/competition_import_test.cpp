@@ -5,6 +5,7 @@
 #include "app/processing/CompetitionImportService.h"
 #include "app/processing/MemberImportService.h"
 #include "app/processing/WorkingCopy.h"
+#include "data/fb/WindowsText.h"
 #include "import/ImportTypes.h"
 #include "import/MemoryCap.h"
 #include "ui/QtMessagePresenter.h"
@@ -46,7 +47,7 @@ TEST_F(CompetitionImportTest, BothShapesMakeTheirCompetitionsFromTheCleanedCopy)
     EXPECT_EQ(files.asked[0].ext, QStringLiteral("csv"));
 
     // Header lines (also inside other text) and empty lines are gone; the
-    // rest is byte for byte, Latin-1 letters included.
+    // rest is byte for byte, Windows letters included.
     const QByteArray copy = readAll(QDir(dataDir.path()).filePath(QStringLiteral("ImportFieldFile.csv")));
     EXPECT_EQ(copy.count('\n'), 6);
     EXPECT_FALSE(copy.contains("Date,Event,Participant"));
@@ -466,16 +467,28 @@ TEST_F(ImportFileMistakeTest, AMistakeInTheFileIsNamedInOneBoxAndNothingIsImport
         {"a tee time written with a dot", Import::Rounds, "round-time-bad-time.csv", "Import Competition", unreadable,
          {QStringLiteral("Line 4, column TEETIME: not a valid time (hours:minutes)."), QStringLiteral("\"7.08\""),
           correct}},
-        {"a first name with a letter beyond ISO 8859-1", Import::Members, "members-not-latin1.csv",
+        {"a first name with a letter no Windows byte holds", Import::Members, "members-not-latin1.csv",
          "Import Member Records", notStored,
-         {QString::fromUtf8("Line 3, column FIRSTNAME: the character \"Ł\" (U+0141) is not in the character set "
-                            "ISO 8859-1."),
+         {QString::fromUtf8("Line 3, column FIRSTNAME: the character \"Ł\" (U+0141) is not a Western European "
+                            "(Windows-1252) character."),
           QString::fromUtf8("\"Łukasz\""), replace}},
-        {"a player name with a letter beyond ISO 8859-1", Import::Rounds, "round-time-not-latin1.csv",
+        {"a player name with a letter no Windows byte holds", Import::Rounds, "round-time-not-latin1.csv",
          "Import Competition", notStored,
-         {QString::fromUtf8("Line 4, column PLAYER: the character \"Ł\" (U+0141) is not in the character set "
-                            "ISO 8859-1."),
+         {QString::fromUtf8("Line 4, column PLAYER: the character \"Ł\" (U+0141) is not a Western European "
+                            "(Windows-1252) character."),
           QString::fromUtf8("\"ŁUKASZ, PIOTR\""), replace}},
+        {"an emoji beyond the first 65,536 characters in a suburb, named whole", Import::Members,
+         "members-emoji.csv", "Import Member Records", notStored,
+         {QString::fromUtf8("Line 3, column SUBURB: the character \"\U0001F3CC\" (U+1F3CC) is not a Western "
+                            "European (Windows-1252) character."),
+          QString::fromUtf8("\"Town \U0001F3CC\""), replace}},
+        {"an emoji at the hundredth character of a long event name, shown whole", Import::Rounds,
+         "round-time-emoji.csv", "Import Competition", notStored,
+         {QString::fromUtf8("Line 3, column EVENT: the character \"\U0001F3CC\" (U+1F3CC) is not a Western "
+                            "European (Windows-1252) character."),
+          QString::fromUtf8("\"Saturday Stableford presented by the Greens Committee with thanks to the volunteers of "
+                            "the Tivra GC\U0001F3CC...\""),
+          replace}},
         {"a member's surname whose quote nothing closes", Import::Members, "members-unclosed-quote.csv",
          "Import Member Records", openQuote,
          {QStringLiteral("Line 3: a value opens a quote that nothing closes before the end of the file."),
@@ -515,6 +528,89 @@ TEST_F(MemberImportTest, AUtf8ListKeepsItsLetters)
     EXPECT_EQ(members[0].text("FIRSTNAME"), QString::fromUtf8("JOSÉ"));
 }
 
+// A member list as a club's system writes it on Windows and as it comes from
+// the web (UTF-8, with or without a byte-order mark): the typographic
+// characters of Windows text arrive as typed and are kept as the bytes a
+// Windows workstation keeps; a character no Windows byte holds is no
+// mistake where the import drops it; a link name of the column's full
+// length is taken.
+TEST_F(MemberImportTest, WindowsTextArrivesAsInTheFileWhateverItsEncoding)
+{
+    enum class Encoding { Utf8, Utf8WithMark, Windows };
+    const QString header = QString::fromLatin1(MemberImportService::HeaderText);
+    // 29 fields: Id, Surname, First Name, ..., Street 1 (15), Suburb (19), Email (25).
+    const auto line = [](const QString &id, const QString &surname, const QString &first, const QString &street,
+                         const QString &suburb, const QString &c10 = QStringLiteral("a")) {
+        return id + QLatin1Char(',') + surname + QLatin1Char(',') + first + QStringLiteral(",M,40,") + id
+               + QStringLiteral(",Full,") + id + QStringLiteral("1,Tivra GC,") + c10 + QStringLiteral(",b,c,d,e,")
+               + street + QStringLiteral(",,,,") + suburb + QStringLiteral(",NSW,australia,2000,02 9999,0411,")
+               + QStringLiteral("m") + id + QStringLiteral("@example.com,w,x,y,z");
+    };
+    const QString pines = QStringLiteral("\u201cThe Pines\u201d \u2013 7 Ocean Pde");
+    // "SURNAME, FIRST NAME" of 50 characters, 52 bytes in UTF-8.
+    const QString longSurname = QStringLiteral("O\u2019Sullivan-Fitzgerald-Montmorency");
+    const QString longFirst = QStringLiteral("D\u2019Arcy Rosaline");
+    ASSERT_EQ((longSurname + QStringLiteral(", ") + longFirst).size(), 50);
+    const QStringList list = {
+        header,
+        line(QStringLiteral("201"), QStringLiteral("O\u2019Brien"), QStringLiteral("Pat"), pines,
+             QStringLiteral("Zo\u00eb \u201cHill\u201d")),
+        line(QStringLiteral("202"), QStringLiteral("D\u2019Arcy"), QStringLiteral("Kate"),
+             QStringLiteral("It\u2019s paid \u2013 \u20ac5 \u2026 \u201cok\u201d"), QStringLiteral("Town")),
+        line(QStringLiteral("203"), longSurname, longFirst, QStringLiteral("1 Main St"), QStringLiteral("Town")),
+    };
+    // Only a file from the web can hold these; the import drops the fields
+    // and lines they are in.
+    const QStringList webOnly = {
+        line(QStringLiteral("204"), QStringLiteral("Nowak"), QStringLiteral("Anna"), QStringLiteral("2 Main St"),
+             QStringLiteral("Town"), QStringLiteral("\u0141\u00f3d\u017a \U0001F600")),
+        QStringLiteral(";\u0141ukasz left the club"),
+    };
+    const struct
+    {
+        const char *name;
+        Encoding encoding;
+    } cases[] = {
+        {"UTF-8 without a byte-order mark", Encoding::Utf8},
+        {"UTF-8 with a byte-order mark", Encoding::Utf8WithMark},
+        {"Windows text", Encoding::Windows},
+    };
+    QTemporaryDir dir;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM MEMBERSIMPORT"));
+        boxes.shown.clear();
+        const bool web = c.encoding != Encoding::Windows;
+        const QString text = (web ? list + webOnly : list).join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
+        QByteArray bytes = web ? text.toUtf8() : data::toWindows1252(text);
+        if (c.encoding == Encoding::Utf8WithMark)
+            bytes.prepend("\xEF\xBB\xBF");
+        const QString path = dir.filePath(QStringLiteral("members-%1.csv").arg(int(c.encoding)));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+
+        files.answers.push_back(path);
+        EXPECT_EQ(MemberImportService(*ws, files).run(), MemberImportService::Outcome::Merged);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, QStringLiteral("Import Complete"));
+        const auto members =
+            rows(QStringLiteral("SELECT LINKNAME, STREET1, SUBURB, CAST(LASTNAME AS VARCHAR(50) CHARACTER SET OCTETS) "
+                                "RAW FROM MEMBERSIMPORT ORDER BY MEMBERNO"));
+        ASSERT_EQ(members.size(), web ? 4 : 3);
+        EXPECT_EQ(members[0].text("LINKNAME"), QStringLiteral("O\u2019BRIEN, PAT"));
+        EXPECT_EQ(members[0].value("RAW").toByteArray(), QByteArray("O\x92" "BRIEN"));
+        EXPECT_EQ(members[0].text("STREET1"), pines);
+        EXPECT_EQ(members[0].text("SUBURB"), QStringLiteral("Zo\u00eb \u201cHill\u201d"));
+        EXPECT_EQ(members[1].text("LINKNAME"), QStringLiteral("D\u2019ARCY, KATE"));
+        EXPECT_EQ(members[1].text("STREET1"), QStringLiteral("It\u2019s paid \u2013 \u20ac5 \u2026 \u201cok\u201d"));
+        EXPECT_EQ(members[2].text("LINKNAME"), data::upperLikeDatabase(longSurname + QStringLiteral(", ") + longFirst));
+        if (web)
+            EXPECT_EQ(members[3].text("LINKNAME"), QStringLiteral("NOWAK, ANNA"));
+    }
+}
+
 TEST_F(MemberImportTest, ACancelledFileDialogStillReportsCompleteAndSaves)
 {
     MemberImportService service(*ws, files);
@@ -541,7 +637,52 @@ TEST(WorkingCopy, DropsHeaderAndEmptyLinesOnly)
     EXPECT_THROW(app::writeWorkingCopy(dir.filePath(QStringLiteral("missing.csv")), dst, "x"), app::ImportFileError);
 }
 
-TEST(WorkingCopy, TellsAUtf8SourceFromALatin1One)
+// The copy is Windows text whatever the source's encoding; without a field
+// list a character no Windows byte holds is refused, named whole on its line.
+TEST(WorkingCopy, IsWindowsTextWhateverTheSource)
+{
+    QTemporaryDir dir;
+    const QString src = dir.filePath(QStringLiteral("in.csv"));
+    const QString dst = dir.filePath(QStringLiteral("out.csv"));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QByteArray copy;      // empty: refused
+        int line;             // of the refused character
+        QString character;
+    } cases[] = {
+        {"UTF-8", "O\xE2\x80\x99" "Brien,\xE2\x80\x9Cok\xE2\x80\x9D \xE2\x80\x93 \xE2\x82\xAC" "5\r\n",
+         "O\x92" "Brien,\x93ok\x94 \x96 \x80" "5\n", 0, {}},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFZo\xC3\xAB\nD\xE2\x80\x99" "Arcy\n", "Zo\xEB\nD\x92" "Arcy\n", 0, {}},
+        {"Windows text", "O\x92" "Brien,\x93ok\x94\r\n", "O\x92" "Brien,\x93ok\x94\n", 0, {}},
+        {"a Polish letter on the third line", "a\nb\n\xC5\x81ukasz\n", {}, 3, QStringLiteral("\u0141")},
+        {"an emoji on the second line", "a\nok \xF0\x9F\x8F\x8C\n", {}, 2, QStringLiteral("\U0001F3CC")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile f(src);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        if (!c.copy.isEmpty()) {
+            EXPECT_NO_THROW(app::writeWorkingCopy(src, dst, "Date,Event"));
+            EXPECT_EQ(readAll(dst), c.copy);
+            continue;
+        }
+        try {
+            app::writeWorkingCopy(src, dst, "Date,Event");
+            ADD_FAILURE() << "not refused";
+        } catch (const import::EIB_ImportContent &e) {
+            EXPECT_EQ(e.rule(), import::EIB_ImportContent::Rule::NotWindows1252);
+            EXPECT_EQ(e.line(), c.line);
+            const char32_t named = e.character();
+            EXPECT_EQ(QString::fromUcs4(&named, 1), c.character);
+        }
+    }
+}
+
+TEST(WorkingCopy, TellsAUtf8SourceFromAWindowsOne)
 {
     QTemporaryDir dir;
     const QString src = dir.filePath(QStringLiteral("in.csv"));
@@ -552,11 +693,11 @@ TEST(WorkingCopy, TellsAUtf8SourceFromALatin1One)
         bool utf8;
     } cases[] = {
         {"plain ASCII", "a,b\r\nc,d\r\n", false},
-        {"Latin-1 letters", "M\xfcller,Jos\xe9\n", false},
+        {"Windows letters", "M\xfcller,Jos\xe9 O\x92" "Brien\n", false},
         {"UTF-8 letters", "a\nM\xc3\xbcller,Jos\xc3\xa9\n", true},
-        {"UTF-8 outside Latin-1", "\xc5\x81ukasz\n", true},
+        {"UTF-8 typographic quotes", "O\xe2\x80\x99" "Brien\n", true},
         {"byte-order mark", "\xef\xbb\xbfSurname\na,b\n", true},
-        {"UTF-8 and later a Latin-1 letter", "M\xc3\xbcller\nJos\xe9\n", false},
+        {"UTF-8 and later a Windows letter", "M\xc3\xbcller\nJos\xe9\n", false},
         {"a sequence cut by the line end", "M\xc3\nx\n", false},
         {"a sequence cut by the file end", "M\xc3", false},
     };

@@ -380,4 +380,54 @@ TEST_F(CompetitionProcessingTest, TouchRatingCoversMembersWithMoreThan25Rounds)
     EXPECT_FALSE(scalar(QStringLiteral("SELECT TOUCHUPDATE FROM CUSTID WHERE ID=1")).isNull());
 }
 
+// A member's rounds are found by the database's UPPER on both names; the
+// name the program hands to the touch rating must be upper-cased the same
+// way, or a name holding a letter UPPER leaves alone (ß, µ, ÿ, š) finds no
+// round - or cannot be stored at all.
+TEST_F(CompetitionProcessingTest, TouchRatingFindsTheRoundsOfNamesUpperLeavesPartlyAlone)
+{
+    const struct
+    {
+        const char *what;
+        QString link; // as the member list holds it; the rounds name the player in small letters
+    } cases[] = {
+        {"a sharp s", QStringLiteral("Wei\u00df, Hans")},
+        {"a micro sign", QStringLiteral("\u00b5ller, Ina")},
+        {"a y with diaeresis", QStringLiteral("Ha\u00ffes, Ted")},
+        {"an s with caron", QStringLiteral("Ko\u0161ir, Ana")},
+        {"an e with acute", QStringLiteral("Ren\u00e9e, Zo\u00eb")},
+    };
+    {
+        data::Transaction tx(db.connection());
+        data::Statement member(tx, QStringLiteral("INSERT INTO MEMBERSIMPORT (LINKNAME, GOLFLINK, MEMBERNO) "
+                                                  "VALUES (:L, :G, :G)"));
+        data::Statement round(tx, QStringLiteral("INSERT INTO POPIMPORT (BATCHID, EVENTDATE, EVENT, PLAYER, TEE, "
+                                                 "TEETIME) VALUES (:B, :D, 'Old', :P, '1st Tee', '07:00')"));
+        int golflink = 3000;
+        for (const auto &c : cases) {
+            member.setParam(QStringLiteral("L"), c.link);
+            member.setParam(QStringLiteral("G"), QString::number(golflink++));
+            member.execute();
+            // 26 rounds, each with every other player of the table.
+            for (int i = 0; i < 26; ++i) {
+                round.setParam(QStringLiteral("B"), 900000 + i);
+                round.setParam(QStringLiteral("D"), QDate::currentDate().addDays(-1 - i));
+                round.setParam(QStringLiteral("P"), c.link.toLower());
+                round.execute();
+            }
+        }
+        tx.commit();
+    }
+    boxes.answer(ui::mrOk);
+    EXPECT_NO_THROW(service->updateTouchRating([](int) {}));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto member = rows(QStringLiteral("SELECT TOUCH, UNIQUES FROM MEMBERSIMPORT WHERE LINKNAME=:L"),
+                                 {{"L", c.link}});
+        ASSERT_EQ(member.size(), 1);
+        EXPECT_EQ(member[0].value("UNIQUES").toDouble(), 4.0) << "the other four players of its rounds";
+        EXPECT_EQ(member[0].value("TOUCH").toDouble(), 26.0 / 4.0);
+    }
+}
+
 } // namespace

@@ -640,6 +640,45 @@ TEST_F(Broadcast, AnAddressThatIsNotOnePlainAddressFailsItsLetter)
     EXPECT_TRUE(messagesWith("RUN-" + run).isEmpty());
 }
 
+// The club's text is Windows text: a letter to "O’Brien" whose notes were
+// pasted from a word processor arrives as typed, its HTML under the
+// iso-8859-1 it declares, its plain text without a '?' or a control
+// character in place of a typographic one.
+TEST_F(Broadcast, WindowsTextInTheMergedFieldsArrivesAsTyped)
+{
+    const QString notes = QStringLiteral("It\u2019s paid \u2013 \u20ac5 \u2026 \u201cok\u201d");
+    competition(100, "2026-12-05", 8);
+    db.exec(QStringLiteral("UPDATE POPPROCESSED SET ADDNOTES=:N WHERE BATCHID=100"), {{QStringLiteral("N"), notes}});
+    db.exec(QStringLiteral("INSERT INTO MEMBERSIMPORT (ID, FIRSTNAME, LASTNAME, EMAIL, GOLFLINK, EMAILBLOCK, DELETED) "
+                           "VALUES (1, 'PAT', :L, :E, 'G1', 'N', 'N')"),
+            {{QStringLiteral("L"), QStringLiteral("O\u2019BRIEN")}, {QStringLiteral("E"), address("obrien")}});
+    letter(1, 100, "G1", 0);
+    settings.aName = QStringLiteral("Se\u00e1n O\u2019Neill");
+    settings.aTitle = QStringLiteral("Captain \u2013 Men\u2019s");
+    presenter.answer(ui::mrOk);
+    broadcast();
+    EXPECT_EQ(processed(1), QStringLiteral("Y"));
+
+    const QList<QByteArray> mails = messagesWith(address("obrien").toLatin1());
+    ASSERT_EQ(mails.size(), 1);
+    const MimeEntity m = test::parseMime(mails[0]);
+    EXPECT_EQ(test::decodeWords(m.header("to")), QStringLiteral("Pat O\u2019Brien <") + address("obrien") + '>');
+    EXPECT_TRUE(test::decodeWords(m.header("from")).startsWith(QStringLiteral("Se\u00e1n O\u2019Neill <")));
+    const MimeEntity* html = findPart(m, "text/html");
+    const MimeEntity* plain = findPart(m, "text/plain");
+    ASSERT_TRUE(html && plain);
+    EXPECT_EQ(html->param("charset"), QStringLiteral("iso-8859-1"));
+    const QString htmlText = QString::fromLatin1(html->body);
+    EXPECT_TRUE(htmlText.contains(QStringLiteral("It&#8217;s paid &#8211; &#8364;5 &#8230; &#8220;ok&#8221;")))
+        << htmlText.toStdString();
+    const QString plainText = plain->param("charset") == QLatin1String("utf-8") ? QString::fromUtf8(plain->body)
+                                                                                : QString::fromLatin1(plain->body);
+    for (const QString& typed : {QStringLiteral("Dear Pat O\u2019Brien,"), notes, settings.aName, settings.aTitle})
+        EXPECT_TRUE(plainText.contains(typed)) << typed.toStdString() << " in\n" << plainText.toStdString();
+    for (const QChar c : htmlText + plainText)
+        EXPECT_FALSE((c.unicode() >= 0x80 && c.unicode() < 0xA0) || c == QLatin1Char('?')) << int(c.unicode());
+}
+
 TEST_F(Broadcast, WrongPop3PasswordSendsNothingMarksNothingAndHidesTheBar)
 {
     threeCompetitions();

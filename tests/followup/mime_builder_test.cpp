@@ -1,4 +1,5 @@
 // The MIME builder alone: the shapes the callers send, parsed back.
+#include "data/fb/WindowsText.h"
 #include "followup/mail/MailError.h"
 #include "followup/mail/MimeBuilder.h"
 #include "support/MimeParse.h"
@@ -142,15 +143,71 @@ TEST(MimeBuilder, NonAsciiNamesAreEncodedAndLongLinesWrapped)
     const MimeEntity& plain = top.children[0].children[0];
     EXPECT_EQ(plain.param("charset"), "iso-8859-1");
     EXPECT_EQ(QString::fromLatin1(plain.body), longLine);
-    // Text that Latin-1 cannot carry goes as UTF-8.
+    // HTML keeps the wanted set: what Latin-1 cannot carry goes as character references.
     const MimeEntity& html = top.children[0].children[1];
-    EXPECT_EQ(html.param("charset"), "utf-8");
-    EXPECT_EQ(QString::fromUtf8(html.body), QStringLiteral("<p>Grüße ✓</p>"));
+    EXPECT_EQ(html.param("charset"), "iso-8859-1");
+    EXPECT_EQ(QString::fromLatin1(html.body), QStringLiteral("<p>Grüße &#10003;</p>"));
     const MimeEntity& zip = top.children[1];
     EXPECT_EQ(zip.mediaType, "application/x-zip-compressed");
     EXPECT_TRUE(zip.header("content-disposition").startsWith("attachment"));
     EXPECT_EQ(zip.param("name"), QStringLiteral("Sicherung März.zip"));
     EXPECT_EQ(zip.body, "PK");
+}
+
+// The club's text is Windows text: its typographic characters (Windows-1252's
+// 0x80-0x9F) lie outside the iso-8859-1 every mail declares. Each text part
+// carries them whole - HTML as character references under iso-8859-1, as its
+// head declares, plain text in UTF-8 - and never as a C1 control or '?'.
+TEST(MimeBuilder, WindowsCharactersArriveWholeInEveryTextPart)
+{
+    QString windows; // every character Windows-1252 has at 0x80-0x9F
+    for (int b = 0x80; b < 0xA0; ++b)
+        if (b != 0x81 && b != 0x8D && b != 0x8F && b != 0x90 && b != 0x9D)
+            windows += tivra::data::fromWindows1252(QByteArray(1, char(b)));
+    ASSERT_EQ(windows.size(), 27);
+    const QString typed = QStringLiteral("It\u2019s paid \u2013 \u20ac5 \u2026 \u201cok\u201d ") + windows;
+    const struct
+    {
+        const char* name;
+        QString type;
+        QByteArray charset;
+        QString sent;
+    } cases[] = {
+        {"an HTML part", QStringLiteral("text/html"), "iso-8859-1", QString()},
+        {"a plain text part", QStringLiteral("text/plain"), "utf-8", typed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MailMessage m;
+        m.from = {QStringLiteral("Se\u00e1n O\u2019Neill"), QStringLiteral("captain@club.test")};
+        m.recipients = {{QStringLiteral("Pat O\u2019Brien"), QStringLiteral("pat@members.test")}};
+        m.subject = QStringLiteral("O\u2019Brien \u2013 \u20ac5");
+        m.charSet = QStringLiteral("iso-8859-1");
+        m.contentType = QStringLiteral("multipart/alternative");
+        m.addText(c.type, QStringLiteral("<p>") + typed + QStringLiteral("</p>"));
+        const MimeEntity top = parseMime(MimeBuilder::build(m));
+        EXPECT_EQ(tivra::test::decodeWords(top.header("subject")), m.subject);
+        EXPECT_EQ(tivra::test::decodeWords(top.header("from")),
+                  QStringLiteral("Se\u00e1n O\u2019Neill <captain@club.test>"));
+        EXPECT_EQ(tivra::test::decodeWords(top.header("to")), QStringLiteral("Pat O\u2019Brien <pat@members.test>"));
+        ASSERT_EQ(top.children.size(), 1);
+        const MimeEntity& part = top.children[0];
+        EXPECT_EQ(part.param("charset"), QString::fromLatin1(c.charset));
+        const QString body = c.charset == "utf-8" ? QString::fromUtf8(part.body) : QString::fromLatin1(part.body);
+        for (const QChar ch : body)
+            EXPECT_FALSE(ch.unicode() >= 0x80 && ch.unicode() < 0xA0) << "a C1 control: " << int(ch.unicode());
+        EXPECT_FALSE(body.contains(QLatin1Char('?')));
+        if (c.type == QLatin1String("text/html")) {
+            EXPECT_TRUE(body.contains(QStringLiteral("It&#8217;s paid &#8211; &#8364;5 &#8230; &#8220;ok&#8221;")))
+                << body.toStdString();
+            QString shown = body;
+            for (const QChar ch : windows + QStringLiteral("\u2019\u2013\u20ac\u2026\u201c\u201d"))
+                shown.replace(QStringLiteral("&#%1;").arg(ch.unicode()), QString(ch));
+            EXPECT_EQ(shown, QStringLiteral("<p>") + typed + QStringLiteral("</p>"));
+        } else {
+            EXPECT_EQ(body, QStringLiteral("<p>") + c.sent + QStringLiteral("</p>"));
+        }
+    }
 }
 
 TEST(MimeBuilder, QuotedPrintableKeepsLinesShortAndBytesExact)

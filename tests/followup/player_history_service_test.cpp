@@ -19,7 +19,7 @@ using tivra::followup::PlayerHistoryService;
 
 namespace {
 
-QString L(const char *s) { return QString::fromLatin1(s); }
+QString L(const char *s) { return QString::fromUtf8(s); }
 
 class PlayerHistoryTest : public ::testing::Test
 {
@@ -263,6 +263,8 @@ TEST_F(PlayerHistoryTest, LinksEncodeWhatTheDescriptionHolds)
         {"A&cc=x@evil.example", "A%26cc%3Dx%40evil.example"},
         {"What? Who#1", "What%3F%20Who%231"},
         {"Two  blanks", "Two%20%20blanks"},
+        // Windows text of the database goes out as the UTF-8 a mailto link is.
+        {"O\u2019Brien\u2019s Cup \u2013 \u20ac5", "O%E2%80%99Brien%E2%80%99s%20Cup%20%E2%80%93%20%E2%82%AC5"},
     };
     QDate day = d1;
     for (const Case &k : cases) {
@@ -272,9 +274,10 @@ TEST_F(PlayerHistoryTest, LinksEncodeWhatTheDescriptionHolds)
         day = day.addDays(1);
     }
     openFor("SMITH, JOHN");
-    for (int row = 2; row >= 0; --row) {
+    const int last = int(std::size(cases)) - 1;
+    for (int row = last; row >= 0; --row) {
         service->rounds().setCurrentRow(row);
-        const Case &k = cases[2 - row];
+        const Case &k = cases[last - row];
         SCOPED_TRACE(k.description);
         const QString link = service->emailPlayerLink().toString(QUrl::FullyEncoded);
         EXPECT_TRUE(link.startsWith(QStringLiteral("mailto:john@example.org?subject=RE%3A%20") + L(k.encoded)))

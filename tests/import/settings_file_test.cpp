@@ -58,6 +58,26 @@ TEST(SettingsFile, WithoutFieldListTheListStays)
     EXPECT_EQ(p.importFormat, ifUnicode);
 }
 
+// Written by hand on either system: UTF-8 when it is valid, else the
+// Windows text a club's workstation writes.
+TEST(SettingsFile, ReadsUtf8OrWindowsText)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"UTF-8", "[SETUP]\nInputFile=/club/O\xE2\x80\x99" "Brien \xE2\x80\x93 list.csv\n"},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF[SETUP]\nInputFile=/club/O\xE2\x80\x99" "Brien \xE2\x80\x93 list.csv\n"},
+        {"Windows text", "[SETUP]\r\nInputFile=/club/O\x92" "Brien \x96 list.csv\r\n"},
+    };
+    for (const auto &c : cases) {
+        ImportProperties p;
+        applySettingsFile(IniFile::parse(c.bytes), p);
+        EXPECT_EQ(p.inputFile, QStringLiteral("/club/O\u2019Brien \u2013 list.csv")) << c.name;
+    }
+}
+
 TEST(FieldList, Descriptions)
 {
     const auto f = parseFieldList({" NAME ; 10 ", "", "  ", "Skip", "AMT;8;2"}, QStringLiteral("skip"), false);

@@ -2,6 +2,7 @@
 #include "data/fb/Connection.h"
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "data/fb/WindowsText.h"
 #include "import/MemoryCap.h"
 #include "import/TIB_Import.h"
 #include "support/TestDatabase.h"
@@ -245,13 +246,14 @@ TEST_F(ImportDb, SettingsFileRunRestoresTheProperties)
     EXPECT_EQ(imp.IB_Transaction(), &db.connection().defaultTransaction());
 }
 
-TEST_F(ImportDb, CharacterOutsideLatin1IsAnErrorNamingTheLine)
+TEST_F(ImportDb, CharacterWithoutAWindowsByteIsAnErrorNamingTheLine)
 {
     imp.setImportFormat(ifUTF8);
-    toT("Zo\xC3\xAB,b,c\n\xE2\x82\xAC" "5,b,c\n");
+    toT("Zo\xC3\xAB,\xE2\x80\x9Cok\xE2\x80\x9D,\xE2\x82\xAC" "5\n\xC5\x81ukasz,b,c\n");
     EXPECT_EQ(errorOf([&] { imp.execute(); }),
-              QStringLiteral("Character not in ISO8859_1 in ascii file, line (2)"));
-    EXPECT_EQ(rows("SELECT A FROM T"), (QList<QStringList>{{QStringLiteral("Zoë")}}));
+              QStringLiteral("Character not in Windows-1252 in ascii file, line (2)"));
+    EXPECT_EQ(rows("SELECT A, B, C FROM T"),
+              (QList<QStringList>{{QStringLiteral("Zoë"), QStringLiteral("\u201cok\u201d"), QStringLiteral("\u20ac5")}}));
 }
 
 TEST_F(ImportDb, Utf16FileAndItsMissingHeader)
@@ -269,12 +271,15 @@ TEST_F(ImportDb, Utf16FileAndItsMissingHeader)
     EXPECT_EQ(errorOf([&] { imp.execute(); }), QStringLiteral("Missing Unicode header!"));
 }
 
-TEST_F(ImportDb, Latin1BytesArriveAsTheirCharacters)
+// Single-byte text is Windows text, as a club's Windows system writes it.
+TEST_F(ImportDb, WindowsBytesArriveAsTheirCharacters)
 {
-    toT("Fran\xe7ois,M\xfcller,\xa3" "5\n");
+    toT("Fran\xe7ois,M\xfcller,\xa3" "5\nO\x92" "Brien,\x93The Pines\x94 \x96 7,\x80" "5 \x85\n");
     imp.execute();
     EXPECT_EQ(rows("SELECT A, B, C FROM T"),
-              (QList<QStringList>{{QStringLiteral("François"), QStringLiteral("Müller"), QStringLiteral("£5")}}));
+              (QList<QStringList>{{QStringLiteral("François"), QStringLiteral("Müller"), QStringLiteral("£5")},
+                                  {QStringLiteral("O\u2019Brien"), QStringLiteral("\u201cThe Pines\u201d \u2013 7"),
+                                   QStringLiteral("\u20ac5 \u2026")}}));
 }
 
 TEST_F(ImportDb, ProcedureDestinationWithItsParametersLookedUp)
@@ -372,8 +377,10 @@ TEST_F(ImportDb, MistakesInTheFileCarryTheirLineFieldAndValue)
     } cases[] = {
         {"two fields for three", "a,b,c\n;note\nd,e\n", false, Rule::FieldCount, 3, {}, {}, 3, 2},
         {"a quote nothing closes", "a,b,c\n\"d,e,f\n", false, Rule::UnclosedQuote, 2, {}, {}, 0, 0},
-        {"a letter beyond Latin-1", "a,b,c\nd,\xE2\x82\xAC" "5,f\n", false, Rule::NotLatin1, 2, "B",
-         QString::fromUtf8("\xE2\x82\xAC" "5"), 0, 0},
+        {"a letter no Windows byte holds", "a,b,c\nd,\xC5\x81" "5,f\n", false, Rule::NotWindows1252, 2, "B",
+         QString::fromUtf8("\xC5\x81" "5"), 0, 0},
+        {"an emoji beyond the first 65,536 characters", "a,b,c\nd,ok \xF0\x9F\x98\x80,f\n", false,
+         Rule::NotWindows1252, 2, "B", QString::fromUtf8("ok \xF0\x9F\x98\x80"), 0, 0},
         {"a value longer than its column", "a,b,c\nd,e,123456789012345678901\n", false, Rule::TooLong, 2, "C",
          "123456789012345678901", 20, 0},
         {"a fixed-width line going on after its last field", "abc\ndefg\n", true, Rule::FieldWidth, 2, {}, {}, 0, 0},
@@ -395,6 +402,10 @@ TEST_F(ImportDb, MistakesInTheFileCarryTheirLineFieldAndValue)
             EXPECT_EQ(e.value(), c.value);
             EXPECT_EQ(e.limit(), c.limit);
             EXPECT_EQ(e.count(), c.count);
+            if (c.rule == Rule::NotWindows1252) {
+                const char32_t named = e.character();
+                EXPECT_EQ(QString::fromUcs4(&named, 1), data::firstNotWindows1252(c.value)) << "the character whole";
+            }
         }
     }
 

@@ -1,5 +1,6 @@
 #include "reports/ReportFixtures.h"
 
+#include "data/fb/WindowsText.h"
 #include "reports/output/PdfOutput.h"
 #include "reports/output/ReportExport.h"
 #include "reports/output/RtfOutput.h"
@@ -62,6 +63,13 @@ QString rtfText(const QByteArray &rtf)
                 EXPECT_EQ(i, rtf.trimmed().size() - 1) << "text after the document's group";
         } else if (c == '\\') {
             qsizetype j = i + 1;
+            if (j < rtf.size() && rtf[j] == '\'') {
+                // A character of the document's code page, Windows-1252.
+                if (!skipDepth)
+                    text += tivra::data::fromWindows1252(QByteArray::fromHex(rtf.mid(j + 1, 2)));
+                i = j + 2;
+                continue;
+            }
             if (j < rtf.size() && !std::isalpha(uchar(rtf[j]))) {
                 if (rtf[j] == '*' && !skipDepth)
                     skipDepth = depth;
@@ -85,8 +93,12 @@ QString rtfText(const QByteArray &rtf)
                 if (word == "par" || word == "line")
                     text += '\n';
                 if (word == "u") {
+                    // One fallback character follows (\uc1): a plain one or
+                    // a code page character.
                     text += QChar(ushort(short(number)));
-                    if (k < rtf.size() && rtf[k] == '?')
+                    if (k + 1 < rtf.size() && rtf[k] == '\\' && rtf[k + 1] == '\'')
+                        k += 4;
+                    else if (k < rtf.size())
                         ++k;
                 }
             }
@@ -225,6 +237,69 @@ TEST_F(ReportExportTest, XlsxIsAWorkbookWithTextsInRowsAndColumns)
     EXPECT_EQ(std::count(cells.cbegin(), cells.cend(), QStringLiteral("of 3")), 3);
     if (qEnvironmentVariableIsSet("TIVRA_KEEP_REPORT_OUTPUT"))
         QFile::copy(path, qEnvironmentVariable("TIVRA_KEEP_REPORT_OUTPUT") + QStringLiteral("/history.xlsx"));
+}
+
+// The club's text is Windows text: a member's name, an event and the
+// document's title typed with a typographic apostrophe, a dash and the euro
+// sign come out as typed in every format a report is saved in.
+TEST(ReportExport, WindowsTextComesOutAsTypedInEveryFormat)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    ASSERT_TRUE(writePicture(dir.filePath(QStringLiteral("rptLogo.png"))));
+    const QString name = QStringLiteral("O\u2019Brien");
+    const QString event = QStringLiteral("Sat \u2013 \u20ac5 \u201cStableford\u201d");
+    ListRowSource rows({QStringLiteral("GOLFLINK"), QStringLiteral("FIRSTNAME"), QStringLiteral("EVENTDATE"),
+                        QStringLiteral("IEVENT"), QStringLiteral("GROUPGAP")},
+                       {{QStringLiteral("1001"), name, QDate(2026, 11, 28), event, 7}});
+    Report report = historyReport(&rows, dir.path());
+    const RenderedReport rendered = report.prepare();
+    const DocumentInfo info{QStringLiteral("O\u2019Brien\u2019s rounds \u2013 \u20ac5"), QStringLiteral("Playing History")};
+
+    const struct
+    {
+        const char *name;
+        ExportFormat format;
+        const char *file;
+    } cases[] = {
+        {"PDF", ExportFormat::Pdf, "club.pdf"},
+        {"RTF", ExportFormat::Rtf, "club.rtf"},
+        {"XLSX", ExportFormat::Xlsx, "club.xlsx"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = dir.filePath(QString::fromLatin1(c.file));
+        ASSERT_TRUE(exportReport(rendered, c.format, path, info).ok());
+        QString text;
+        QString title;
+        switch (c.format) {
+        case ExportFormat::Pdf:
+            text = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+            title = pdfInfo(path, QStringLiteral("Title"));
+            break;
+        case ExportFormat::Rtf: {
+            const QByteArray rtf = readAll(path);
+            text = rtfText(rtf);
+            // A reader that skips the Unicode escapes reads the code page's character, not '?'.
+            EXPECT_TRUE(rtf.contains("O\\u8217\\'92Brien")) << rtf.toStdString();
+            EXPECT_TRUE(rtf.contains("Sat \\u8211\\'96 \\u8364\\'80" "5"));
+            const qsizetype at = rtf.indexOf("{\\title ");
+            title = rtfText("{\\rtf1 " + rtf.mid(at + 8, rtf.indexOf('}', at) - at - 8) + "}");
+            break;
+        }
+        default:
+            text = QStringList(xlsxCells(path).values()).join(QLatin1Char('\n'));
+            title = runTool(QStringLiteral("unzip"), {QStringLiteral("-p"), path, QStringLiteral("docProps/core.xml")})
+                        .section(QStringLiteral("<dc:title>"), 1)
+                        .section(QStringLiteral("</dc:title>"), 0, 0);
+            break;
+        }
+        EXPECT_TRUE(text.contains(name)) << text.toStdString();
+        EXPECT_TRUE(text.contains(event)) << text.toStdString();
+        EXPECT_EQ(title.toStdString(), info.title.toStdString());
+        if (qEnvironmentVariableIsSet("TIVRA_KEEP_REPORT_OUTPUT"))
+            QFile::copy(path, qEnvironmentVariable("TIVRA_KEEP_REPORT_OUTPUT") + QLatin1Char('/') + QString::fromLatin1(c.file));
+    }
 }
 
 TEST(XlsxOutput, TextsFallingInOneCellAreJoinedNotLost)

@@ -72,9 +72,9 @@ QString streamFile(const QString &from, const QString &to, void (*pass)(QIODevic
     return target.commit() ? QString() : target.errorString();
 }
 
-// Lines added to the end of an existing log, in the log's 8-bit code page; a
-// short write is taken back so the log does not end on half a line. False
-// when they could not be added.
+// Lines added to the end of an existing log, in the system's 8-bit code page
+// as the whole log; a short write is taken back so the log does not end on
+// half a line. False when they could not be added.
 bool appendToLog(const QString &file, const QStringList &lines)
 {
     QFile log(file);
@@ -83,7 +83,7 @@ bool appendToLog(const QString &file, const QStringList &lines)
     const qint64 size = log.size();
     QByteArray bytes;
     for (const QString &line : lines)
-        bytes += line.toLatin1() + '\n';
+        bytes += line.toLocal8Bit() + '\n';
     if (log.write(bytes) == bytes.size())
         return true;
     log.resize(size);

@@ -41,9 +41,11 @@ QString TdlgVerbose::WriteLog(const QString &fileName) const
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return file.errorString();
+    // The system's own 8-bit text, which holds every character of a folder's
+    // name: Latin-1 would write '?' for a typographic apostrophe.
     QByteArray bytes;
     for (const QString &line : lines())
-        bytes += line.toLatin1() + '\n';
+        bytes += line.toLocal8Bit() + '\n';
     // A write the disk takes only in part reports no error of its own; the
     // rest is written again, and that write names the cause.
     for (qint64 done = 0; done < bytes.size();) {

@@ -114,7 +114,11 @@ CompetitionImportService::Outcome CompetitionImportService::run()
     if (refuseWorkingCopy(file, copy))
         return Outcome::WorkingCopy;
 
-    const WorkingCopyLines lines = writeWorkingCopy(file, copy, QByteArray(HeaderText));
+    const std::optional<WorkingCopyLines> written =
+        prepareWorkingCopy(QStringLiteral("Import Competition"), file, copy, QByteArray(HeaderText), fieldList());
+    if (!written)
+        return Outcome::FileMistake;
+    const WorkingCopyLines &lines = *written;
 
     const bool simulated = settings::SimulatedTeeBlocks == QLatin1String("Y");
     data::Transaction tx(m_ws.connection());

@@ -2,6 +2,7 @@
 
 #include "data/fb/Statement.h"
 #include "data/fb/Transaction.h"
+#include "data/fb/WindowsText.h"
 #include "data/store/GroupValues.h"
 #include "data/model/DisplayFormat.h"
 #include "ui/MessageDialog.h"
@@ -412,7 +413,9 @@ int CompetitionProcessingService::updateTouchRating(const std::function<void(int
         data::Statement touch(tx, QStringLiteral("EXECUTE PROCEDURE UPDATEMEMBERSTOUCH(:PLINKNAME, :PID)"));
         for (const Member &m : std::as_const(members)) {
             touch.setParam(QStringLiteral("PID"), m.id);
-            touch.setParam(QStringLiteral("PLINKNAME"), m.linkName.toUpper());
+            // The procedure finds the rounds by the database's UPPER: the name
+            // is upper-cased the same way, so one holding ß or š still finds them.
+            touch.setParam(QStringLiteral("PLINKNAME"), data::upperLikeDatabase(m.linkName));
             touch.execute();
             ++done;
             report(int(qint64(done) * 100 / members.size()));

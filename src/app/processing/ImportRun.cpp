@@ -22,6 +22,17 @@ bool refuseWorkingCopy(const QString &chosen, const QString &copy)
     return true;
 }
 
+std::optional<WorkingCopyLines> prepareWorkingCopy(const QString &caption, const QString &file, const QString &copy,
+                                                   const QByteArray &headerText, const QStringList &fields)
+{
+    try {
+        return writeWorkingCopy(file, copy, headerText, fields);
+    } catch (const import::EIB_ImportContent &e) {
+        reportFileMistake(caption, file, e);
+        return std::nullopt;
+    }
+}
+
 int loadFile(data::Transaction &transaction, const QString &copy, const WorkingCopyLines &lines,
              const QString &table, const QStringList &fields, import::TIB_Import::PrePostHandler prePost)
 {
@@ -29,9 +40,8 @@ int loadFile(data::Transaction &transaction, const QString &copy, const WorkingC
     imp.setIB_Connection(transaction.connection());
     imp.setIB_Transaction(&transaction);
     imp.setImportMode(import::mAppend);
-    // Read as Latin-1, a UTF-8 file would store each of its accented letters
-    // as two wrong ones, and those names would never match a member.
-    imp.setImportFormat(lines.utf8 ? import::ifUTF8 : import::ifASCII);
+    // The copy is Windows text whatever the source was.
+    imp.setImportFormat(import::ifASCII);
     imp.setInputFile(copy);
     imp.setDestTable(table);
     imp.setFieldList(fields);
@@ -56,7 +66,10 @@ namespace {
 // past the screen. The longest column of either file holds 100.
 QString quoted(const QString &value)
 {
-    const int shown = 100;
+    qsizetype shown = 100;
+    // A character beyond the first 65,536 is two code units: it is shown whole.
+    if (value.size() > shown && value.at(shown - 1).isHighSurrogate())
+        ++shown;
     return QStringLiteral("\"") + (value.size() > shown ? value.left(shown) + QStringLiteral("...") : value)
         + QStringLiteral("\"");
 }
@@ -74,7 +87,9 @@ void reportFileMistake(const QString &caption, const QString &file, const import
     using Rule = import::EIB_ImportContent::Rule;
     const QString path = QDir::toNativeSeparators(file);
     const QString nothing = QStringLiteral("Nothing of the file was imported. ");
-    const QString at = QStringLiteral("Line %1, column %2: ").arg(error.line()).arg(error.field());
+    const QString at = error.field().isEmpty()
+                           ? QStringLiteral("Line %1: ").arg(error.line())
+                           : QStringLiteral("Line %1, column %2: ").arg(error.line()).arg(error.field());
     QStringList lines;
     switch (error.rule()) {
     case Rule::TooLong:
@@ -90,10 +105,11 @@ void reportFileMistake(const QString &caption, const QString &file, const import
               << at + QStringLiteral("not a valid %1.").arg(error.expected()) << quoted(error.value())
               << nothing + QStringLiteral("Correct the value and import the file again.");
         break;
-    case Rule::NotLatin1: {
+    case Rule::NotWindows1252: {
         const char32_t c = error.character();
         lines << QStringLiteral("A value in the file holds a character the database cannot store:") << path
-              << at + QStringLiteral("the character \"%1\" (%2) is not in the character set ISO 8859-1.")
+              << at + QStringLiteral("the character \"%1\" (%2) is not a Western European (Windows-1252) "
+                                     "character.")
                           .arg(QString::fromUcs4(&c, 1), codePoint(c))
               << quoted(error.value())
               << nothing + QStringLiteral("Replace the character and import the file again.");

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace tivra::data { class Transaction; }
 
@@ -14,10 +15,17 @@ struct WorkingCopyLines;
 // Shows the refusal and returns true when `chosen` is the working copy.
 bool refuseWorkingCopy(const QString &chosen, const QString &copy);
 
+// Writes the working copy of `file` (writeWorkingCopy) for an import of
+// `fields`. A character in it that the database cannot store is the file's
+// mistake: reported as reportFileMistake does, under `caption`, and nothing
+// is returned. File errors are thrown (ImportFileError).
+std::optional<WorkingCopyLines> prepareWorkingCopy(const QString &caption, const QString &file, const QString &copy,
+                                                   const QByteArray &headerText, const QStringList &fields);
+
 // Loads the working copy with the import component into `table`, in
 // `transaction`, without committing: the caller commits the file as one.
-// A UTF-8 source is read as UTF-8, and the errors name the lines of the
-// source, not of the copy. Returns the number of rows inserted.
+// The errors name the lines of the source, not of the copy. Returns the
+// number of rows inserted.
 // `prePost`, when given, sees each row before it is posted.
 int loadFile(data::Transaction &transaction, const QString &copy, const WorkingCopyLines &lines,
              const QString &table, const QStringList &fields, import::TIB_Import::PrePostHandler prePost = {});

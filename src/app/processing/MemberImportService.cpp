@@ -91,7 +91,11 @@ MemberImportService::Outcome MemberImportService::run()
     if (refuseWorkingCopy(file, copy))
         return Outcome::WorkingCopy;
 
-    const WorkingCopyLines lines = writeWorkingCopy(file, copy, QByteArray(HeaderText));
+    const std::optional<WorkingCopyLines> written =
+        prepareWorkingCopy(QStringLiteral("Import Member Records"), file, copy, QByteArray(HeaderText), fieldList());
+    if (!written)
+        return Outcome::FileMistake;
+    const WorkingCopyLines &lines = *written;
 
     data::Transaction tx(m_ws.connection());
     bool duplicates = false;

@@ -1,5 +1,7 @@
 #include "followup/broadcast/LetterMerge.h"
 
+#include "followup/mail/MimeBuilder.h"
+
 #include <QSet>
 #include <QStringList>
 
@@ -150,20 +152,6 @@ QString closeOpenElements(const QString& html)
     return out;
 }
 
-QString latin1References(const QString& html)
-{
-    QString out;
-    out.reserve(html.size());
-    const auto ucs4 = html.toUcs4();
-    for (char32_t c : ucs4) {
-        if (c > 0xFF)
-            out += QStringLiteral("&#%1;").arg(uint(c));
-        else
-            out += QChar(char16_t(c));
-    }
-    return out;
-}
-
 QString mailHtml(const QString& mergedLetter, const QString& senderName, const QString& senderTitle,
                  const QString& senderContact)
 {
@@ -188,7 +176,7 @@ QString mailHtml(const QString& mergedLetter, const QString& senderName, const Q
         QStringLiteral("</font></body>"),
         QStringLiteral("</html>"),
     };
-    return latin1References(lines.join(QLatin1String("\r\n")));
+    return MimeBuilder::htmlInCharSet(lines.join(QLatin1String("\r\n")), QStringLiteral("iso-8859-1"));
 }
 
 } // namespace tivra::followup

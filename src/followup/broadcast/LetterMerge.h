@@ -42,7 +42,4 @@ QString closeOpenElements(const QString& html);
 // "<img src="cid:Event-7-2.jpg" border="0">"
 QString graphImageElement(const QString& graphic);
 
-// Characters above U+00FF as "&#NNNN;".
-QString latin1References(const QString& html);
-
 } // namespace tivra::followup

@@ -109,8 +109,10 @@ struct Builder {
 
     QByteArray textEntity(const QString& type, const QString& text) const
     {
+        const bool html = type.trimmed().startsWith(QLatin1String("text/html"), Qt::CaseInsensitive);
         QString cs;
-        const QByteArray bytes = MimeBuilder::encodeText(text, msg.charSet, &cs);
+        const QByteArray bytes =
+            MimeBuilder::encodeText(html ? MimeBuilder::htmlInCharSet(text, msg.charSet) : text, msg.charSet, &cs);
         QByteArray out;
         appendHeader(out, "Content-Type", type.trimmed().toLatin1() + "; charset=" + cs.toLatin1());
         out += "Content-Transfer-Encoding: quoted-printable" + CRLF + CRLF;
@@ -332,6 +334,27 @@ QByteArray MimeBuilder::encodeText(const QString& text, const QString& wanted, Q
     }
     *charSet = QStringLiteral("utf-8");
     return text.toUtf8();
+}
+
+QString MimeBuilder::htmlInCharSet(const QString& html, const QString& wanted)
+{
+    const QString cs = wanted.trimmed().toLower();
+    char32_t last = 0;
+    if (cs == QLatin1String("iso-8859-1") || cs == QLatin1String("latin1"))
+        last = 0xFF;
+    else if (cs == QLatin1String("us-ascii"))
+        last = 0x7F;
+    else
+        return html;
+    QString out;
+    out.reserve(html.size());
+    for (const char32_t c : html.toUcs4()) {
+        if (c > last)
+            out += QStringLiteral("&#%1;").arg(uint(c));
+        else
+            out += QChar(char16_t(c));
+    }
+    return out;
 }
 
 QByteArray MimeBuilder::quotedPrintable(const QByteArray& text)

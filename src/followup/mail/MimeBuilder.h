@@ -1,6 +1,9 @@
 #pragma once
 // Turns a MailMessage into the complete RFC 5322 / MIME text that goes over
-// SMTP: CRLF line ends, no line over 998 characters, 8-bit free.
+// SMTP: CRLF line ends, no line over 998 characters, 8-bit free. Every text
+// arrives whole: names and subjects beyond ASCII as encoded words, HTML in
+// the wanted character set with character references, other text in it or,
+// when it cannot carry the text, in UTF-8.
 #include "followup/mail/MailMessage.h"
 
 #include <QByteArray>
@@ -23,6 +26,10 @@ public:
     // The bytes of text in the wanted character set, or UTF-8 when that set
     // cannot carry it; charSet receives the set used.
     static QByteArray encodeText(const QString& text, const QString& wanted, QString* charSet);
+    // HTML in the wanted character set: each character the set lacks (’ € –
+    // in iso-8859-1) as a character reference, so the set the HTML declares
+    // in its head and its part stays true and nothing of it is lost.
+    static QString htmlInCharSet(const QString& html, const QString& wanted);
 };
 
 } // namespace tivra::followup

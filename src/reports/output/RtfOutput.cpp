@@ -1,5 +1,7 @@
 #include "reports/output/RtfOutput.h"
 
+#include "data/fb/WindowsText.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QPainter>
@@ -32,7 +34,15 @@ QByteArray escape(const QString &text)
         } else if (u < 0x20) {
             continue;
         } else {
-            out += "\\u" + QByteArray::number(int(short(u))) + '?';
+            // The fallback after the Unicode escape is the character in the
+            // document's code page, as Word writes it: a reader that skips
+            // the escape still shows the character, not '?'.
+            out += "\\u" + QByteArray::number(int(short(u)));
+            const QString one(c);
+            if (data::isWindows1252(u))
+                out += "\\'" + data::toWindows1252(one).toHex();
+            else
+                out += '?';
         }
     }
     return out;
