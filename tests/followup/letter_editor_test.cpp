@@ -739,39 +739,59 @@ TEST_F(LetterEditor, APictureThatCannotBeReadIsNamedInABox)
 }
 
 // A letter that would make mails too large for many mail servers is not
-// saved: one box names its size and the limit, and the window stays open
-// with the letter as it was. Made smaller, it is saved.
+// saved, the late-swipe letter as the gap letter: one box names its size and
+// the limit, and the window stays open with the letter as it was. Made
+// smaller, it is saved.
 TEST_F(LetterEditor, ALetterOverFiveMegabytesIsNotSaved)
 {
     QTemporaryDir dir;
     // As wide as a letter takes, so kept as it is: over 5 MB on its own.
     const QString tall = writtenFile(dir, QStringLiteral("scorecards.png"), test::encodedPicture(noisePicture(545, 3300), "PNG"));
-    TfrmLetterEdit* w = pastedAfterTyping(copiedFile(tall));
-    QPointer<TfrmLetterEdit> guard(w);
-    const qint64 bytes = w->texts().gapLetter.toUtf8().size();
-    ASSERT_GT(bytes, 5 * 1024 * 1024);
+    struct Case {
+        const char* name;  // as the box names the letter
+        followup::LetterTextEdit* TfrmLetterEdit::*letter;
+        const char* column;
+    };
+    const Case cases[] = {
+        {"gap letter", &TfrmLetterEdit::RichViewEditGap, "GAPLETTER"},
+        {"late swipe letter", &TfrmLetterEdit::RichViewEditLS, "LSLETTER"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        presenter.shown.clear();
+        const auto storedLetter = [&] {
+            return db.scalar(QStringLiteral("SELECT %1 FROM CUSTID WHERE ID=1").arg(QLatin1String(c.column))).toByteArray();
+        };
+        TfrmLetterEdit* w = pastedAfterTyping(copiedFile(tall), c.letter);
+        QPointer<TfrmLetterEdit> guard(w);
+        followup::LetterTextEdit* editor = w->*c.letter;
+        const qint64 bytes = editor->toHtml().toUtf8().size();
+        ASSERT_GT(bytes, 5 * 1024 * 1024);
 
-    presenter.answer(ui::mrOk);
-    w->BtnSave->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(guard.isNull()) << "the window stays";
-    ASSERT_EQ(presenter.shown.size(), 1u);
-    EXPECT_EQ(presenter.shown[0].caption, QStringLiteral("Broadcast Letters"));
-    const QRegularExpressionMatch said =
-        QRegularExpression(QStringLiteral("^The gap letter with its pictures is (\\d+\\.\\d) MB; "
-                                          "a letter may hold at most 5 MB\\.$"))
-            .match(presenter.shown[0].lines.value(0));
-    ASSERT_TRUE(said.hasMatch()) << presenter.shown[0].text().toStdString();
-    EXPECT_NEAR(said.captured(1).toDouble(), bytes / 1048576.0, 0.1);
-    EXPECT_TRUE(w->RichViewEditGap->toPlainText().startsWith(QStringLiteral("Dear #FirstName#, ")));
-    EXPECT_EQ(picturesIn(w->texts().gapLetter).size(), 1) << "the picture is still there";
-    EXPECT_TRUE(stored(db).gap.isEmpty()) << "nothing written";
+        presenter.answer(ui::mrOk);
+        w->BtnSave->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(guard.isNull()) << "the window stays";
+        ASSERT_EQ(presenter.shown.size(), 1u);
+        EXPECT_EQ(presenter.shown[0].caption, QStringLiteral("Broadcast Letters"));
+        const QRegularExpressionMatch said =
+            QRegularExpression(QStringLiteral("^The %1 with its pictures is (\\d+\\.\\d) MB; "
+                                              "a letter may hold at most 5 MB\\.$")
+                                   .arg(QLatin1String(c.name)))
+                .match(presenter.shown[0].lines.value(0));
+        ASSERT_TRUE(said.hasMatch()) << presenter.shown[0].text().toStdString();
+        EXPECT_NEAR(said.captured(1).toDouble(), bytes / 1048576.0, 0.1);
+        EXPECT_TRUE(editor->toPlainText().startsWith(QStringLiteral("Dear #FirstName#, ")));
+        EXPECT_EQ(picturesIn(editor->toHtml()).size(), 1) << "the picture is still there";
+        EXPECT_TRUE(storedLetter().isEmpty()) << "nothing written";
 
-    w->RichViewEditGap->setPlainText(QStringLiteral("Dear #FirstName#, see the notice board."));
-    w->BtnSave->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(guard.isNull());
-    EXPECT_TRUE(stored(db).gap.contains("see the notice board"));
+        editor->setPlainText(QStringLiteral("Dear #FirstName#, see the notice board."));
+        w->BtnSave->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull());
+        EXPECT_TRUE(storedLetter().contains("see the notice board"));
+    }
 }
 
 // The gap letter keeps at least its 400 pixels (a narrow window scrolls it
