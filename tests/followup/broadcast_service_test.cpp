@@ -11,6 +11,7 @@
 #include "followup/letters/TfrmLetterEdit.h"
 #include "support/MailPeers.h"
 #include "support/MimeParse.h"
+#include "support/PictureFixtures.h"
 #include "support/ScriptedPresenter.h"
 
 #include <QBuffer>
@@ -29,6 +30,7 @@
 #include <QTextTable>
 #include <QThread>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QUuid>
 #include <gtest/gtest.h>
 
@@ -273,9 +275,9 @@ protected:
         letter(8, 300, "G1", 1);
     }
 
-    // In the letter editor: the gap letter typed, a picture pasted from the
-    // clipboard after it, then "Save && Close".
-    void pasteIntoGapLetter(const QImage& picture)
+    // In the letter editor: the gap letter typed, what the clipboard holds
+    // pasted after it, then "Save && Close".
+    void pasteIntoGapLetter(QMimeData* pasted)
     {
         data::Connection c;
         db.configure(c);
@@ -283,13 +285,42 @@ protected:
         auto* editor = new followup::TfrmLetterEdit(c, false);
         editor->RichViewEditGap->setPlainText(QStringLiteral("RUN-%1 Dear #FirstName#, #Graphic# ").arg(QString::fromLatin1(run)));
         editor->RichViewEditGap->moveCursor(QTextCursor::End);
-        auto* pasted = new QMimeData;
-        pasted->setImageData(picture);
         QGuiApplication::clipboard()->setMimeData(pasted);
         editor->RichViewEditGap->paste();
         editor->BtnSave->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         c.disconnect();
+    }
+    // The same with a picture's pixels on the clipboard.
+    void pasteIntoGapLetter(const QImage& picture)
+    {
+        auto* pasted = new QMimeData;
+        pasted->setImageData(picture);
+        pasteIntoGapLetter(pasted);
+    }
+
+    // A letter as the editor stores it; column "GAPLETTER" or "LSLETTER".
+    void storeLetter(const char* column, const QString& html)
+    {
+        db.exec(QStringLiteral("UPDATE CUSTID SET %1=:L WHERE ID=1").arg(QLatin1String(column)),
+                {{QStringLiteral("L"), followup::LetterTemplates::encode(html)}});
+    }
+
+    // One gap letter to Jo of competition 100, broadcast: the mail Jo gets.
+    MimeEntity mailedGapLetterToJo()
+    {
+        competition(100, "2026-12-05", 8);
+        member(1, "G1", QStringLiteral("JO"), address("jo"));
+        letter(1, 100, "G1", 0);
+        presenter.answer(ui::mrOk);
+        broadcast();
+        const QList<QByteArray> jo = messagesWith(address("jo").toLatin1());
+        if (jo.size() != 1) {
+            ADD_FAILURE() << jo.size() << " mails to Jo";
+            return {};
+        }
+        mailBytes = jo[0].size();
+        return test::parseMime(jo[0]);
     }
 
     QString processed(int letterId) const
@@ -336,6 +367,7 @@ protected:
     FakeGraphs graphs;
     test::ScriptedPresenter presenter;
     int saves = 0;
+    qsizetype mailBytes = 0;  // of the last mailedGapLetterToJo
     QList<bool> busy;
     QList<int> progress;
 };
@@ -958,8 +990,7 @@ TEST_F(Broadcast, APicturePastedIntoTheLetterGoesInlineWithItsBytes)
         QStringLiteral("<html><body><p>RUN-%1 Please swipe, #FirstName#. <img src=\"data:image/png;base64,%2\"> "
                        "<img src=\"https://example.test/crest.png\"> <img src=\"cid:crest@club.test\"></p></body></html>")
             .arg(QString::fromLatin1(run), QString::fromLatin1(ownBytes.toBase64()));
-    db.exec(QStringLiteral("UPDATE CUSTID SET LSLETTER=:L WHERE ID=1"),
-            {{QStringLiteral("L"), followup::LetterTemplates::encode(lateSwipe)}});
+    storeLetter("LSLETTER", lateSwipe);
 
     competition(100, "2026-12-05", 8);
     member(1, "G1", QStringLiteral("JO"), address("jo"));
@@ -1005,37 +1036,110 @@ TEST_F(Broadcast, APicturePastedIntoTheLetterGoesInlineWithItsBytes)
     }
 }
 
-// A camera's photo (2400 x 1600, a JPEG of 3 MB) pasted into the letter
-// goes with each mail as a JPEG of the letter's width: a mail of a few
-// hundred kilobytes that any mail server takes, not one of 12 MB.
+// A camera's photo (2400 x 1600, a JPEG of 3 MB) or a phone's photo of 48
+// megapixels pasted into the letter goes with each mail as a JPEG of the
+// letter's width: a mail of a few hundred kilobytes that any mail server
+// takes, not one of 12 MB.
 TEST_F(Broadcast, APastedPhotoGoesAsAJpegOfTheLettersWidth)
 {
     const QByteArray photo = noisePicture(2400, 1600, "JPEG", 90);
     ASSERT_GE(photo.size(), 3'000'000);
-    pasteIntoGapLetter(QImage::fromData(photo));
+    QTemporaryDir dir;
+    const QString phonePath = QDir(dir.path()).filePath(QStringLiteral("PXL_20250301_081512.jpg"));
+    {
+        const QByteArray phone = test::encodedPicture(test::photoPicture(8064, 6048), "JPEG", 92);
+        QFile f(phonePath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(phone) == phone.size());
+    }
+    struct Case {
+        const char* what;
+        std::function<QMimeData*()> pasted;
+        int height;  // at the letter's width
+    };
+    const Case cases[] = {
+        {"a camera's photo, its pixels pasted",
+         [&] {
+             auto* m = new QMimeData;
+             m->setImageData(QImage::fromData(photo));
+             return m;
+         },
+         363},
+        {"a phone's photo of 48 megapixels, its file pasted",
+         [&] {
+             auto* m = new QMimeData;
+             m->setUrls({QUrl::fromLocalFile(phonePath)});
+             return m;
+         },
+         409},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        pasteIntoGapLetter(c.pasted());
+        const MimeEntity mail = mailedGapLetterToJo();
+        EXPECT_LT(mailBytes, 1'000'000);
+        ASSERT_EQ(mail.children.size(), 3) << "text, graph, photo";
+        const MimeEntity& inlined = mail.children[2];
+        EXPECT_EQ(inlined.mediaType, "image/jpeg");
+        EXPECT_EQ(inlined.header("content-id"), "<GRP1.jpg>");
+        const QImage shown = QImage::fromData(inlined.body);
+        EXPECT_EQ(shown.size(), QSize(545, c.height));
+        if (c.height == 409)
+            EXPECT_TRUE(test::showsPhotoPicture(shown)) << "the whole photo, in its colours";
+        const MimeEntity* html = findPart(mail, "text/html");
+        ASSERT_TRUE(html);
+        EXPECT_TRUE(html->body.contains("<img src=\"cid:GRP1.jpg\"")) << html->body.constData();
+        EXPECT_EQ(html->body.count("<html"), 1);
+        if (const QString shots = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !shots.isEmpty()) {
+            const int n = int(&c - cases) + 1;
+            QFile out(QDir(shots).filePath(QStringLiteral("broadcast-photo-mail-%1.html").arg(n)));
+            if (out.open(QIODevice::WriteOnly))
+                out.write(html->body);
+            shown.save(QDir(shots).filePath(QStringLiteral("broadcast-photo-mail-%1.png").arg(n)));
+        }
+    }
+}
 
-    competition(100, "2026-12-05", 8);
-    member(1, "G1", QStringLiteral("JO"), address("jo"));
-    letter(1, 100, "G1", 0);
-    presenter.answer(ui::mrOk);
-    broadcast();
-    const QList<QByteArray> jo = messagesWith(address("jo").toLatin1());
-    ASSERT_EQ(jo.size(), 1);
-    EXPECT_LT(jo[0].size(), 1'000'000);
-    const MimeEntity mail = test::parseMime(jo[0]);
-    ASSERT_EQ(mail.children.size(), 3) << "text, graph, photo";
-    const MimeEntity& inlined = mail.children[2];
-    EXPECT_EQ(inlined.mediaType, "image/jpeg");
-    EXPECT_EQ(inlined.header("content-id"), "<GRP1.jpg>");
-    EXPECT_EQ(QImage::fromData(inlined.body).width(), 545);
-    const MimeEntity* html = findPart(mail, "text/html");
-    ASSERT_TRUE(html);
-    EXPECT_TRUE(html->body.contains("<img src=\"cid:GRP1.jpg\"")) << html->body.constData();
-    EXPECT_EQ(html->body.count("<html"), 1);
-    if (const QString shots = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !shots.isEmpty()) {
-        QFile out(QDir(shots).filePath(QStringLiteral("broadcast-photo-mail.html")));
-        if (out.open(QIODevice::WriteOnly))
-            out.write(html->body);
+// A phone held upright stores its photo lying on its side with a tag that
+// says so, which many mail readers ignore. Pasted into the letter, or kept
+// in a letter saved with its tag, the photo goes into every mail drawn
+// upright.
+TEST_F(Broadcast, APhoneHeldUprightGoesUprightInTheMail)
+{
+    QTemporaryDir dir;
+    // Orientation 6: to be turned 90 degrees clockwise.
+    const QByteArray turned =
+        test::withOrientationTag(test::encodedPicture(test::sidewaysPicture({400, 300}), "JPEG", 95), 6);
+    const QString turnedPath = QDir(dir.path()).filePath(QStringLiteral("IMG_0500.JPG"));
+    {
+        QFile f(turnedPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(turned) == turned.size());
+    }
+    const std::pair<const char*, bool> cases[] = {{"pasted as a file", true}, {"kept in a saved letter", false}};
+    for (const auto& [what, pasted] : cases) {
+        SCOPED_TRACE(what);
+        SetUp();
+        if (pasted) {
+            auto* m = new QMimeData;
+            m->setUrls({QUrl::fromLocalFile(turnedPath)});
+            pasteIntoGapLetter(m);
+        } else {
+            storeLetter("GAPLETTER",
+                        QStringLiteral("<html><body><p>RUN-%1 Dear #FirstName#, #Graphic# "
+                                       "<img src=\"data:image/jpeg;base64,%2\"></p></body></html>")
+                            .arg(QString::fromLatin1(run), QString::fromLatin1(turned.toBase64())));
+        }
+        const MimeEntity mail = mailedGapLetterToJo();
+        ASSERT_EQ(mail.children.size(), 3) << "text, graph, photo";
+        const MimeEntity& photo = mail.children[2];
+        EXPECT_EQ(photo.mediaType, "image/jpeg");
+        EXPECT_EQ(photo.header("content-id"), "<GRP1.jpg>");
+        // Read as a mail reader that ignores the tag reads it.
+        const QImage shown = QImage::fromData(photo.body);
+        EXPECT_EQ(shown.size(), QSize(300, 400));
+        EXPECT_TRUE(test::standsUpright(shown)) << "the photo's pixels stand upright";
+        if (const QString shots = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !shots.isEmpty())
+            shown.save(QDir(shots).filePath(QStringLiteral("broadcast-upright-photo-%1.png").arg(pasted ? 1 : 2)));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "followup/letters/LetterPictures.h"
 #include "followup/letters/LetterTemplates.h"
 #include "followup/letters/TfrmLetterEdit.h"
+#include "support/PictureFixtures.h"
 #include "support/ScriptedPresenter.h"
 
 #include <QBuffer>
@@ -16,6 +17,7 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <QtEndian>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QLineEdit>
@@ -75,16 +77,18 @@ protected:
         return guard;
     }
 
-    // Opens the window, types "Dear #FirstName#, " into the gap letter and
-    // pastes what the clipboard then holds after it.
-    TfrmLetterEdit* pastedAfterTyping(QMimeData* clipboard)
+    // Opens the window, types "Dear #FirstName#, " into a letter (the gap
+    // letter unless told) and pastes what the clipboard then holds after it.
+    TfrmLetterEdit* pastedAfterTyping(QMimeData* clipboard,
+                                      followup::LetterTextEdit* TfrmLetterEdit::*letter = &TfrmLetterEdit::RichViewEditGap)
     {
         auto* w = new TfrmLetterEdit(connection, false);
         w->show();
-        w->RichViewEditGap->setPlainText(QStringLiteral("Dear #FirstName#, "));
-        w->RichViewEditGap->moveCursor(QTextCursor::End);
+        followup::LetterTextEdit* editor = w->*letter;
+        editor->setPlainText(QStringLiteral("Dear #FirstName#, "));
+        editor->moveCursor(QTextCursor::End);
         QGuiApplication::clipboard()->setMimeData(clipboard);
-        w->RichViewEditGap->paste();
+        editor->paste();
         return w;
     }
 
@@ -384,15 +388,6 @@ QImage noisePicture(int width, int height)
     return image;
 }
 
-QByteArray encodedAs(const QImage& image, const char* format, int quality = -1)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, quality);
-    return bytes;
-}
-
 QString writtenFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
 {
     const QString path = QDir(dir.path()).filePath(name);
@@ -402,26 +397,70 @@ QString writtenFile(const QTemporaryDir& dir, const QString& name, const QByteAr
     return path;
 }
 
-// The clipboard after "Copy" on a file in the file manager.
-QMimeData* copiedFile(const QString& path)
+// The clipboard after "Copy" on files in the file manager.
+QMimeData* copiedFiles(const QStringList& paths)
 {
     auto* m = new QMimeData;
-    m->setUrls({QUrl::fromLocalFile(path)});
+    QList<QUrl> urls;
+    for (const QString& p : paths)
+        urls << QUrl::fromLocalFile(p);
+    m->setUrls(urls);
     return m;
 }
 
-// A camera's photo and a 20 MB picture, pasted each way a picture comes in:
-// each keeps its own format, fitted to the letter's 545 pixels, and the
-// letter stays far below what a mail may carry.
+QMimeData* copiedFile(const QString& path)
+{
+    return copiedFiles({path});
+}
+
+// The clipboard after copying a picture in a program: its bytes in each
+// format the program offers, and its pixels when offered.
+QMimeData* copiedPicture(const QList<std::pair<const char*, QByteArray>>& formats, const QImage& pixels = {})
+{
+    auto* m = new QMimeData;
+    for (const auto& [type, bytes] : formats)
+        m->setData(QLatin1String(type), bytes);
+    if (!pixels.isNull())
+        m->setImageData(pixels);
+    return m;
+}
+
+QMimeData* copiedBytes(const char* type, const QByteArray& bytes)
+{
+    return copiedPicture({{type, bytes}});
+}
+
+// The clipboard after copying a paragraph of a web page or a document: the
+// text, then a picture that source names.
+QMimeData* copiedHtml(const QString& text, const QString& source)
+{
+    auto* m = new QMimeData;
+    m->setHtml(QStringLiteral("<p>%1 <img src=\"%2\"></p>").arg(text, source.toHtmlEscaped()));
+    return m;
+}
+
+QString fileUrl(const QString& path)
+{
+    return QUrl::fromLocalFile(path).toString();
+}
+
+// A camera's photo, a phone's photo of 48 megapixels and a 20 MB picture,
+// pasted each way a picture comes in: each keeps its own format, fitted to
+// the letter's 545 pixels, and the letter stays far below what a mail may
+// carry.
 TEST_F(LetterEditor, APastedPhotoKeepsItsFormatAndFitsTheLetter)
 {
     QTemporaryDir dir;
-    const QByteArray photo = encodedAs(noisePicture(2400, 1600), "JPEG", 90);
+    const QByteArray photo = test::encodedPicture(noisePicture(2400, 1600), "JPEG", 90);
     ASSERT_GE(photo.size(), 3'000'000);
     const QString photoPath = writtenFile(dir, QStringLiteral("IMG_0412.JPG"), photo);
-    const QByteArray poster = encodedAs(noisePicture(2900, 2300), "PNG");
+    const QByteArray poster = test::encodedPicture(noisePicture(2900, 2300), "PNG");
     ASSERT_GE(poster.size(), 20'000'000);
     const QString posterPath = writtenFile(dir, QStringLiteral("poster.png"), poster);
+    // 8064 x 6048 takes 190 MB as pixels: more than the image reader reads whole.
+    const QByteArray phone = test::encodedPicture(test::photoPicture(8064, 6048), "JPEG", 92);
+    ASSERT_TRUE(QImage::fromData(phone).isNull()) << "the photo is beyond a plain read";
+    const QString phonePath = writtenFile(dir, QStringLiteral("PXL_20250301_081512.jpg"), phone);
 
     struct Case {
         const char* what;
@@ -434,11 +473,7 @@ TEST_F(LetterEditor, APastedPhotoKeepsItsFormatAndFitsTheLetter)
          [&] { return copiedFile(photoPath); },
          QStringLiteral("image/jpeg"), {2400, 1600}},
         {"the photo's JPEG bytes on the clipboard",
-         [&] {
-             auto* m = new QMimeData;
-             m->setData(QStringLiteral("image/jpeg"), photo);
-             return m;
-         },
+         [&] { return copiedBytes("image/jpeg", photo); },
          QStringLiteral("image/jpeg"), {2400, 1600}},
         {"the photo's pixels on the clipboard",
          [&] {
@@ -448,16 +483,20 @@ TEST_F(LetterEditor, APastedPhotoKeepsItsFormatAndFitsTheLetter)
          },
          QStringLiteral("image/jpeg"), {2400, 1600}},
         {"HTML naming the photo file",
-         [&] {
-             auto* m = new QMimeData;
-             m->setHtml(QStringLiteral("<p>Our new green: <img src=\"%1\"></p>")
-                            .arg(QUrl::fromLocalFile(photoPath).toString().toHtmlEscaped()));
-             return m;
-         },
+         [&] { return copiedHtml(QStringLiteral("Our new green:"), fileUrl(photoPath)); },
          QStringLiteral("image/jpeg"), {2400, 1600}},
         {"a 20 MB picture file pasted",
          [&] { return copiedFile(posterPath); },
          QStringLiteral("image/png"), {2900, 2300}},
+        {"a 48-megapixel phone photo file pasted",
+         [&] { return copiedFile(phonePath); },
+         QStringLiteral("image/jpeg"), {8064, 6048}},
+        {"the 48-megapixel photo's JPEG bytes on the clipboard",
+         [&] { return copiedBytes("image/jpeg", phone); },
+         QStringLiteral("image/jpeg"), {8064, 6048}},
+        {"HTML naming the 48-megapixel photo file",
+         [&] { return copiedHtml(QStringLiteral("The new bunker:"), fileUrl(phonePath)); },
+         QStringLiteral("image/jpeg"), {8064, 6048}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -465,9 +504,18 @@ TEST_F(LetterEditor, APastedPhotoKeepsItsFormatAndFitsTheLetter)
         presenter.shown.clear();
         TfrmLetterEdit* w = pastedAfterTyping(c.pasted());
         QPointer<TfrmLetterEdit> guard(w);
-        if (const QString shots = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !shots.isEmpty() && &c == &cases[0]) {
-            QCoreApplication::processEvents();
-            w->grab().save(QDir(shots).filePath(QStringLiteral("letter-editor-photo.png")));
+        if (const QString shots = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !shots.isEmpty()) {
+            const auto name = [&] {
+                if (&c == &cases[0])
+                    return QStringLiteral("letter-editor-photo.png");
+                if (c.original.width() == 8064)
+                    return QStringLiteral("letter-editor-phone-photo-%1.png").arg(&c - &cases[0]);
+                return QString();
+            }();
+            if (!name.isEmpty()) {
+                QCoreApplication::processEvents();
+                w->grab().save(QDir(shots).filePath(name));
+            }
         }
         w->BtnSave->click();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -482,43 +530,268 @@ TEST_F(LetterEditor, APastedPhotoKeepsItsFormatAndFitsTheLetter)
         const QImage kept = QImage::fromData(pictures[0].bytes);
         EXPECT_EQ(kept.width(), 545);
         EXPECT_NEAR(kept.height(), 545.0 * c.original.height() / c.original.width(), 1.0);
+        if (c.original.width() == 8064)
+            EXPECT_TRUE(test::showsPhotoPicture(kept)) << "the whole photo, in its colours";
+    }
+}
+
+// A picture pasted as it is to be seen - no wider than the letter, upright -
+// goes into the letter as its own bytes, however the clipboard offers it. A
+// program that copies a picture from its file offers the file's bytes
+// besides conversions to other formats: the bytes kept are the file's.
+TEST_F(LetterEditor, APastedPictureKeepsItsOwnBytes)
+{
+    QTemporaryDir dir;
+    const QImage photo = noisePicture(500, 375);
+    const QByteArray photoJpeg = test::encodedPicture(photo, "JPEG", 88);
+    // A drawing: flat colours and sharp edges, which a JPEG would blur.
+    QImage drawing(300, 200, QImage::Format_RGB32);
+    drawing.fill(Qt::white);
+    for (int y = 40; y < 160; ++y)
+        for (int x = 30; x < 270; ++x)
+            drawing.setPixel(x, y, (x / 20 + y / 20) % 2 ? qRgb(0, 100, 0) : qRgb(250, 210, 0));
+    const QByteArray drawingPng = test::encodedPicture(drawing, "PNG");
+    const QByteArray widest = test::encodedPicture(noisePicture(545, 300), "JPEG", 90);
+    const QString widestPath = writtenFile(dir, QStringLiteral("clubhouse.jpg"), widest);
+    const QByteArray widestPng = test::encodedPicture(noisePicture(545, 120), "PNG");
+
+    // What a program offers for one picture: its own bytes and conversions.
+    const auto offering = [](const QList<std::pair<const char*, QByteArray>>& formats, const QImage& pixels) {
+        return [=] { return copiedPicture(formats, pixels); };
+    };
+    struct Case {
+        const char* what;
+        std::function<QMimeData*()> pasted;
+        QByteArray own;
+        QString mimeType;
+    };
+    const std::vector<Case> cases = {
+        {"a JPEG exactly as wide as the letter, pasted as a file",
+         [&] { return copiedFile(widestPath); }, widest, QStringLiteral("image/jpeg")},
+        {"a PNG exactly as wide as the letter, its bytes on the clipboard",
+         offering({{"image/png", widestPng}}, {}), widestPng, QStringLiteral("image/png")},
+        {"a photo's JPEG besides a PNG and the pixels made from it",
+         offering({{"image/png", test::encodedPicture(QImage::fromData(photoJpeg), "PNG")}, {"image/jpeg", photoJpeg}},
+                  QImage::fromData(photoJpeg)),
+         photoJpeg, QStringLiteral("image/jpeg")},
+        {"a photo's JPEG besides the pixels made from it",
+         offering({{"image/jpeg", photoJpeg}}, QImage::fromData(photoJpeg)), photoJpeg, QStringLiteral("image/jpeg")},
+        {"a drawing's PNG besides a JPEG and the pixels made from it",
+         offering({{"image/jpeg", test::encodedPicture(drawing, "JPEG", 90)}, {"image/png", drawingPng}}, drawing),
+         drawingPng, QStringLiteral("image/png")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        presenter.shown.clear();
+        TfrmLetterEdit* w = pastedAfterTyping(c.pasted());
+        QPointer<TfrmLetterEdit> guard(w);
+        w->BtnSave->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(guard.isNull()) << "saved and closed";
+        EXPECT_TRUE(presenter.shown.empty()) << presenter.shown[0].text().toStdString();
+        const QList<followup::LetterPicture> pictures = picturesIn(QString::fromUtf8(stored(db).gap));
+        ASSERT_EQ(pictures.size(), 1);
+        EXPECT_EQ(pictures[0].mimeType, c.mimeType);
+        EXPECT_TRUE(pictures[0].bytes == c.own) << "its own bytes, not " << pictures[0].bytes.size() << " others";
+    }
+}
+
+// A phone held upright stores its photo lying on its side with a tag that
+// says so. However it is pasted, and whatever its width, the letter gets
+// the photo standing upright, without a tag for a mail reader to ignore,
+// and the editor shows it so; a letter saved with a tagged photo shows it
+// upright too.
+TEST_F(LetterEditor, APhoneHeldUprightGivesAnUprightPicture)
+{
+    QTemporaryDir dir;
+    // Orientation 6: to be turned 90 degrees clockwise.
+    const QByteArray turned = test::withOrientationTag(test::encodedPicture(test::sidewaysPicture({400, 300}), "JPEG", 95), 6);
+    ASSERT_EQ(QImage::fromData(turned).size(), QSize(400, 300)) << "stored lying on its side";
+    const QString turnedPath = writtenFile(dir, QStringLiteral("IMG_0500.JPG"), turned);
+    const QByteArray wide = test::withOrientationTag(test::encodedPicture(test::sidewaysPicture({1200, 900}), "JPEG", 95), 6);
+    const QString widePath = writtenFile(dir, QStringLiteral("IMG_0501.JPG"), wide);
+    const QString turnedDataUrl = QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(turned.toBase64());
+
+    struct Case {
+        const char* what;
+        std::function<QMimeData*()> pasted;  // empty: the letter was saved with the tagged photo
+        QSize upright;
+    };
+    const std::vector<Case> cases = {
+        {"the photo file pasted", [&] { return copiedFile(turnedPath); }, {300, 400}},
+        {"the photo's bytes on the clipboard", [&] { return copiedBytes("image/jpeg", turned); }, {300, 400}},
+        {"HTML naming the photo file",
+         [&] { return copiedHtml(QStringLiteral("On the 9th:"), fileUrl(turnedPath)); }, {300, 400}},
+        {"HTML holding the photo in a data: URL",
+         [&] { return copiedHtml(QStringLiteral("On the 9th:"), turnedDataUrl); }, {300, 400}},
+        {"a photo wider than the letter pasted as a file", [&] { return copiedFile(widePath); }, {545, 727}},
+        {"a letter saved with the tagged photo", {}, {400, 300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        presenter.shown.clear();
+        if (c.pasted) {
+            TfrmLetterEdit* w = pastedAfterTyping(c.pasted());
+            QPointer<TfrmLetterEdit> guard(w);
+            w->BtnSave->click();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            ASSERT_TRUE(guard.isNull()) << "saved and closed";
+            EXPECT_TRUE(presenter.shown.empty()) << presenter.shown[0].text().toStdString();
+            const QList<followup::LetterPicture> pictures = picturesIn(QString::fromUtf8(stored(db).gap));
+            ASSERT_EQ(pictures.size(), 1);
+            EXPECT_EQ(pictures[0].mimeType, QStringLiteral("image/jpeg"));
+            // Read as any mail reader reads it, tag or no tag.
+            const QImage kept = QImage::fromData(pictures[0].bytes);
+            EXPECT_EQ(kept.size(), c.upright);
+            EXPECT_TRUE(test::standsUpright(kept)) << "the stored pixels stand upright";
+        } else {
+            db.exec(QStringLiteral("UPDATE CUSTID SET GAPLETTER=:G WHERE ID=1"),
+                    {{QStringLiteral("G"), LetterTemplates::encode(
+                                               QStringLiteral("<html><body><p>Dear #FirstName#, <img src=\"%1\"></p>"
+                                                              "</body></html>")
+                                                   .arg(turnedDataUrl))}});
+        }
+
+        // Opened again, in a window that shows the whole letter.
+        TfrmLetterEdit again(connection, false);
+        again.resize(900, 1000);
+        again.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&again));
+        const QImage shot = again.RichViewEditGap->viewport()->grab().toImage();
+        EXPECT_TRUE(test::standsUprightOnScreen(shot)) << "the editor shows it upright";
+        if (const QString shots = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !shots.isEmpty())
+            again.grab().save(QDir(shots).filePath(QStringLiteral("letter-editor-upright-%1.png").arg(&c - &cases[0])));
+    }
+}
+
+// A paste whose picture cannot be read puts nothing of it into the letter -
+// not the file's name either - and one box names the picture and says why;
+// the other pictures of the same paste go in.
+TEST_F(LetterEditor, APictureThatCannotBeReadIsNamedInABox)
+{
+    QTemporaryDir dir;
+    const QByteArray good = test::encodedPicture(testPicture(), "PNG");
+    const QString goodPath = writtenFile(dir, QStringLiteral("crest.png"), good);
+    // A JPEG whose data after its header is lost.
+    const QByteArray jpeg = test::encodedPicture(testPicture(), "JPEG", 90);
+    const QByteArray damaged = jpeg.left(20) + QByteArray(jpeg.size() - 20, '\x55');
+    const QString damagedPath = writtenFile(dir, QStringLiteral("IMG_0413.JPG"), damaged);
+    const QString documentPath = writtenFile(dir, QStringLiteral("minutes.docx"), QByteArray("PK\x03\x04\x14\x00\x06\x00", 8) + QByteArray(200, 'x'));
+    const QString gonePath = QDir(dir.path()).filePath(QStringLiteral("deleted since.png"));
+    // A bitmap of 12000 x 9000 pixels (its header: a bitmap is read only
+    // whole, so the reader refuses it before its data).
+    QByteArray huge = test::encodedPicture(QImage(4, 4, QImage::Format_RGB32), "BMP");
+    qToLittleEndian<qint32>(12000, huge.data() + 18);
+    qToLittleEndian<qint32>(9000, huge.data() + 22);
+    const QString hugePath = writtenFile(dir, QStringLiteral("aerial.bmp"), huge);
+
+    const auto files = [](const QStringList& paths) { return [=] { return copiedFiles(paths); }; };
+    struct Case {
+        const char* what;
+        std::function<QMimeData*()> pasted;
+        QString named;
+        QString reason;
+        int kept;  // pictures in the letter
+    };
+    const QString damagedReason = QStringLiteral("    it is damaged or incomplete.");
+    const std::vector<Case> cases = {
+        {"a damaged photo file", files({damagedPath}), QDir::toNativeSeparators(damagedPath), damagedReason, 0},
+        {"a file that is no picture", files({documentPath}), QDir::toNativeSeparators(documentPath),
+         QStringLiteral("    it is not a picture this program reads."), 0},
+        {"a picture file deleted since it was copied", files({gonePath}), QDir::toNativeSeparators(gonePath),
+         QStringLiteral("    the file cannot be opened: No such file or directory."), 0},
+        {"a bitmap too large to read whole", files({hugePath}), QDir::toNativeSeparators(hugePath),
+         QStringLiteral("    at 12000 × 9000 pixels it is too large to read as BMP; save it as JPEG or PNG, then "
+                        "paste it again."),
+         0},
+        {"a good picture and a damaged one", files({goodPath, damagedPath}), QDir::toNativeSeparators(damagedPath),
+         damagedReason, 1},
+        {"damaged JPEG bytes on the clipboard", [&] { return copiedBytes("image/jpeg", damaged); },
+         QStringLiteral("The picture on the clipboard"), damagedReason, 0},
+        {"PNG bytes on the clipboard that are no picture", [] { return copiedBytes("image/png", "no picture at all"); },
+         QStringLiteral("The picture on the clipboard"), QStringLiteral("    it is not a picture this program reads."),
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        presenter.shown.clear();
+        presenter.answer(ui::mrOk);
+        TfrmLetterEdit* w = pastedAfterTyping(c.pasted());
+        QPointer<TfrmLetterEdit> guard(w);
+        ASSERT_EQ(presenter.shown.size(), 1u) << "one box";
+        const ui::MessageRequest& box = presenter.shown[0];
+        EXPECT_EQ(box.caption, QStringLiteral("Broadcast Letters"));
+        EXPECT_EQ(box.type, ui::mtWarning);
+        const qsizetype at = box.lines.indexOf(c.named);
+        ASSERT_GE(at, 0) << box.text().toStdString();
+        EXPECT_EQ(box.lines.value(at + 1), c.reason) << box.text().toStdString();
+        EXPECT_EQ(w->RichViewEditGap->toPlainText().remove(QChar::ObjectReplacementCharacter),
+                  QStringLiteral("Dear #FirstName#, "))
+            << "nothing but the pictures pasted";
+        EXPECT_EQ(picturesIn(w->texts().gapLetter).size(), c.kept);
+        w->BtnCancel->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull());
     }
 }
 
 // A letter that would make mails too large for many mail servers is not
-// saved: one box names its size and the limit, and the window stays open
-// with the letter as it was. Made smaller, it is saved.
+// saved, the late-swipe letter as the gap letter: one box names its size and
+// the limit, and the window stays open with the letter as it was. Made
+// smaller, it is saved.
 TEST_F(LetterEditor, ALetterOverFiveMegabytesIsNotSaved)
 {
     QTemporaryDir dir;
     // As wide as a letter takes, so kept as it is: over 5 MB on its own.
-    const QString tall = writtenFile(dir, QStringLiteral("scorecards.png"), encodedAs(noisePicture(545, 3300), "PNG"));
-    TfrmLetterEdit* w = pastedAfterTyping(copiedFile(tall));
-    QPointer<TfrmLetterEdit> guard(w);
-    const qint64 bytes = w->texts().gapLetter.toUtf8().size();
-    ASSERT_GT(bytes, 5 * 1024 * 1024);
+    const QString tall = writtenFile(dir, QStringLiteral("scorecards.png"), test::encodedPicture(noisePicture(545, 3300), "PNG"));
+    struct Case {
+        const char* name;  // as the box names the letter
+        followup::LetterTextEdit* TfrmLetterEdit::*letter;
+        const char* column;
+    };
+    const Case cases[] = {
+        {"gap letter", &TfrmLetterEdit::RichViewEditGap, "GAPLETTER"},
+        {"late swipe letter", &TfrmLetterEdit::RichViewEditLS, "LSLETTER"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        presenter.shown.clear();
+        const auto storedLetter = [&] {
+            return db.scalar(QStringLiteral("SELECT %1 FROM CUSTID WHERE ID=1").arg(QLatin1String(c.column))).toByteArray();
+        };
+        TfrmLetterEdit* w = pastedAfterTyping(copiedFile(tall), c.letter);
+        QPointer<TfrmLetterEdit> guard(w);
+        followup::LetterTextEdit* editor = w->*c.letter;
+        const qint64 bytes = editor->toHtml().toUtf8().size();
+        ASSERT_GT(bytes, 5 * 1024 * 1024);
 
-    presenter.answer(ui::mrOk);
-    w->BtnSave->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    ASSERT_FALSE(guard.isNull()) << "the window stays";
-    ASSERT_EQ(presenter.shown.size(), 1u);
-    EXPECT_EQ(presenter.shown[0].caption, QStringLiteral("Broadcast Letters"));
-    const QRegularExpressionMatch said =
-        QRegularExpression(QStringLiteral("^The gap letter with its pictures is (\\d+\\.\\d) MB; "
-                                          "a letter may hold at most 5 MB\\.$"))
-            .match(presenter.shown[0].lines.value(0));
-    ASSERT_TRUE(said.hasMatch()) << presenter.shown[0].text().toStdString();
-    EXPECT_NEAR(said.captured(1).toDouble(), bytes / 1048576.0, 0.1);
-    EXPECT_TRUE(w->RichViewEditGap->toPlainText().startsWith(QStringLiteral("Dear #FirstName#, ")));
-    EXPECT_EQ(picturesIn(w->texts().gapLetter).size(), 1) << "the picture is still there";
-    EXPECT_TRUE(stored(db).gap.isEmpty()) << "nothing written";
+        presenter.answer(ui::mrOk);
+        w->BtnSave->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_FALSE(guard.isNull()) << "the window stays";
+        ASSERT_EQ(presenter.shown.size(), 1u);
+        EXPECT_EQ(presenter.shown[0].caption, QStringLiteral("Broadcast Letters"));
+        const QRegularExpressionMatch said =
+            QRegularExpression(QStringLiteral("^The %1 with its pictures is (\\d+\\.\\d) MB; "
+                                              "a letter may hold at most 5 MB\\.$")
+                                   .arg(QLatin1String(c.name)))
+                .match(presenter.shown[0].lines.value(0));
+        ASSERT_TRUE(said.hasMatch()) << presenter.shown[0].text().toStdString();
+        EXPECT_NEAR(said.captured(1).toDouble(), bytes / 1048576.0, 0.1);
+        EXPECT_TRUE(editor->toPlainText().startsWith(QStringLiteral("Dear #FirstName#, ")));
+        EXPECT_EQ(picturesIn(editor->toHtml()).size(), 1) << "the picture is still there";
+        EXPECT_TRUE(storedLetter().isEmpty()) << "nothing written";
 
-    w->RichViewEditGap->setPlainText(QStringLiteral("Dear #FirstName#, see the notice board."));
-    w->BtnSave->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(guard.isNull());
-    EXPECT_TRUE(stored(db).gap.contains("see the notice board"));
+        editor->setPlainText(QStringLiteral("Dear #FirstName#, see the notice board."));
+        w->BtnSave->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(guard.isNull());
+        EXPECT_TRUE(storedLetter().contains("see the notice board"));
+    }
 }
 
 // The gap letter keeps at least its 400 pixels (a narrow window scrolls it

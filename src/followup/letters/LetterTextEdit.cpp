@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QTextDocument>
@@ -13,6 +14,8 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QScrollBar>
+
+#include <algorithm>
 
 namespace tivra::followup {
 
@@ -24,24 +27,10 @@ QString shortSource(const QString& source)
     return source.size() > 80 ? source.left(77) + QStringLiteral("...") : source;
 }
 
-// The picture a pasted img element names: already a data: URL, or a file
-// on this computer.
-std::optional<LetterPicture> pictureOfSource(const QString& source)
-{
-    if (source.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
-        return pictureOfDataUrl(source);
-    const QUrl url(source);
-    if (url.isLocalFile())
-        return pictureOfFile(url.toLocalFile());
-    if (url.scheme().isEmpty() && QFileInfo(source).isAbsolute())
-        return pictureOfFile(source);
-    return std::nullopt;
-}
-
 QStringList pictureFormatsOffered(const QMimeData* source)
 {
     QStringList offered;
-    for (const char* format : {"image/jpeg", "image/png", "image/gif"})
+    for (const char* format : {"image/jpeg", "image/gif", "image/png"})
         if (source->hasFormat(QLatin1String(format)))
             offered << QLatin1String(format);
     return offered;
@@ -52,22 +41,14 @@ bool offersPicture(const QMimeData* source)
     return source->hasImage() || !pictureFormatsOffered(source).isEmpty();
 }
 
-// The picture a clipboard holds. Its bytes, when it offers them in one
-// format only, keep that format (a JPEG photo stays JPEG); a program that
-// offers every format it can convert to, or only the pixels, leaves the
-// choice to what the picture shows.
-std::optional<LetterPicture> pictureOfClipboard(const QMimeData* source)
+// The picture a clipboard holds, or why it gives none.
+std::optional<LetterPicture> pictureOfClipboard(const QMimeData* source, QString* problem)
 {
-    const QStringList offered = pictureFormatsOffered(source);
-    if (offered.size() == 1)
-        if (auto picture = pictureOfBytes(source->data(offered.front())))
-            return picture;
-    if (!source->hasImage())
-        return std::nullopt;
-    const QImage image = qvariant_cast<QImage>(source->imageData());
-    if (image.isNull())
-        return std::nullopt;
-    return pictureOfImage(image);
+    QList<QByteArray> offered;
+    for (const QString& format : pictureFormatsOffered(source))
+        offered << source->data(format);
+    const QImage pixels = source->hasImage() ? qvariant_cast<QImage>(source->imageData()) : QImage();
+    return pastedPictureOffered(offered, pixels, problem);
 }
 
 bool hasTextBesidesPictures(const QString& html)
@@ -77,15 +58,35 @@ bool hasTextBesidesPictures(const QString& html)
     return !doc.toPlainText().remove(QChar::ObjectReplacementCharacter).trimmed().isEmpty();
 }
 
+bool allLocalFiles(const QList<QUrl>& urls)
+{
+    return !urls.isEmpty() && std::all_of(urls.cbegin(), urls.cend(), [](const QUrl& u) { return u.isLocalFile(); });
+}
+
+// One box for the pictures a paste left out, each named with its reason.
+void showRefused(const QList<LetterTextEdit::RefusedPicture>& refused, const QString& advice = {})
+{
+    if (refused.isEmpty())
+        return;
+    QStringList lines{refused.size() == 1 ? QStringLiteral("A pasted picture cannot be put into the letter:")
+                                          : QStringLiteral("These pasted pictures cannot be put into the letter:")};
+    for (const auto& r : refused)
+        lines << shortSource(r.source) << QStringLiteral("    ") + r.reason + QLatin1Char('.');
+    if (!advice.isEmpty())
+        lines << advice;
+    ui::ExecuteMessageDlg(QStringLiteral("Broadcast Letters"), {QStringLiteral("OK")}, ui::mbOK, ui::mtWarning, lines);
+}
+
 } // namespace
 
-QString LetterTextEdit::withPicturesKept(const QString& html, QStringList* refused)
+QString LetterTextEdit::withPicturesKept(const QString& html, QList<RefusedPicture>* refused)
 {
     return changePictureSources(html, [refused](const QString& source) -> std::optional<QString> {
-        if (const auto picture = pictureOfSource(source))
-            return pictureDataUrl(pastedPicture(*picture));
+        QString problem;
+        if (const auto picture = pastedPictureOfSource(source, &problem))
+            return pictureDataUrl(*picture);
         if (refused)
-            *refused << source;
+            *refused << RefusedPicture{source, problem};
         return std::nullopt;
     });
 }
@@ -101,41 +102,38 @@ void LetterTextEdit::insertFromMimeData(const QMimeData* source)
     // "Copy image" in a browser offers the picture itself besides HTML that
     // names it on the web: the picture is what the user copied.
     if (rich && offersPicture(source) && (!source->hasHtml() || !hasTextBesidesPictures(source->html()))) {
-        if (const auto picture = pictureOfClipboard(source)) {
+        QString problem;
+        if (const auto picture = pictureOfClipboard(source, &problem)) {
             insertPicture(*picture);
+            return;
+        }
+        // The HTML may still name a picture that can be read.
+        if (!source->hasHtml()) {
+            showRefused({{QStringLiteral("The picture on the clipboard"), problem}});
             return;
         }
     }
     if (rich && source->hasHtml()) {
-        QStringList refused;
+        QList<RefusedPicture> refused;
         textCursor().insertHtml(withPicturesKept(source->html(), &refused));
         ensureCursorVisible();
-        if (!refused.isEmpty()) {
-            QStringList lines{QStringLiteral("A pasted picture cannot be kept in the letter: it is not a picture "
-                                             "on this computer, and the letter carries only its own pictures.")};
-            for (const QString& r : refused)
-                lines << shortSource(r);
-            lines << QStringLiteral("Copy the picture itself, or save it to a file and paste the file.");
-            ui::ExecuteMessageDlg(QStringLiteral("Broadcast Letters"), {QStringLiteral("OK")}, ui::mbOK,
-                                  ui::mtWarning, lines);
-        }
+        showRefused(refused, QStringLiteral("The letter carries only pictures it can read on this computer: copy "
+                                            "the picture itself, or save it to a file and paste the file."));
         return;
     }
-    if (rich && source->hasUrls()) {
-        QList<LetterPicture> pictures;
+    // Files copied in a file manager: each picture goes in, and a file that
+    // gives none is named, never pasted as its name.
+    if (rich && allLocalFiles(source->urls())) {
+        QList<RefusedPicture> refused;
         for (const QUrl& url : source->urls()) {
-            const auto p = url.isLocalFile() ? pictureOfFile(url.toLocalFile()) : std::nullopt;
-            if (!p) {
-                pictures.clear();
-                break;
-            }
-            pictures << *p;
+            QString problem;
+            if (const auto picture = pastedPictureFile(url.toLocalFile(), &problem))
+                insertPicture(*picture);
+            else
+                refused << RefusedPicture{QDir::toNativeSeparators(url.toLocalFile()), problem};
         }
-        if (!pictures.isEmpty()) {
-            for (const LetterPicture& p : pictures)
-                insertPicture(p);
-            return;
-        }
+        showRefused(refused);
+        return;
     }
     if (source->hasText()) {
         textCursor().insertText(source->text());
@@ -147,9 +145,8 @@ void LetterTextEdit::insertPicture(const LetterPicture& picture)
 {
     // The data: URL is the picture's name: saved with the letter, it brings
     // the picture back.
-    const LetterPicture fitted = pastedPicture(picture);
-    const QString url = pictureDataUrl(fitted);
-    document()->addResource(QTextDocument::ImageResource, QUrl(url), QImage::fromData(fitted.bytes));
+    const QString url = pictureDataUrl(picture);
+    document()->addResource(QTextDocument::ImageResource, QUrl(url), shownPicture(picture.bytes));
     QTextImageFormat format;
     format.setName(url);
     textCursor().insertImage(format);
@@ -160,7 +157,7 @@ QVariant LetterTextEdit::loadResource(int type, const QUrl& name)
 {
     if (type == QTextDocument::ImageResource && name.scheme().compare(QLatin1String("data"), Qt::CaseInsensitive) == 0) {
         if (const auto p = pictureOfDataUrl(name.toString(QUrl::FullyEncoded)))
-            return QImage::fromData(p->bytes);
+            return shownPicture(p->bytes);
     }
     return QTextEdit::loadResource(type, name);
 }

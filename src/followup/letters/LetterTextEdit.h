@@ -2,9 +2,10 @@
 // The letters' rich-text editor. Pasted rich text keeps its formatting and
 // its pictures: a picture (from the clipboard, a file, or named by pasted
 // HTML as a file on this computer) goes into the letter itself as a data:
-// URL, so it is saved and mailed with it, in its own format and no wider
-// than the letter (see pastedPicture). A picture the letter cannot carry
-// (one on the web, say) is left out with a box that says so.
+// URL, so it is saved and mailed with it, in its own format, upright and no
+// wider than the letter (see pastedPicture). A picture the letter cannot
+// carry (one on the web, a file that is no picture, a damaged one) is left
+// out with one box that names it and says why.
 //
 // The text wraps to the editor's width within a range: never wider than the
 // window that holds it, and never narrower than the letter's minimum (a
@@ -24,9 +25,14 @@ class LetterTextEdit : public QTextEdit {
 public:
     using QTextEdit::QTextEdit;
 
-    // The HTML with every picture in it as a data: URL; a picture that is
-    // not on this computer is left out and its source added to refused.
-    static QString withPicturesKept(const QString& html, QStringList* refused);
+    // A picture left out of a paste: what the box names, and why.
+    struct RefusedPicture {
+        QString source;
+        QString reason;  // "it is damaged or incomplete"
+    };
+    // The HTML with every picture in it as a data: URL; a picture that
+    // cannot be read on this computer is left out and added to refused.
+    static QString withPicturesKept(const QString& html, QList<RefusedPicture>* refused);
 
     void setMinimumTextWidth(int pixels);
     void setMaximumTextWidth(int pixels);
