@@ -90,10 +90,11 @@ void VersionCheck::collectRepairNotes()
         for (notes.open(); !notes.eof(); notes.next())
             m_repairNotes << notes.row().value(0).toString();
         notes.close();
-        Statement(tx, QString::fromLatin1(reworkLoggedSql)).execute();
+        if (!m_repairNotes.isEmpty())
+            Statement(tx, QString::fromLatin1(reworkLoggedSql)).execute();
         tx.commit();
     } catch (const std::exception &e) {
-        qCWarning(lcSchema).noquote() << "schema repair: its notes could not be read:" << e.what();
+        qCWarning(lcSchema).noquote() << "schema repair: its notes could not be read or marked as logged:" << e.what();
     }
     for (const QString &note : std::as_const(m_repairNotes))
         qCInfo(lcSchema).noquote() << "schema repair:" << note;
