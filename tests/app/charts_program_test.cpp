@@ -309,18 +309,24 @@ TEST_P(IgnoredGroupProgramTest, SetsNoFigureAnywhere)
                         "FROM POPPROCESSED WHERE IGNORE = 'Y'").toString(),
               QString::fromLatin1(k.ignoredTee) + ' ' + QString::fromLatin1(k.ignoredStart));
 
-    window->commands().trigger("acnProcessComp");
-    ASSERT_EQ(db.scalar("SELECT GAPPROCESSED FROM POPIMPORTBATCH").toString(), "Y");
     const QString rate = QString::number(k.rate, 'f', 2);
 
-    // The register's expansion list.
-    data::Dataset &x = store->IB_QExpansionRate;
-    ASSERT_EQ(x.rowCount(), 1);
-    EXPECT_EQ(x.value(0, "ADJUSTEDROUND1").toTime().toString("HH:mm").toStdString(), k.round1);
-    EXPECT_EQ(x.value(0, "ADJUSTEDROUND2").toTime().toString("HH:mm").toStdString(), k.round2);
-    EXPECT_EQ(x.value(0, "TEECOUNT").toInt(), k.groups);
-    EXPECT_EQ(x.value(0, "CALCEXPAND").toInt(), k.expansion);
-    EXPECT_EQ(x.data(x.index(0, x.columnIndex("CALCRATE"))).toString().toStdString(), rate.toStdString());
+    // The register's expansion list, as the group is ignored and once the
+    // competition is processed.
+    const auto expectList = [&](const char *when) {
+        SCOPED_TRACE(when);
+        data::Dataset &x = store->IB_QExpansionRate;
+        ASSERT_EQ(x.rowCount(), 1);
+        EXPECT_EQ(x.value(0, "ADJUSTEDROUND1").toTime().toString("HH:mm").toStdString(), k.round1);
+        EXPECT_EQ(x.value(0, "ADJUSTEDROUND2").toTime().toString("HH:mm").toStdString(), k.round2);
+        EXPECT_EQ(x.value(0, "TEECOUNT").toInt(), k.groups);
+        EXPECT_EQ(x.value(0, "CALCEXPAND").toInt(), k.expansion);
+        EXPECT_EQ(x.data(x.index(0, x.columnIndex("CALCRATE"))).toString().toStdString(), rate.toStdString());
+    };
+    expectList("ignored");
+    window->commands().trigger("acnProcessComp");
+    ASSERT_EQ(db.scalar("SELECT GAPPROCESSED FROM POPIMPORTBATCH").toString(), "Y");
+    expectList("processed");
 
     // The stored rate.
     const auto storedRound = [&](const char *column) {
