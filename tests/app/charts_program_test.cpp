@@ -173,6 +173,26 @@ TEST_F(ChartsProgramTest, ExpansionChartFollowsTheRegistersWeekDay)
     EXPECT_EQ(pixelsNear(empty, plot, QColor(220, 0, 0), 20), 0);
 }
 
+namespace {
+
+// Two tees from 07:00 to 07:48, a group every 8 minutes on each: one block
+// of fourteen groups.
+QList<tivra::test::store::ImportedRound> twoTeeStart()
+{
+    return {
+        {"FIRST, A1", "1st Tee", "07:00", "11:17"}, {"FIRST, A2", "1st Tee", "07:08", "11:18"},
+        {"FIRST, A3", "1st Tee", "07:16", "11:26"}, {"FIRST, A4", "1st Tee", "07:24", "11:34"},
+        {"FIRST, A5", "1st Tee", "07:32", "11:42"}, {"FIRST, A6", "1st Tee", "07:40", "11:50"},
+        {"FIRST, A7", "1st Tee", "07:48", "12:24"},
+        {"TENTH, B1", "10th Tee", "07:00", "11:07"}, {"TENTH, B2", "10th Tee", "07:08", "11:18"},
+        {"TENTH, B3", "10th Tee", "07:16", "11:26"}, {"TENTH, B4", "10th Tee", "07:24", "11:34"},
+        {"TENTH, B5", "10th Tee", "07:32", "11:42"}, {"TENTH, B6", "10th Tee", "07:40", "11:50"},
+        {"TENTH, B7", "10th Tee", "07:48", "12:16"},
+    };
+}
+
+} // namespace
+
 // A two-tee start: fourteen groups in one block, two at its first tee time
 // (07:00) and two at its last (07:48). Adjusted rounds (less the 5 minutes of
 // the gap adjust): at 07:00 the 1st tee 04:12, the 10th 04:02; at 07:48 the
@@ -183,16 +203,7 @@ TEST_F(ChartsProgramTest, ExpansionChartFollowsTheRegistersWeekDay)
 // the stored rates, the chart and the report have one figure.
 TEST_F(ChartsProgramTest, ATwoTeeStartHasOneExpansionFigureEverywhere)
 {
-    const qint64 batch = tivra::test::store::importCompetition(db, QDate::currentDate().addDays(-7), {
-        {"FIRST, A1", "1st Tee", "07:00", "11:17"}, {"FIRST, A2", "1st Tee", "07:08", "11:18"},
-        {"FIRST, A3", "1st Tee", "07:16", "11:26"}, {"FIRST, A4", "1st Tee", "07:24", "11:34"},
-        {"FIRST, A5", "1st Tee", "07:32", "11:42"}, {"FIRST, A6", "1st Tee", "07:40", "11:50"},
-        {"FIRST, A7", "1st Tee", "07:48", "12:24"},
-        {"TENTH, B1", "10th Tee", "07:00", "11:07"}, {"TENTH, B2", "10th Tee", "07:08", "11:18"},
-        {"TENTH, B3", "10th Tee", "07:16", "11:26"}, {"TENTH, B4", "10th Tee", "07:24", "11:34"},
-        {"TENTH, B5", "10th Tee", "07:32", "11:42"}, {"TENTH, B6", "10th Tee", "07:40", "11:50"},
-        {"TENTH, B7", "10th Tee", "07:48", "12:16"},
-    });
+    const qint64 batch = tivra::test::store::importCompetition(db, QDate::currentDate().addDays(-7), twoTeeStart());
     ASSERT_EQ(db.scalar("SELECT COUNT(DISTINCT TEEBLOCK) FROM POPPROCESSED").toInt(), 1);
     ASSERT_EQ(db.scalar("SELECT COUNT(*) FROM POPIMPORTBATCH B JOIN CUSTID C ON C.ID = 1 "
                         "WHERE B.STROKE = 'N' AND B.PARLIMIT = C.PARLIMIT AND C.PARLIMIT = '04:10' "
@@ -269,16 +280,7 @@ class IgnoredGroupProgramTest : public ChartsProgramTest, public ::testing::With
 TEST_P(IgnoredGroupProgramTest, SetsNoFigureAnywhere)
 {
     const IgnoredGroupCase &k = GetParam();
-    QList<tivra::test::store::ImportedRound> rounds = {
-        {"FIRST, A1", "1st Tee", "07:00", "11:17"}, {"FIRST, A2", "1st Tee", "07:08", "11:18"},
-        {"FIRST, A3", "1st Tee", "07:16", "11:26"}, {"FIRST, A4", "1st Tee", "07:24", "11:34"},
-        {"FIRST, A5", "1st Tee", "07:32", "11:42"}, {"FIRST, A6", "1st Tee", "07:40", "11:50"},
-        {"FIRST, A7", "1st Tee", "07:48", "12:24"},
-        {"TENTH, B1", "10th Tee", "07:00", "11:07"}, {"TENTH, B2", "10th Tee", "07:08", "11:18"},
-        {"TENTH, B3", "10th Tee", "07:16", "11:26"}, {"TENTH, B4", "10th Tee", "07:24", "11:34"},
-        {"TENTH, B5", "10th Tee", "07:32", "11:42"}, {"TENTH, B6", "10th Tee", "07:40", "11:50"},
-        {"TENTH, B7", "10th Tee", "07:48", "12:16"},
-    };
+    QList<tivra::test::store::ImportedRound> rounds = twoTeeStart();
     for (const auto &c : k.changed) {
         const auto same = std::find_if(rounds.begin(), rounds.end(), [&](const auto &r) {
             return qstrcmp(r.player, c.player) == 0;
