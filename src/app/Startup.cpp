@@ -31,6 +31,10 @@ bool ProgramVersionChecker::DoVersionCheck(data::TdmLocalStore &store)
     ProgramUpgradePrompter prompter;
     data::VersionCheck check(prompter, st::OwnerUser, st::OwnerPassword);
     m_outcome = check.run(store.IB_Connection1);
+    // What a repair did to stored figures, and what it left alone, stays on
+    // record for the club's support.
+    for (const QString &note : check.repairNotes())
+        ui::writeAppLog(QStringLiteral("schema repair: ") + note);
     switch (m_outcome) {
     case data::VersionCheck::Outcome::Done:
         return true;

@@ -107,7 +107,7 @@ struct ImportedRound
 
 // The rounds of a "Saturday Stableford" played on the date, imported and
 // processed as the program does; the competition's ID.
-inline qint64 importCompetition(const ClubDatabase &db, const QDate &date, std::initializer_list<ImportedRound> rounds)
+inline qint64 importCompetition(const ClubDatabase &db, const QDate &date, const QList<ImportedRound> &rounds)
 {
     for (const ImportedRound &r : rounds)
         db.exec(QStringLiteral("INSERT INTO POPIMPORT (EVENTDATE, EVENT, PLAYER, TEE, TEETIME, FINISHTIME, ROUNDTIME, "
@@ -117,6 +117,10 @@ inline qint64 importCompetition(const ClubDatabase &db, const QDate &date, std::
                  {QStringLiteral("F"), t(r.finish)}});
     db.exec(QStringLiteral("EXECUTE PROCEDURE POPPROCESSIMPORT"));
     return db.scalar(QStringLiteral("SELECT ID FROM POPIMPORTBATCH")).toLongLong();
+}
+inline qint64 importCompetition(const ClubDatabase &db, const QDate &date, std::initializer_list<ImportedRound> rounds)
+{
+    return importCompetition(db, date, QList<ImportedRound>(rounds));
 }
 
 // The workstation settings a program test starts from: its own settings file

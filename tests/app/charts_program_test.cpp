@@ -25,6 +25,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -172,6 +173,26 @@ TEST_F(ChartsProgramTest, ExpansionChartFollowsTheRegistersWeekDay)
     EXPECT_EQ(pixelsNear(empty, plot, QColor(220, 0, 0), 20), 0);
 }
 
+namespace {
+
+// Two tees from 07:00 to 07:48, a group every 8 minutes on each: one block
+// of fourteen groups.
+QList<tivra::test::store::ImportedRound> twoTeeStart()
+{
+    return {
+        {"FIRST, A1", "1st Tee", "07:00", "11:17"}, {"FIRST, A2", "1st Tee", "07:08", "11:18"},
+        {"FIRST, A3", "1st Tee", "07:16", "11:26"}, {"FIRST, A4", "1st Tee", "07:24", "11:34"},
+        {"FIRST, A5", "1st Tee", "07:32", "11:42"}, {"FIRST, A6", "1st Tee", "07:40", "11:50"},
+        {"FIRST, A7", "1st Tee", "07:48", "12:24"},
+        {"TENTH, B1", "10th Tee", "07:00", "11:07"}, {"TENTH, B2", "10th Tee", "07:08", "11:18"},
+        {"TENTH, B3", "10th Tee", "07:16", "11:26"}, {"TENTH, B4", "10th Tee", "07:24", "11:34"},
+        {"TENTH, B5", "10th Tee", "07:32", "11:42"}, {"TENTH, B6", "10th Tee", "07:40", "11:50"},
+        {"TENTH, B7", "10th Tee", "07:48", "12:16"},
+    };
+}
+
+} // namespace
+
 // A two-tee start: fourteen groups in one block, two at its first tee time
 // (07:00) and two at its last (07:48). Adjusted rounds (less the 5 minutes of
 // the gap adjust): at 07:00 the 1st tee 04:12, the 10th 04:02; at 07:48 the
@@ -182,16 +203,7 @@ TEST_F(ChartsProgramTest, ExpansionChartFollowsTheRegistersWeekDay)
 // the stored rates, the chart and the report have one figure.
 TEST_F(ChartsProgramTest, ATwoTeeStartHasOneExpansionFigureEverywhere)
 {
-    const qint64 batch = tivra::test::store::importCompetition(db, QDate::currentDate().addDays(-7), {
-        {"FIRST, A1", "1st Tee", "07:00", "11:17"}, {"FIRST, A2", "1st Tee", "07:08", "11:18"},
-        {"FIRST, A3", "1st Tee", "07:16", "11:26"}, {"FIRST, A4", "1st Tee", "07:24", "11:34"},
-        {"FIRST, A5", "1st Tee", "07:32", "11:42"}, {"FIRST, A6", "1st Tee", "07:40", "11:50"},
-        {"FIRST, A7", "1st Tee", "07:48", "12:24"},
-        {"TENTH, B1", "10th Tee", "07:00", "11:07"}, {"TENTH, B2", "10th Tee", "07:08", "11:18"},
-        {"TENTH, B3", "10th Tee", "07:16", "11:26"}, {"TENTH, B4", "10th Tee", "07:24", "11:34"},
-        {"TENTH, B5", "10th Tee", "07:32", "11:42"}, {"TENTH, B6", "10th Tee", "07:40", "11:50"},
-        {"TENTH, B7", "10th Tee", "07:48", "12:16"},
-    });
+    const qint64 batch = tivra::test::store::importCompetition(db, QDate::currentDate().addDays(-7), twoTeeStart());
     ASSERT_EQ(db.scalar("SELECT COUNT(DISTINCT TEEBLOCK) FROM POPPROCESSED").toInt(), 1);
     ASSERT_EQ(db.scalar("SELECT COUNT(*) FROM POPIMPORTBATCH B JOIN CUSTID C ON C.ID = 1 "
                         "WHERE B.STROKE = 'N' AND B.PARLIMIT = C.PARLIMIT AND C.PARLIMIT = '04:10' "
@@ -241,6 +253,143 @@ TEST_F(ChartsProgramTest, ATwoTeeStartHasOneExpansionFigureEverywhere)
     ASSERT_EQ(rows.size(), 1) << lines.join('\n').toStdString();
     EXPECT_TRUE(rows[0].startsWith("07:00 am 04:12 07:48 am 04:31 21 14 1.50 ")) << rows[0].toStdString();
 }
+
+// A group ignored on review beside others at its block's first or last tee
+// time sets no figure: the register's expansion list, the stored rate, the
+// chart, the monthly report and the tee block chart take the largest
+// adjusted round of the groups not ignored; the group count keeps them all.
+// The two-tee start above (at 07:00: 1st tee 04:12, 10th 04:02; at 07:48:
+// 1st 04:31, 10th 04:23; par limit 04:10, gap adjust 5), changed per case.
+struct IgnoredGroupCase
+{
+    const char *name;
+    QList<tivra::test::store::ImportedRound> changed;  // rounds in place of, or beside, the start's
+    const char *ignoredTee, *ignoredStart;
+    int groups;
+    const char *round1, *round2;
+    int expansion;
+    double rate;
+};
+
+void PrintTo(const IgnoredGroupCase &c, std::ostream *os) { *os << c.name; }
+
+class IgnoredGroupProgramTest : public ChartsProgramTest, public ::testing::WithParamInterface<IgnoredGroupCase>
+{
+};
+
+TEST_P(IgnoredGroupProgramTest, SetsNoFigureAnywhere)
+{
+    const IgnoredGroupCase &k = GetParam();
+    QList<tivra::test::store::ImportedRound> rounds = twoTeeStart();
+    for (const auto &c : k.changed) {
+        const auto same = std::find_if(rounds.begin(), rounds.end(), [&](const auto &r) {
+            return qstrcmp(r.player, c.player) == 0;
+        });
+        if (same != rounds.end())
+            *same = c;
+        else
+            rounds << c;
+    }
+    const qint64 batch = tivra::test::store::importCompetition(db, QDate::currentDate().addDays(-7), rounds);
+    ASSERT_EQ(db.scalar("SELECT COUNT(DISTINCT TEEBLOCK) FROM POPPROCESSED").toInt(), 1);
+    CapturingViewer viewer;
+    open();
+    ASSERT_TRUE(store->IB_QEquipment.locate({batch}));
+
+    // Ignored as on review: its group in the list, then "Ignore this Group".
+    data::Dataset &groups = store->IB_QMaintEvents;
+    int row = 0;
+    while (row < groups.rowCount()
+           && !(groups.value(row, "GROUPTEE").toString() == QLatin1String(k.ignoredTee)
+                && groups.value(row, "GROUPSTART").toTime().toString("HH:mm") == QLatin1String(k.ignoredStart)))
+        ++row;
+    ASSERT_LT(row, groups.rowCount());
+    groups.setCurrentRow(row);
+    window->commands().trigger("IgnorethisGroup3");
+    ASSERT_EQ(db.scalar("SELECT COUNT(*) FROM POPPROCESSED WHERE IGNORE = 'Y'").toInt(), 1);
+    ASSERT_EQ(db.scalar("SELECT GROUPTEE || ' ' || SUBSTRING(CAST(GROUPSTART AS VARCHAR(13)) FROM 1 FOR 5) "
+                        "FROM POPPROCESSED WHERE IGNORE = 'Y'").toString(),
+              QString::fromLatin1(k.ignoredTee) + ' ' + QString::fromLatin1(k.ignoredStart));
+
+    const QString rate = QString::number(k.rate, 'f', 2);
+
+    // The register's expansion list, as the group is ignored and once the
+    // competition is processed.
+    const auto expectList = [&](const char *when) {
+        SCOPED_TRACE(when);
+        data::Dataset &x = store->IB_QExpansionRate;
+        ASSERT_EQ(x.rowCount(), 1);
+        EXPECT_EQ(x.value(0, "ADJUSTEDROUND1").toTime().toString("HH:mm").toStdString(), k.round1);
+        EXPECT_EQ(x.value(0, "ADJUSTEDROUND2").toTime().toString("HH:mm").toStdString(), k.round2);
+        EXPECT_EQ(x.value(0, "TEECOUNT").toInt(), k.groups);
+        EXPECT_EQ(x.value(0, "CALCEXPAND").toInt(), k.expansion);
+        EXPECT_EQ(x.data(x.index(0, x.columnIndex("CALCRATE"))).toString().toStdString(), rate.toStdString());
+    };
+    expectList("ignored");
+    window->commands().trigger("acnProcessComp");
+    ASSERT_EQ(db.scalar("SELECT GAPPROCESSED FROM POPIMPORTBATCH").toString(), "Y");
+    expectList("processed");
+
+    // The stored rate.
+    const auto storedRound = [&](const char *column) {
+        return db.scalar(QStringLiteral("SELECT %1 FROM EXPANSIONRATES").arg(QLatin1String(column)))
+            .toTime()
+            .toString("HH:mm")
+            .toStdString();
+    };
+    EXPECT_EQ(storedRound("ADJUSTEDROUND1"), k.round1);
+    EXPECT_EQ(storedRound("ADJUSTEDROUND2"), k.round2);
+    EXPECT_EQ(db.scalar("SELECT EXPANSION FROM EXPANSIONRATES").toInt(), k.expansion);
+    EXPECT_EQ(db.scalar("SELECT TEECOUNT FROM EXPANSIONRATES").toInt(), k.groups);
+    EXPECT_DOUBLE_EQ(db.scalar("SELECT EXPRATE FROM EXPANSIONRATES").toDouble(), k.rate);
+
+    // The chart: the block's point and the competition's bar.
+    window->PanelEquipReg->pageControl1->setCurrentIndex(1);
+    EXPECT_EQ(expansion().content().lines[0].points, QList<QPointF>({QPointF(0, k.rate)}));
+    EXPECT_EQ(expansion().content().averages, QList<double>({k.rate}));
+
+    // The tee block chart draws every group but the ignored one.
+    window->commands().trigger("acnGraphTeeBlock");
+    ASSERT_NE(frmGrphRoundTimeGaps, nullptr);
+    EXPECT_EQ(frmGrphRoundTimeGaps->content().bars.size(), k.groups - 1);
+
+    // The report's row for the block.
+    charts->SaveExpansionChart(store->IB_QEquipment.value("FIELDDAY").toString());
+    window->commands().trigger("acnExpansionRates");
+    ASSERT_FALSE(viewer.shown.empty());
+    const QString pdf = exportDir.filePath("rates.pdf");
+    ASSERT_TRUE(exportReport(viewer.shown.back(), ExportFormat::Pdf, pdf, {}).ok());
+    const QStringList lines = pdfLines(pdf);
+    const QStringList rows = lines.filter(QRegularExpression("^07:00 am "));
+    ASSERT_EQ(rows.size(), 1) << lines.join('\n').toStdString();
+    const QString row0 = QStringLiteral("07:00 am %1 07:48 am %2 %3 %4 %5 ")
+                             .arg(QString::fromLatin1(k.round1), QString::fromLatin1(k.round2))
+                             .arg(k.expansion)
+                             .arg(k.groups)
+                             .arg(rate);
+    EXPECT_TRUE(rows[0].startsWith(row0)) << rows[0].toStdString() << " / " << row0.toStdString();
+    EXPECT_TRUE(presenter.shown.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IgnoredGroupProgramTest,
+    ::testing::Values(
+        // At 07:48 the 1st tee's 04:20 (finish 12:13) and, the only other
+        // group there, the 10th tee's 04:32 (12:25) ignored: 04:20, 10 over,
+        // 10/14 = 0.71 (with it: 04:32, 22, 1.57).
+        IgnoredGroupCase{"OnlyOtherGroupAtTheLastTeeTime",
+                         {{"FIRST, A7", "1st Tee", "07:48", "12:13"}, {"TENTH, B7", "10th Tee", "07:48", "12:25"}},
+                         "10th Tee", "07:48", 14, "04:12", "04:20", 10, 0.71},
+        // At 07:48 three groups: the 4th tee's 04:32 ignored, the 1st tee's
+        // 04:20, the 10th's 04:23: 13 over, 13/15 = 0.86 cut (with it: 04:32,
+        // 22, 1.46).
+        IgnoredGroupCase{"LargestOfThreeAtTheLastTeeTime",
+                         {{"FIRST, A7", "1st Tee", "07:48", "12:13"}, {"FOURTH, C7", "4th Tee", "07:48", "12:25"}},
+                         "4th Tee", "07:48", 15, "04:12", "04:23", 13, 0.86},
+        // At 07:00 the 1st tee's 04:12 ignored: the 10th tee's 04:02 counts.
+        // The last tee time keeps 04:31, 21 over, 21/14 = 1.50.
+        IgnoredGroupCase{"AtTheFirstTeeTime", {}, "1st Tee", "07:00", 14, "04:02", "04:31", 21, 1.5}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(ChartsProgramTest, ChartWindowsOpenOnceAndProcessingClosesThem)
 {

@@ -6,6 +6,7 @@
 #include "app/Splash.h"
 #include "app/Startup.h"
 #include "app/main/TMain.h"
+#include "data/schema/SchemaScripts.h"
 #include "settings/vexoConst.h"
 #include "support/ScriptedPresenter.h"
 #include "support/TestDatabase.h"
@@ -379,6 +380,70 @@ TEST_F(StartupTest, MainWindowOnTheStoreWithAndWithoutData)
         EXPECT_EQ(presenter.shown[0].text(), "locked");
         EXPECT_TRUE(presenter.shown[1].text().startsWith("Server settings incorrect"));
     }
+}
+
+// The repair at the start leaves the rates of a competition whose players
+// were moved after processing as they were, and says so in the program's
+// log: once, not again at the next start.
+TEST_F(StartupTest, TheRepairsLinesGoToTheLogOnce)
+{
+    ClubDatabase db;
+    db.exec("GRANT SUPERVISOR TO \"0P0SMITH\"");
+    // As the program at repair level 2 left it: the rate procedure's own
+    // text of the last step, no record of reworks.
+    {
+        tivra::data::Connection c;
+        db.configure(c);
+        c.connect();
+        tivra::data::Transaction tx(c);
+        tivra::data::runSchemaScript(tx, tivra::data::upgradeStepScript(12));
+        tx.commit();
+        c.disconnect();
+    }
+    db.exec("DROP TABLE SCHEMAREWORK");
+    db.exec("SET GENERATOR SCHEMAREPAIR TO 2");
+    // A two-tee start, processed; then one of the 10th tee's 07:00 players
+    // (finish 11:07) moved to 07:08.
+    const qint64 id = importCompetition(db, QDate(2024, 3, 2), {
+        {"A, A", "1st Tee", "07:00", "11:17"}, {"B, B", "1st Tee", "07:08", "11:44"},
+        {"C, C", "10th Tee", "07:00", "11:07"}, {"D, D", "10th Tee", "07:00", "11:20"},
+        {"E, E", "10th Tee", "07:08", "11:36"},
+    });
+    db.exec("EXECUTE PROCEDURE POPPROCESSMEMBERGAPS(:B)", {{"B", id}});
+    db.exec("EXECUTE PROCEDURE MOVEPLAYERTEE((SELECT ID FROM POPIMPORT WHERE PLAYER = 'C, C'), 1)");
+    const QVariant rate = db.scalar("SELECT EXPRATE FROM EXPANSIONRATES");
+
+    const auto logLines = [&] {
+        QFile log(dir.filePath("TivraManager.log"));
+        if (!log.open(QIODevice::ReadOnly | QIODevice::Text))
+            return QStringList();
+        QStringList lines;
+        for (const QString &line : QString::fromUtf8(log.readAll()).split('\n', Qt::SkipEmptyParts))
+            lines << line.section(' ', 1);  // without the time stamp
+        return lines;
+    };
+    for (const char *when : {"first start", "next start"}) {
+        SCOPED_TRACE(when);
+        ScriptedLogin login;
+        CountingVersionChecker versions;
+        tivra::app::TMainWindowFactory windows;
+        tivra::app::Program program(login, versions, windows);
+        login.answer("smith", "pw", "SUPERVISOR");
+        QWidget *w = program.start({"/em=1", "/db=" + db.path()});
+        ASSERT_NE(qobject_cast<tivra::app::TMain *>(w), nullptr) << captions().join(" | ").toStdString();
+        EXPECT_TRUE(presenter.shown.empty()) << captions().join(" | ").toStdString();
+        EXPECT_EQ(logLines(),
+                  QStringList({"schema repair: Stored expansion rates of two-tee starts moved to the largest round "
+                               "of the groups not ignored: 0 tee blocks; 1 competitions left as they were.",
+                               QStringLiteral("schema repair: Competition %1 (Saturday Stableford, 2024-03-02): "
+                                              "stored expansion rates left as they were. Its tee blocks do not "
+                                              "agree on one limit and one gap adjust, as when players are moved "
+                                              "after processing; Reprocess Member Gaps works its rates out with "
+                                              "today's settings.")
+                                   .arg(id)}))
+            << logLines().join('\n').toStdString();
+    }
+    EXPECT_EQ(db.scalar("SELECT EXPRATE FROM EXPANSIONRATES"), rate);
 }
 
 TEST_F(StartupTest, DataReopensAfterTheSettingsAreRepaired)

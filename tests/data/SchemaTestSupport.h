@@ -66,6 +66,22 @@ template <typename Db> void buildUnrepairedSchema(Db &db)
     exec(db.connection(), QStringLiteral("EXECUTE PROCEDURE RESETDATABASE(:ID)"), {{"ID", 0}});
 }
 
+// A version 12 database as the program left it at repair level 2: the rate
+// procedure and the block view in the step's own texts (at a tee time with
+// several groups, the group first by tee name counts), and no record of the
+// repairs' reworks of stored figures.
+inline void buildRepairLevelTwo(TestDatabase &db)
+{
+    buildSchema(db);
+    {
+        data::Transaction tx(db.connection());
+        data::runSchemaScript(tx, data::upgradeStepScript(12));
+        tx.commit();
+    }
+    db.exec(QStringLiteral("DROP TABLE SCHEMAREWORK"));
+    db.exec(QStringLiteral("SET GENERATOR SCHEMAREPAIR TO 2"));
+}
+
 // "HH:MM" or "HH:MM:SS"; empty text is NULL.
 inline QVariant t(const char *text)
 {

@@ -482,6 +482,78 @@ TEST(BlockAndGapRules, SecondTeeFollowsTheFirst)
     EXPECT_EQ(g.at({"10th Tee", "07:16"}).gap, 10);
 }
 
+// An ignored group beside others at a block's first or last tee time sets no
+// figure: the largest adjusted round among the groups not ignored counts, in
+// the stored rate and in the block view; the group count keeps every group.
+// Par limit 04:10, gap adjust 5: an adjusted round is the round less 5.
+TEST(IgnoredGroups, SetNoFigureAtTheirTeeTime)
+{
+    struct Case
+    {
+        const char *event;
+        QList<Round> rounds;
+        const char *ignoredTee, *ignoredStart;
+        const char *stored;  // round 1, round 2, expansion over the limit, rate
+        const char *view;    // round 1, round 2, expansion of the last over the first, rate
+    };
+    const Case cases[] = {
+        // 07:00: 1st 04:12, 10th 04:02. 07:08: 1st 04:20, 10th 04:18, the
+        // 4th tee's 04:32 ignored. Stored: 04:20, 10 over, 10/5 = 2.00 (not
+        // 04:32, 22, 4.40). View: 04:20 less 04:12, 8, 8/5 = 1.60.
+        {"Largest of three ignored",
+         {{"A, A", "1st Tee", "07:00", "11:17"}, {"B, B", "10th Tee", "07:00", "11:07"},
+          {"C, C", "1st Tee", "07:08", "11:33"}, {"D, D", "10th Tee", "07:08", "11:31"},
+          {"E, E", "4th Tee", "07:08", "11:45"}},
+         "4th Tee", "07:08", "04:12 04:20 10 2.00", "04:12 04:20 8 1.60"},
+        // 07:08: 1st 04:20 and, the only other group there, the 10th tee's
+        // 04:32 ignored. Stored: 04:20, 10, 10/4 = 2.50 (not 22, 5.50).
+        // View: 8, 8/4 = 2.00.
+        {"Only other group ignored",
+         {{"A, A", "1st Tee", "07:00", "11:17"}, {"B, B", "10th Tee", "07:00", "11:07"},
+          {"C, C", "1st Tee", "07:08", "11:33"}, {"D, D", "10th Tee", "07:08", "11:45"}},
+         "10th Tee", "07:08", "04:12 04:20 10 2.50", "04:12 04:20 8 2.00"},
+        // 07:00: the 1st tee's 04:12 ignored, the 10th's 04:02 counts. 07:08:
+        // 1st 04:23, 10th 04:15. Stored: 04:02, 04:23, 13, 13/4 = 3.25. View:
+        // 04:23 less 04:02, 21, 21/4 = 5.25 (not 11, 2.75).
+        {"Ignored at the first tee time",
+         {{"A, A", "1st Tee", "07:00", "11:17"}, {"B, B", "10th Tee", "07:00", "11:07"},
+          {"C, C", "1st Tee", "07:08", "11:36"}, {"D, D", "10th Tee", "07:08", "11:28"}},
+         "1st Tee", "07:00", "04:02 04:23 13 3.25", "04:02 04:23 21 5.25"},
+    };
+    TestDatabase db(QStringLiteral("ignored.fdb"));
+    buildSchema(db);
+    auto &c = db.connection();
+    for (const Case &k : cases)
+        insertRounds(c, dateA, QString::fromLatin1(k.event), k.rounds.constData(),
+                     k.rounds.constData() + k.rounds.size());
+    exec(c, "EXECUTE PROCEDURE POPPROCESSIMPORT");
+    const auto figures = [](const Row &r, const char *expansion, const char *rate) {
+        return QStringLiteral("%1 %2 %3 %4")
+            .arg(hhmm(r.value("ADJUSTEDROUND1")), hhmm(r.value("ADJUSTEDROUND2")))
+            .arg(r.integer(QString::fromLatin1(expansion)))
+            .arg(r.number(QString::fromLatin1(rate)), 0, 'f', 2)
+            .toStdString();
+    };
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.event);
+        const qint64 id = batchId(c, QString::fromLatin1(k.event));
+        ASSERT_EQ(scalar(c, "SELECT COUNT(DISTINCT TEEBLOCK) FROM POPPROCESSED WHERE BATCHID = :B", {{"B", id}})
+                      .toInt(),
+                  1);
+        exec(c, "UPDATE POPPROCESSED SET IGNORE = 'Y' WHERE BATCHID = :B AND GROUPTEE = :T AND GROUPSTART = :S",
+             {{"B", id}, {"T", QString::fromLatin1(k.ignoredTee)}, {"S", t(k.ignoredStart)}});
+        exec(c, "EXECUTE PROCEDURE POPPROCESSMEMBERGAPS(:B)", {{"B", id}});
+        const auto stored = rows(c, "SELECT * FROM EXPANSIONRATES WHERE BATCHID = :B", {{"B", id}});
+        ASSERT_EQ(stored.size(), 1);
+        EXPECT_EQ(figures(stored[0], "EXPANSION", "EXPRATE"), k.stored);
+        EXPECT_EQ(stored[0].integer("TEECOUNT"), k.rounds.size());
+        const auto view = rows(c, "SELECT * FROM TEEBLOCKEXPANSION WHERE BATCHID = :B", {{"B", id}});
+        ASSERT_EQ(view.size(), 1);
+        EXPECT_EQ(figures(view[0], "EXPANSION", "RATE"), k.view);
+        EXPECT_EQ(view[0].integer("TEECOUNT"), k.rounds.size());
+    }
+}
+
 // Changes of a competition on a database of its own.
 class ReviewTest : public ::testing::Test
 {

@@ -371,14 +371,8 @@ TEST_F(UpgradeTest, RatesStoredForATwoTeeStartAreWorkedOutAgainByTheRepair)
     // Mended by the program while a two-tee start still took the first tee by
     // name: the step's own texts of the rate procedure and the block view.
     TestDatabase db(QStringLiteral("level2.fdb"));
-    buildSchema(db);
+    buildRepairLevelTwo(db);
     auto &c = db.connection();
-    {
-        tivra::data::Transaction tx(c);
-        tivra::data::runSchemaScript(tx, tivra::data::upgradeStepScript(12));
-        tx.commit();
-    }
-    db.exec(QStringLiteral("SET GENERATOR SCHEMAREPAIR TO 2"));
 
     // A one-tee competition whose stored rate has been looked at since (0.33
     // marks it), and the two-tee start, processed on that program.

@@ -13,7 +13,7 @@ inline constexpr int CurrentSchemaVersion = 12;
 inline constexpr int UpgradeStepCount = 12;
 // Level of the repairs of the current version (the sequence SCHEMAREPAIR)
 // that the repair script brings; a database below it gets the script.
-inline constexpr int SchemaRepairLevel = 3;
+inline constexpr int SchemaRepairLevel = 4;
 
 QString baseSchemaScript();
 // Step 1 .. UpgradeStepCount; throws std::out_of_range for any other number.

@@ -24,6 +24,12 @@ const char *const versionSql = "SELECT DBVERSION FROM CUSTID WHERE ID=1";
 const char *const repairSequenceSql =
     "SELECT count(*) FROM RDB$GENERATORS WHERE RDB$GENERATOR_NAME='SCHEMAREPAIR'";
 const char *const repairLevelSql = "SELECT GEN_ID(SCHEMAREPAIR, 0) FROM RDB$DATABASE";
+const char *const reworkTableSql =
+    "SELECT count(*) FROM RDB$RELATIONS WHERE RDB$RELATION_NAME='SCHEMAREWORK'";
+// A rework's own line first, then the competitions it left alone.
+const char *const reworkNotesSql =
+    "SELECT NOTE FROM SCHEMAREWORK WHERE LOGGED IS NULL ORDER BY RCDCREATE, REWORK, BATCHID NULLS FIRST";
+const char *const reworkLoggedSql = "UPDATE SCHEMAREWORK SET LOGGED = 'Y' WHERE LOGGED IS NULL";
 
 } // namespace
 
@@ -72,10 +78,33 @@ int VersionCheck::readCount(const QString &sql)
     return value;
 }
 
+void VersionCheck::collectRepairNotes()
+{
+    // The repair is committed: a note that cannot be read costs the log its
+    // lines, not the start.
+    try {
+        if (readCount(QString::fromLatin1(reworkTableSql)) == 0)
+            return;
+        Transaction tx(*m_version);
+        Statement notes(tx, QString::fromLatin1(reworkNotesSql));
+        for (notes.open(); !notes.eof(); notes.next())
+            m_repairNotes << notes.row().value(0).toString();
+        notes.close();
+        if (!m_repairNotes.isEmpty())
+            Statement(tx, QString::fromLatin1(reworkLoggedSql)).execute();
+        tx.commit();
+    } catch (const std::exception &e) {
+        qCWarning(lcSchema).noquote() << "schema repair: its notes could not be read or marked as logged:" << e.what();
+    }
+    for (const QString &note : std::as_const(m_repairNotes))
+        qCInfo(lcSchema).noquote() << "schema repair:" << note;
+}
+
 VersionCheck::Outcome VersionCheck::run(Connection &main)
 {
     m_stepsRun.clear();
     m_repaired = false;
+    m_repairNotes.clear();
     m_lastError.clear();
     m_outcome = Outcome::Done;
 
@@ -114,8 +143,9 @@ VersionCheck::Outcome VersionCheck::run(Connection &main)
             if (readCount(QString::fromLatin1(versionSql)) == versionBeforeStep(step))
                 go = offerStep(step);
         }
-        if (go)
-            repairIfOutdated();
+        // Notes of a repair stopped before it could pass them on come too.
+        if (go && repairIfOutdated())
+            collectRepairNotes();
     } catch (const std::exception &e) {
         // The version could not be read: treated like a failed step.
         m_lastError = QString::fromLocal8Bit(e.what());

@@ -3,8 +3,10 @@
 // step after the other, on a separate connection as the database owner.
 // A database at the current version whose repair level is below the
 // program's then gets the repair script, without a box: it mends the
-// installed objects and leaves DBVERSION as it is. Looking for it costs two
-// small queries, so it is done at every check.
+// installed objects and leaves DBVERSION as it is. Looking for it costs a
+// few small queries, so it is done at every check. What a repair did to the
+// club's stored figures, and what it left alone, comes back as lines for
+// the program's log.
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -38,6 +40,10 @@ public:
     const QList<int> &stepsRun() const { return m_stepsRun; }
     // The last run ran the repair script to its end.
     bool repaired() const { return m_repaired; }
+    // Lines a repair left for the log and no check has passed on yet: what
+    // a rework of stored figures did, then each competition it left as it
+    // was, and why. Each line comes once.
+    const QStringList &repairNotes() const { return m_repairNotes; }
     // Engine text of the last failure, for the log and for tests.
     const QString &lastError() const { return m_lastError; }
 
@@ -53,6 +59,7 @@ private:
     bool repairIfOutdated();
     bool runScript(const QString &script, const QString &what);
     int readCount(const QString &sql);
+    void collectRepairNotes();
 
     UpgradePrompter &m_prompter;
     QString m_ownerUser;
@@ -60,6 +67,7 @@ private:
     std::unique_ptr<Connection> m_version;
     QList<int> m_stepsRun;
     bool m_repaired = false;
+    QStringList m_repairNotes;
     QString m_lastError;
     Outcome m_outcome = Outcome::Done;
 };

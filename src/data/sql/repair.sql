@@ -25,6 +25,15 @@ BEGIN
      administration window's list read the whole member table. */
   IF (NOT EXISTS (SELECT 1 FROM RDB$INDICES WHERE RDB$INDEX_NAME = 'IDX_MEMBERSIMPORT_ULINKNAME')) THEN
     EXECUTE STATEMENT 'CREATE INDEX IDX_MEMBERSIMPORT_ULINKNAME ON MEMBERSIMPORT COMPUTED BY (UPPER(LINKNAME))';
+  /* A repair that changes the club's stored figures does it once: its row
+     here (BATCHID empty) is written in the transaction of the change, so a
+     repair stopped half-way and run again, or a later level, never changes
+     them twice. Rows with a competition name what it left alone and why.
+     The version check writes every row to the log once (LOGGED), also
+     those of a run stopped before it could. Only the owner reads it. */
+  IF (NOT EXISTS (SELECT 1 FROM RDB$RELATIONS WHERE RDB$RELATION_NAME = 'SCHEMAREWORK')) THEN
+    EXECUTE STATEMENT 'CREATE TABLE SCHEMAREWORK (REWORK VARCHAR(31) NOT NULL, BATCHID BIGINT, '
+                      || 'NOTE VARCHAR(500), LOGGED CHAR(1), RCDCREATE TIMESTAMP DEFAULT CURRENT_TIMESTAMP)';
 END^
 SET TERM ; ^
 COMMIT;
@@ -390,8 +399,9 @@ SET TERM ; ^
 COMMIT;
 
 /* A block's first or last tee time with several groups (a two-tee start):
-   the largest adjusted round among them counts, wherever a block's
-   expansion is shown, so one block has one figure. */
+   the largest adjusted round among the groups not ignored counts, wherever
+   a block's expansion is shown, so one block has one figure. An ignored
+   group sets no figure; the block's group count still counts it. */
 CREATE OR ALTER VIEW TEEBLOCKEXPANSION (BATCHID, TEEBLOCK, FIRSTTEETIME, ADJUSTEDROUND1,
   LASTTEETIME, ADJUSTEDROUND2, EXPAND, EXPANSION, TEECOUNT, RATE)
 AS
@@ -404,11 +414,13 @@ FROM (
   SELECT TB.BATCHID, TB.TEEBLOCK, TB.FIRSTTEETIME,
     (SELECT MAX(CAST(F_ADDMINUTE(P.GROUPROUND, -(SELECT GAPADJUST FROM CUSTID WHERE ID = 1)) AS TIME))
        FROM POPPROCESSED P
-      WHERE P.BATCHID = TB.BATCHID AND P.TEEBLOCK = TB.TEEBLOCK AND P.GROUPSTART = TB.FIRSTTEETIME) ADJUSTEDROUND1,
+      WHERE P.BATCHID = TB.BATCHID AND P.TEEBLOCK = TB.TEEBLOCK AND P.GROUPSTART = TB.FIRSTTEETIME
+        AND P.IGNORE = 'N') ADJUSTEDROUND1,
     TB.LASTTEETIME,
     (SELECT MAX(CAST(F_ADDMINUTE(P.GROUPROUND, -(SELECT GAPADJUST FROM CUSTID WHERE ID = 1)) AS TIME))
        FROM POPPROCESSED P
-      WHERE P.BATCHID = TB.BATCHID AND P.TEEBLOCK = TB.TEEBLOCK AND P.GROUPSTART = TB.LASTTEETIME) ADJUSTEDROUND2,
+      WHERE P.BATCHID = TB.BATCHID AND P.TEEBLOCK = TB.TEEBLOCK AND P.GROUPSTART = TB.LASTTEETIME
+        AND P.IGNORE = 'N') ADJUSTEDROUND2,
     (SELECT COUNT(*) FROM POPPROCESSED P
       WHERE P.BATCHID = TB.BATCHID AND P.TEEBLOCK = TB.TEEBLOCK) TEECOUNT
   FROM TEEBLOCKTIMES TB
@@ -420,7 +432,8 @@ SET TERM ^ ;
 /* Per-member gaps of the slow groups and the expansion rate of every tee
    block of one competition; marks it processed. Several groups starting
    together at a block's first or last tee time: the largest adjusted round
-   among them counts, as in the register and the expansion rates report. */
+   among those not ignored counts, as in the register and the expansion
+   rates report. The group count takes every group of the block. */
 CREATE OR ALTER PROCEDURE POPPROCESSMEMBERGAPS (PBATCHID GENBIGINT)
 AS
 DECLARE VARIABLE VGAPADJUST INTEGER;
@@ -468,10 +481,10 @@ BEGIN
   DO
   BEGIN
     SELECT MAX(CAST(F_ADDMINUTE(GROUPROUND, -:VGAPADJUST) AS TIME)) FROM POPPROCESSED
-     WHERE BATCHID = :PBATCHID AND TEEBLOCK = :VBLOCK AND GROUPSTART = :VFIRST
+     WHERE BATCHID = :PBATCHID AND TEEBLOCK = :VBLOCK AND GROUPSTART = :VFIRST AND IGNORE = 'N'
       INTO :VADJ1;
     SELECT MAX(CAST(F_ADDMINUTE(GROUPROUND, -:VGAPADJUST) AS TIME)) FROM POPPROCESSED
-     WHERE BATCHID = :PBATCHID AND TEEBLOCK = :VBLOCK AND GROUPSTART = :VLAST
+     WHERE BATCHID = :PBATCHID AND TEEBLOCK = :VBLOCK AND GROUPSTART = :VLAST AND IGNORE = 'N'
       INTO :VADJ2;
     IF (VADJ2 < VLIMIT) THEN VEXP = -1; ELSE VEXP = 1;
     VMINUTES = F_MINUTESBETWEEN(VADJ2, VLIMIT);
@@ -492,54 +505,161 @@ END^
 SET TERM ; ^
 COMMIT;
 
-/* Rates stored before, for blocks with several groups at their first or
-   last tee time, took the first tee by name: they are worked out again as
-   processing now would, on the club's current settings. Every other stored
-   rate, and the member gaps, stay as they are. Running this again over its
-   own work changes nothing. */
+/* Rates stored before level 3 took, at a block's first or last tee time
+   with several groups, the group first by tee name (then by id). Each such
+   rate moves by the difference of the rounds: the largest round among the
+   groups there that are not ignored, less the round of the group taken
+   then. No club setting enters: the limit and gap adjust of the day stay
+   in the stored figures (Reprocess Member Gaps is the one command that
+   works rates out with today's settings). The expansion moves by the last
+   tee time's difference; the rate is the new expansion over the stored
+   group count, two decimals cut, with its sign.
+
+   A competition whose rates do not agree on one limit (the adjusted round
+   at the last tee time less the signed expansion) and one gap adjust (the
+   round of the group taken less its adjusted round) had players moved
+   after it was processed: the rounds no longer tell what was stored, so
+   its rates stay as they are, with a note for the log. A rate without a
+   round at its first or last tee time stays as it is.
+
+   From level 3 on, the previous program had reworked these rates already,
+   on the settings of its day: the rework is recorded as done and nothing
+   moves. The record is written in the transaction of the rework, so a run
+   stopped before the level is raised does not move a rate twice. */
 SET TERM ^ ;
 EXECUTE BLOCK AS
-DECLARE VARIABLE VID BIGINT;
 DECLARE VARIABLE VBATCHID BIGINT;
-DECLARE VARIABLE VBLOCK SMALLINT;
-DECLARE VARIABLE VFIRST TIME;
-DECLARE VARIABLE VLAST TIME;
-DECLARE VARIABLE VCOUNT INTEGER;
-DECLARE VARIABLE VLIMIT TIME;
-DECLARE VARIABLE VGAPADJUST INTEGER;
+DECLARE VARIABLE VPASS SMALLINT;
+DECLARE VARIABLE VID BIGINT;
 DECLARE VARIABLE VADJ1 TIME;
 DECLARE VARIABLE VADJ2 TIME;
-DECLARE VARIABLE VEXP SMALLINT;
-DECLARE VARIABLE VMINUTES INTEGER;
+DECLARE VARIABLE VEXPANSION INTEGER;
+DECLARE VARIABLE VCOUNT INTEGER;
+DECLARE VARIABLE VTAKEN1 TIME;
+DECLARE VARIABLE VTAKEN2 TIME;
+DECLARE VARIABLE VLARGEST1 TIME;
+DECLARE VARIABLE VLARGEST2 TIME;
+DECLARE VARIABLE VSHIFT1 INTEGER;
+DECLARE VARIABLE VSHIFT2 INTEGER;
+DECLARE VARIABLE VVALUE INTEGER;
+DECLARE VARIABLE VLIMIT INTEGER;
+DECLARE VARIABLE VGAPADJUST INTEGER;
+DECLARE VARIABLE VAGREE SMALLINT;
+DECLARE VARIABLE VMOVES SMALLINT;
+DECLARE VARIABLE VMOVED INTEGER;
+DECLARE VARIABLE VLEFT INTEGER;
 BEGIN
-  SELECT GAPADJUST FROM CUSTID WHERE ID = 1 INTO :VGAPADJUST;
-  FOR SELECT E.ID, E.BATCHID, E.TEEBLOCK, E.FIRSTTEETIME, E.LASTTEETIME, E.TEECOUNT,
-             IIF(B.STROKE = 'Y', C.STROKELIMIT, C.PARLIMIT)
-      FROM EXPANSIONRATES E
-      JOIN POPIMPORTBATCH B ON B.ID = E.BATCHID
-      JOIN CUSTID C ON C.ID = 1
-      WHERE E.TEECOUNT > 0
-        AND ((SELECT COUNT(*) FROM POPPROCESSED P WHERE P.BATCHID = E.BATCHID AND P.TEEBLOCK = E.TEEBLOCK
-               AND P.GROUPSTART = E.FIRSTTEETIME) > 1
-          OR (SELECT COUNT(*) FROM POPPROCESSED P WHERE P.BATCHID = E.BATCHID AND P.TEEBLOCK = E.TEEBLOCK
-               AND P.GROUPSTART = E.LASTTEETIME) > 1)
-      INTO :VID, :VBATCHID, :VBLOCK, :VFIRST, :VLAST, :VCOUNT, :VLIMIT
-  DO
+  IF (EXISTS (SELECT 1 FROM SCHEMAREWORK WHERE REWORK = 'TWO-TEE RATES' AND BATCHID IS NULL)) THEN
+    EXIT;
+  IF (GEN_ID(SCHEMAREPAIR, 0) >= 3) THEN
   BEGIN
-    SELECT MAX(CAST(F_ADDMINUTE(GROUPROUND, -:VGAPADJUST) AS TIME)) FROM POPPROCESSED
-     WHERE BATCHID = :VBATCHID AND TEEBLOCK = :VBLOCK AND GROUPSTART = :VFIRST
-      INTO :VADJ1;
-    SELECT MAX(CAST(F_ADDMINUTE(GROUPROUND, -:VGAPADJUST) AS TIME)) FROM POPPROCESSED
-     WHERE BATCHID = :VBATCHID AND TEEBLOCK = :VBLOCK AND GROUPSTART = :VLAST
-      INTO :VADJ2;
-    IF (VADJ2 < VLIMIT) THEN VEXP = -1; ELSE VEXP = 1;
-    VMINUTES = F_MINUTESBETWEEN(VADJ2, VLIMIT);
-    UPDATE EXPANSIONRATES
-       SET ADJUSTEDROUND1 = :VADJ1, ADJUSTEDROUND2 = :VADJ2, EXP = :VEXP,
-           EXPANSION = :VEXP * :VMINUTES,
-           EXPRATE = :VEXP * (CAST(:VMINUTES AS NUMERIC(18,2)) / :VCOUNT)
-     WHERE ID = :VID;
+    INSERT INTO SCHEMAREWORK (REWORK, NOTE)
+    VALUES ('TWO-TEE RATES', 'Stored expansion rates of two-tee starts: reworked by repair level 3 before, left as they are.');
+    EXIT;
   END
+
+  VMOVED = 0;
+  VLEFT = 0;
+  FOR SELECT DISTINCT BATCHID FROM EXPANSIONRATES WHERE BATCHID IS NOT NULL INTO :VBATCHID DO
+  BEGIN
+    /* Pass 1 asks whether the rows agree and whether any moves; pass 2
+       moves them. */
+    VLIMIT = NULL;
+    VGAPADJUST = NULL;
+    VAGREE = 1;
+    VMOVES = 0;
+    VPASS = 1;
+    WHILE (VPASS <= 2) DO
+    BEGIN
+      FOR SELECT E.ID, E.ADJUSTEDROUND1, E.ADJUSTEDROUND2, E.EXPANSION, E.TEECOUNT,
+                 (SELECT FIRST 1 P.GROUPROUND FROM POPPROCESSED P
+                   WHERE P.BATCHID = E.BATCHID AND P.TEEBLOCK = E.TEEBLOCK AND P.GROUPSTART = E.FIRSTTEETIME
+                   ORDER BY P.GROUPTEE, P.ID),
+                 (SELECT FIRST 1 P.GROUPROUND FROM POPPROCESSED P
+                   WHERE P.BATCHID = E.BATCHID AND P.TEEBLOCK = E.TEEBLOCK AND P.GROUPSTART = E.LASTTEETIME
+                   ORDER BY P.GROUPTEE, P.ID),
+                 (SELECT MAX(P.GROUPROUND) FROM POPPROCESSED P
+                   WHERE P.BATCHID = E.BATCHID AND P.TEEBLOCK = E.TEEBLOCK AND P.GROUPSTART = E.FIRSTTEETIME
+                     AND P.IGNORE = 'N'),
+                 (SELECT MAX(P.GROUPROUND) FROM POPPROCESSED P
+                   WHERE P.BATCHID = E.BATCHID AND P.TEEBLOCK = E.TEEBLOCK AND P.GROUPSTART = E.LASTTEETIME
+                     AND P.IGNORE = 'N')
+          FROM EXPANSIONRATES E
+          WHERE E.BATCHID = :VBATCHID
+          INTO :VID, :VADJ1, :VADJ2, :VEXPANSION, :VCOUNT, :VTAKEN1, :VTAKEN2, :VLARGEST1, :VLARGEST2
+      DO
+      BEGIN
+        /* A row without a round at its first or last tee time moves nothing
+           and tells nothing. */
+        IF (VADJ1 IS NOT NULL AND VADJ2 IS NOT NULL AND VEXPANSION IS NOT NULL AND VCOUNT > 0
+            AND VTAKEN1 IS NOT NULL AND VTAKEN2 IS NOT NULL
+            AND VLARGEST1 IS NOT NULL AND VLARGEST2 IS NOT NULL) THEN
+        BEGIN
+          IF (VPASS = 1) THEN
+          BEGIN
+            /* An adjusted round may have wrapped round midnight. */
+            VVALUE = MOD(DATEDIFF(MINUTE, VADJ1, VTAKEN1) + 2160, 1440) - 720;
+            IF (VGAPADJUST IS NULL) THEN
+              VGAPADJUST = VVALUE;
+            IF (VVALUE <> VGAPADJUST
+                OR MOD(DATEDIFF(MINUTE, VADJ2, VTAKEN2) + 2160, 1440) - 720 <> VGAPADJUST) THEN
+              VAGREE = 0;
+            VVALUE = DATEDIFF(MINUTE, TIME '00:00:00', VADJ2) - VEXPANSION;
+            IF (VLIMIT IS NULL) THEN
+              VLIMIT = VVALUE;
+            ELSE IF (VVALUE <> VLIMIT) THEN
+              VAGREE = 0;
+          END
+          VSHIFT1 = DATEDIFF(MINUTE, VTAKEN1, VLARGEST1);
+          VSHIFT2 = DATEDIFF(MINUTE, VTAKEN2, VLARGEST2);
+          IF (VSHIFT1 <> 0 OR VSHIFT2 <> 0) THEN
+          BEGIN
+            VMOVES = 1;
+            IF (VPASS = 2) THEN
+            BEGIN
+              VMOVED = VMOVED + 1;
+              IF (VSHIFT1 <> 0) THEN
+                UPDATE EXPANSIONRATES SET ADJUSTEDROUND1 = DATEADD(MINUTE, :VSHIFT1, ADJUSTEDROUND1)
+                 WHERE ID = :VID;
+              IF (VSHIFT2 <> 0) THEN
+              BEGIN
+                VEXPANSION = VEXPANSION + VSHIFT2;
+                UPDATE EXPANSIONRATES
+                   SET ADJUSTEDROUND2 = DATEADD(MINUTE, :VSHIFT2, ADJUSTEDROUND2),
+                       EXP = IIF(:VEXPANSION < 0, -1, 1),
+                       EXPANSION = :VEXPANSION,
+                       EXPRATE = IIF(:VEXPANSION < 0, -1, 1) * (CAST(ABS(:VEXPANSION) AS NUMERIC(18,2)) / :VCOUNT)
+                 WHERE ID = :VID;
+              END
+            END
+          END
+        END
+      END
+
+      IF (VPASS = 1 AND VAGREE = 0 AND VMOVES = 1) THEN
+      BEGIN
+        VLEFT = VLEFT + 1;
+        INSERT INTO SCHEMAREWORK (REWORK, BATCHID, NOTE)
+        SELECT 'TWO-TEE RATES', B.ID,
+               'Competition ' || B.ID || ' (' || COALESCE(B.DESCRIPTION, '') || ', '
+               || COALESCE(CAST(CAST(B.FIELDDATE AS DATE) AS VARCHAR(10)), 'no date')
+               || '): stored expansion rates left as they were. Its tee blocks do not agree on one limit and one '
+               || 'gap adjust, as when players are moved after processing; Reprocess Member Gaps works its rates '
+               || 'out with today''s settings.'
+          FROM POPIMPORTBATCH B WHERE B.ID = :VBATCHID;
+      END
+      IF (VPASS = 1 AND (VAGREE = 0 OR VMOVES = 0)) THEN
+        VPASS = 3;
+      ELSE
+        VPASS = VPASS + 1;
+    END
+  END
+
+  /* A database without such rates has nothing to tell. */
+  INSERT INTO SCHEMAREWORK (REWORK, NOTE, LOGGED)
+  VALUES ('TWO-TEE RATES', 'Stored expansion rates of two-tee starts moved to the largest round of the groups '
+          || 'not ignored: ' || :VMOVED || ' tee blocks; ' || :VLEFT || ' competitions left as they were.',
+          IIF(:VMOVED = 0 AND :VLEFT = 0, 'Y', NULL));
 END^
 SET TERM ; ^
 COMMIT;
@@ -551,8 +671,8 @@ EXECUTE BLOCK AS
 DECLARE VARIABLE VLEVEL BIGINT;
 BEGIN
   VLEVEL = GEN_ID(SCHEMAREPAIR, 0);
-  IF (VLEVEL < 3) THEN
-    VLEVEL = GEN_ID(SCHEMAREPAIR, 3 - VLEVEL);
+  IF (VLEVEL < 4) THEN
+    VLEVEL = GEN_ID(SCHEMAREPAIR, 4 - VLEVEL);
 END^
 SET TERM ; ^
 COMMIT;
