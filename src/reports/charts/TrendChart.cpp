@@ -2,6 +2,7 @@
 
 #include "data/fb/Statement.h"
 #include "reports/charts/ChartStyle.h"
+#include "reports/charts/ChartTitleLines.h"
 #include "reports/charts/ChartWindow.h"
 #include "reports/charts/CurveFit.h"
 #include "reports/charts/DrawnAxisLabels.h"
@@ -124,8 +125,7 @@ TrendTimeAxis TrendChart::timeAxisOf(const TrendChartContent &content)
 void TrendChart::build(QChart &chart, const TrendChartContent &content)
 {
     chartstyle::applyChartLook(chart);
-    chart.setTitle(S("<div align=\"center\"><b>%1<br>%2</b></div>")
-                       .arg(content.title.toHtmlEscaped(), content.subtitle.toHtmlEscaped()));
+    setTitleLines(chart, content.title, content.subtitle);
 
     auto *average = lineSeries(S("Ave Rnd Time"), QColor(0, 128, 0), 3);
     auto *averageTrend = lineSeries(S("Ave Rnd Time Trend"), chartstyle::transparent(QColor(68, 102, 163), 23), 2);
