@@ -103,6 +103,9 @@ struct TrendAsDrawn
     QStringList dates;
     QVector<double> offsets;
     QImage image;
+    // Where each label's centre and each drawn X value stand, in pixels.
+    QVector<double> labelCentres;
+    QMap<double, double> placeOf;
 };
 
 inline TrendAsDrawn trendAsDrawn(const TrendChartContent &content)
@@ -126,10 +129,14 @@ inline TrendAsDrawn trendAsDrawn(const TrendChartContent &content)
             if (joined == &drawn.average)
                 average = s;
         }
+        for (QAbstractSeries *s : chart.series())
+            for (const QPointF &p : static_cast<QLineSeries *>(s)->points())
+                drawn.placeOf[p.x()] = chart.mapToPosition(p, s).x();
         for (const QGraphicsSimpleTextItem *label : drawnAxisLabels(chart)) {
             drawn.dates << label->text();
             const double first = chart.mapToPosition(QPointF(firstOfDate.value(label->text()), 0), average).x();
             drawn.offsets << label->sceneBoundingRect().center().x() - first;
+            drawn.labelCentres << label->sceneBoundingRect().center().x();
         }
     });
     return drawn;

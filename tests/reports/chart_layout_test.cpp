@@ -233,9 +233,11 @@ TEST(SeasonCharts, EveryDateWholeInsideTheImageAndApart)
             expansion.averages << 0.5 + (i % 5) * 0.3;
             expansion.lines[0].points << QPointF(i, 0.4 + (i % 3) * 0.4);
         }
-        struct Chart { const char *name; ChartBuilder build; QSize size; };
-        const Chart charts[] = {{"trend", TrendChart::builder(trend), TrendChart::jpegSize},
-                                {"expansion", ExpansionChart::builder(expansion), ExpansionChart::jpegSize}};
+        // The trend of a single competition carries its date under each tee block.
+        const QStringList trendDates = competitions == 1 ? QStringList(2, expected.front()) : expected;
+        struct Chart { const char *name; ChartBuilder build; QSize size; QStringList expected; };
+        const Chart charts[] = {{"trend", TrendChart::builder(trend), TrendChart::jpegSize, trendDates},
+                                {"expansion", ExpansionChart::builder(expansion), ExpansionChart::jpegSize, expected}};
         for (const Chart &chart : charts) {
             QStringList texts;
             QVector<QRectF> rects;
@@ -247,7 +249,7 @@ TEST(SeasonCharts, EveryDateWholeInsideTheImageAndApart)
                 }
             });
             keep(image, QString("%1-%2.png").arg(chart.name).arg(competitions));
-            EXPECT_EQ(texts.join(' ').toStdString(), expected.join(' ').toStdString()) << chart.name;
+            EXPECT_EQ(texts.join(' ').toStdString(), chart.expected.join(' ').toStdString()) << chart.name;
             for (int i = 0; i < rects.size(); ++i)
                 EXPECT_TRUE(QRectF(image.rect()).contains(rects[i])) << chart.name << " " << texts[i].toStdString();
             int a = 0, b = 0;

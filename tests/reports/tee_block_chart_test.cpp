@@ -479,3 +479,44 @@ TEST_F(TeeBlockChartTest, TrendOfCompetitionsOnSeveralTeesRunsLeftToRight)
     if (!keep.isEmpty())
         drawn.image.save(QDir(keep).filePath("trend-thursdays.png"));
 }
+
+TEST_F(TeeBlockChartTest, TheTrendOfASingleCompetitionLabelsEveryPlaceItsLinesReach)
+{
+    // A week day with one competition in the cycle: on one tee, on the 1st
+    // and 10th, and in two tee blocks on both.
+    struct Case { const char *name; QDate date; const char *longDay; int blocks; int tees; };
+    const Case cases[] = {
+        {"one block on one tee", QDate(2021, 1, 4), "Monday", 1, 1},
+        {"one block on two tees", QDate(2021, 1, 5), "Tuesday", 1, 2},
+        {"two blocks on two tees", QDate(2021, 1, 8), "Friday", 2, 2},
+    };
+    ChartRows rows(*db, 11000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 batch = rows.competition(QDateTime(c.date, QTime(0, 0)), "Single", "N");
+        for (int block = 1; block <= c.blocks; ++block)
+            for (int tee = 0; tee < c.tees; ++tee)
+                for (const char *start : {"07:00", "07:08"})
+                    rows.group(batch, block, block == 1 ? start : "13:00", tee ? "04:25" : "04:15", {}, 0,
+                               tee ? "10th Tee" : "1st Tee");
+        TrendChart chart(*equipment);
+        const TrendChartContent &content = chart.load(c.longDay, "N", QDateTime(QDate(2021, 1, 1), QTime(0, 0)),
+                                                      TrendChart::titleFor(c.longDay), TrendChart::subtitleFor(false));
+        ASSERT_EQ(content.points.size(), c.blocks * c.tees);
+        const TrendAsDrawn drawn = trendAsDrawn(content);
+        const QString date = c.date.toString("dd.MM.yy");
+        ASSERT_EQ(drawn.dates.join(' ').toStdString(), QStringList(content.points.size(), date).join(' ').toStdString())
+            << "each point under its date";
+        for (const QVector<double> *line : {&drawn.average, &drawn.maximum})
+            for (double x : *line) {
+                const double at = drawn.placeOf.value(x);
+                const bool labelled = std::any_of(drawn.labelCentres.begin(), drawn.labelCentres.end(),
+                                                  [at](double centre) { return std::abs(centre - at) <= 1.5; });
+                EXPECT_TRUE(labelled) << "the line reaches an unlabelled place at " << x;
+            }
+        EXPECT_LE(drawn.average.size(), content.points.size());
+        const QString keep = qEnvironmentVariable("TIVRA_CHART_IMAGES");
+        if (!keep.isEmpty())
+            drawn.image.save(QDir(keep).filePath(QString("trend-single-%1.png").arg(c.longDay)));
+    }
+}
