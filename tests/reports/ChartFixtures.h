@@ -16,6 +16,7 @@
 #include <QMap>
 #include <QRectF>
 #include <deque>
+#include <gtest/gtest.h>
 
 namespace tivra::reports::test {
 
@@ -102,6 +103,9 @@ struct TrendAsDrawn
     QStringList dates;
     QVector<double> offsets;
     QImage image;
+    // Where each label's centre and each drawn X value stand, in pixels.
+    QVector<double> labelCentres;
+    QMap<double, double> placeOf;
 };
 
 inline TrendAsDrawn trendAsDrawn(const TrendChartContent &content)
@@ -125,10 +129,14 @@ inline TrendAsDrawn trendAsDrawn(const TrendChartContent &content)
             if (joined == &drawn.average)
                 average = s;
         }
+        for (QAbstractSeries *s : chart.series())
+            for (const QPointF &p : static_cast<QLineSeries *>(s)->points())
+                drawn.placeOf[p.x()] = chart.mapToPosition(p, s).x();
         for (const QGraphicsSimpleTextItem *label : drawnAxisLabels(chart)) {
             drawn.dates << label->text();
             const double first = chart.mapToPosition(QPointF(firstOfDate.value(label->text()), 0), average).x();
             drawn.offsets << label->sceneBoundingRect().center().x() - first;
+            drawn.labelCentres << label->sceneBoundingRect().center().x();
         }
     });
     return drawn;
@@ -142,6 +150,63 @@ inline QString drawnTitle(const QChart &chart)
         if (const auto *text = dynamic_cast<const QGraphicsTextItem *>(item); text && text->isVisible())
             return text->toPlainText();
     return {};
+}
+
+// The rows above `bottom` holding dark text (a title's lines), as bands of
+// rows next to each other, each with its columns from first to last ink.
+struct InkBand
+{
+    int top = 0, bottom = 0, left = 0, right = 0;
+};
+
+inline QVector<InkBand> inkBands(const QImage &image, int bottom, int darkest = 110)
+{
+    QVector<InkBand> bands;
+    bool inBand = false;
+    for (int y = 0; y < std::min(bottom, image.height()); ++y) {
+        int left = -1, right = -1;
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() < darkest && c.green() < darkest && c.blue() < darkest) {
+                if (left < 0)
+                    left = x;
+                right = x;
+            }
+        }
+        if (left < 0) {
+            inBand = false;
+            continue;
+        }
+        if (!inBand)
+            bands.append({y, y, left, right});
+        InkBand &band = bands.last();
+        band.bottom = y;
+        band.left = std::min(band.left, left);
+        band.right = std::max(band.right, right);
+        inBand = true;
+    }
+    return bands;
+}
+
+// A chart title as drawn (title and subtitle, one line each) against the
+// title and subtitle it was given: the subtitle whole; the title whole or cut
+// with "…" where its end gave way, keeping at least `kept` characters.
+inline testing::AssertionResult titleLinesAre(const QString &drawn, const QString &title, const QString &subtitle,
+                                              int kept = 40)
+{
+    const QStringList lines = drawn.split(QLatin1Char('\n'));
+    if (lines.size() != 2)
+        return testing::AssertionFailure() << "not two lines: \"" << drawn.toStdString() << '"';
+    if (lines[1] != subtitle)
+        return testing::AssertionFailure() << "subtitle \"" << lines[1].toStdString() << "\" instead of \""
+                                           << subtitle.toStdString() << '"';
+    if (lines[0] == title)
+        return testing::AssertionSuccess() << "whole";
+    const QString cut = lines[0].chopped(1);
+    if (!lines[0].endsWith(QChar(0x2026)) || !title.startsWith(cut) || cut.size() < std::min<qsizetype>(kept, title.size()))
+        return testing::AssertionFailure() << "title \"" << lines[0].toStdString() << "\" is not \""
+                                           << title.toStdString() << "\" cut with an ellipsis";
+    return testing::AssertionSuccess() << "cut";
 }
 
 // Answers the chart windows' save dialog from a queue; empty is Cancel.

@@ -3,11 +3,14 @@
 // the images drawn from a chart's content.
 #include "reports/ChartFixtures.h"
 
+#include "reports/charts/ChartTitleLines.h"
 #include "reports/charts/CurveFit.h"
 #include "reports/charts/TeeBlockChart.h"
 #include "reports/charts/TrendChart.h"
 
 #include <QDateTime>
+#include <QGraphicsTextItem>
+#include <QTextDocument>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <cmath>
@@ -138,5 +141,56 @@ TEST(TeeBlockChartImage, BarsInTheirColourOnlyWhereThereAreBars)
         else
             EXPECT_EQ(own, 0) << c.name;
         EXPECT_EQ(pixelsNear(image, plot, overWhite(c.other, 28)), 0) << c.name;
+    }
+}
+
+TEST(ChartTitleLines, TheTitleGivesWayFirstAndTheSubtitleOnlyBelowItsSmallestSize)
+{
+    QFont font("Verdana");
+    font.setPixelSize(12);
+    font.setBold(true);
+    const QString name = "Riverside Golf and Country Club Mixed Foursomes Stableford Championship sponsored by Whitaker Motors";
+    const QString date = "Saturday, March 3, 2018, 10th Tee";
+    const QString longTee = "Saturday, March 3, 2018, 10th Tee - South Course Loop 12 (Shotgun Start B2)";
+    struct Case
+    {
+        const char *name;
+        QString title, subtitle;
+        double room;
+        bool titleWhole;
+        bool subtitleSmaller; // than the title's 12 pixels
+        bool subtitleWhole;
+    };
+    const Case cases[] = {
+        {"both fit: as given", "Saturday Stableford Medal Play", date, 640, true, false, true},
+        {"a long name is cut, the date and tee whole", name, date, 640, false, false, true},
+        {"a long tee: the subtitle smaller, whole", name, longTee, 440, false, true, true},
+        {"no room even at the smallest size: the subtitle cut too", name, longTee, 200, false, true, false},
+    };
+    const auto widthOf = [&](const TitleLines &l) {
+        QGraphicsTextItem probe;
+        probe.document()->setDocumentMargin(4);
+        probe.setFont(font);
+        probe.setHtml(titleLinesHtml(l));
+        return probe.boundingRect().width();
+    };
+    for (const Case &c : cases) {
+        const TitleLines fitted = fitTitleLines({c.title, c.subtitle, 12, 0}, font, 4, c.room);
+        EXPECT_LE(widthOf(fitted), c.room) << c.name;
+        EXPECT_EQ(fitted.title == c.title, c.titleWhole) << c.name << ": " << fitted.title.toStdString();
+        if (!c.titleWhole) {
+            EXPECT_TRUE(fitted.title.endsWith(QChar(0x2026))) << c.name;
+            EXPECT_TRUE(c.title.startsWith(fitted.title.chopped(1))) << c.name;
+        }
+        EXPECT_EQ(fitted.subtitlePixels > 0 && fitted.subtitlePixels < 12, c.subtitleSmaller) << c.name;
+        EXPECT_GE(fitted.subtitlePixels == 0 ? 12 : fitted.subtitlePixels, kSmallestSubtitlePixels) << c.name;
+        EXPECT_EQ(fitted.subtitle == c.subtitle, c.subtitleWhole) << c.name << ": " << fitted.subtitle.toStdString();
+        // The title takes what room the subtitle leaves: one more letter would not fit.
+        if (!c.titleWhole && fitted.title.size() > 1) {
+            TitleLines more = fitted;
+            more.title = c.title.left(fitted.title.size()) + QChar(0x2026);
+            if (!more.title.chopped(1).endsWith(' '))
+                EXPECT_GT(widthOf(more), c.room - 1) << c.name;
+        }
     }
 }

@@ -162,6 +162,54 @@ TEST(TeeBlockLetterGraph, LateSwipeAndShortCommentsWholeInTheirBoxes)
     }
 }
 
+TEST(TeeBlockLetterGraph, ALabelSideBySideFitsItsSlotOrTheLabelsStandUpright)
+{
+    // Labels kept whole (the round, a late swipe, a comment of up to ten
+    // characters with its late swipe) in blocks from few groups to many; a
+    // box wider than its bar's slot would cover its neighbours' slots.
+    struct Case { const char *name; int groups; QVariant comment; int late; bool sideBySide; };
+    const Case cases[] = {
+        {"the round alone in a wide slot", 4, QVariant(), 0, true},
+        {"a short comment in a wide slot", 6, QString("Lost balls"), 0, true},
+        {"a comment and its late swipe, wider than the slot", 8, QString("Slow on 14"), 1, false},
+        {"a late swipe alone in narrower slots", 12, QVariant(), 1, false},
+        {"a comment and its late swipe in narrow slots", 16, QString("Slow on 14"), 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TeeBlockChartContent content = teeBlock(c.groups);
+        for (TeeBlockBar &bar : content.bars)
+            bar.label = TeeBlockChart::labelOf(bar.adjustedRound, c.comment, c.late);
+        QVector<QRectF> slotRects, boxes;
+        QVector<bool> upright;
+        const QImage drawn = ChartToJpeg(TeeBlockChart::builder(content), TeeBlockChart::letterGraphSize, nullptr,
+                                         [&](const QChart &chart) {
+                                             const auto labels = drawnAxisLabels(chart);
+                                             const double pitch = chart.plotArea().width() / c.groups;
+                                             for (const QGraphicsSimpleTextItem *label : labels) {
+                                                 const double centre = label->sceneBoundingRect().center().x();
+                                                 slotRects << QRectF(centre - pitch / 2, 0, pitch, 1);
+                                             }
+                                             for (const QGraphicsRectItem *box : TeeBlockChart::labelBoxes(chart)) {
+                                                 boxes << box->sceneBoundingRect().adjusted(0.5, 0.5, -0.5, -0.5);
+                                                 upright << (static_cast<const QGraphicsSimpleTextItem *>(
+                                                                 box->childItems().constFirst())->rotation() != 0);
+                                             }
+                                         });
+        keep(drawn, QString("letter-graph-slots-%1.png").arg(c.groups));
+        ASSERT_EQ(boxes.size(), c.groups);
+        ASSERT_EQ(slotRects.size(), c.groups);
+        for (int i = 0; i < c.groups; ++i) {
+            if (upright[i])
+                continue;
+            EXPECT_GE(boxes[i].left(), slotRects[i].left() - 0.5) << "box " << i << " reaches into the slot to its left";
+            EXPECT_LE(boxes[i].right(), slotRects[i].right() + 0.5) << "box " << i << " reaches into the slot to its right";
+        }
+        EXPECT_EQ(!upright.contains(true), c.sideBySide);
+        EXPECT_TRUE(upright.count(true) == 0 || upright.count(false) == 0) << "one way for all labels";
+    }
+}
+
 TEST(TeeBlockLetterGraph, GroupsStartingTogetherKeepTheirOwnSlotsAndBoxes)
 {
     // 1st and 10th tee at 07:00: five groups are five slots, and the slow
@@ -233,9 +281,11 @@ TEST(SeasonCharts, EveryDateWholeInsideTheImageAndApart)
             expansion.averages << 0.5 + (i % 5) * 0.3;
             expansion.lines[0].points << QPointF(i, 0.4 + (i % 3) * 0.4);
         }
-        struct Chart { const char *name; ChartBuilder build; QSize size; };
-        const Chart charts[] = {{"trend", TrendChart::builder(trend), TrendChart::jpegSize},
-                                {"expansion", ExpansionChart::builder(expansion), ExpansionChart::jpegSize}};
+        // The trend of a single competition carries its date under each tee block.
+        const QStringList trendDates = competitions == 1 ? QStringList(2, expected.front()) : expected;
+        struct Chart { const char *name; ChartBuilder build; QSize size; QStringList expected; };
+        const Chart charts[] = {{"trend", TrendChart::builder(trend), TrendChart::jpegSize, trendDates},
+                                {"expansion", ExpansionChart::builder(expansion), ExpansionChart::jpegSize, expected}};
         for (const Chart &chart : charts) {
             QStringList texts;
             QVector<QRectF> rects;
@@ -247,7 +297,7 @@ TEST(SeasonCharts, EveryDateWholeInsideTheImageAndApart)
                 }
             });
             keep(image, QString("%1-%2.png").arg(chart.name).arg(competitions));
-            EXPECT_EQ(texts.join(' ').toStdString(), expected.join(' ').toStdString()) << chart.name;
+            EXPECT_EQ(texts.join(' ').toStdString(), chart.expected.join(' ').toStdString()) << chart.name;
             for (int i = 0; i < rects.size(); ++i)
                 EXPECT_TRUE(QRectF(image.rect()).contains(rects[i])) << chart.name << " " << texts[i].toStdString();
             int a = 0, b = 0;

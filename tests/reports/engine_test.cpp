@@ -324,14 +324,26 @@ TEST(ReportEngine, AValueWiderThanItsBoxPrintsSmallerAndOnlyBelowSixPointsShorte
         int keptEnd;
         bool shrunk;
         bool shortened;
+        int blanks = 0; // after the value, as a padded column gives it
     } cases[] = {
         {"room enough: as designed", 120, 0, false, false},
         {"a little short of room: smaller, whole", 60, 0, true, false},
         {"far too narrow: six points and shortened", 25, 0, true, true},
         {"far too narrow with a mark: the mark stays", 25, 1, true, true},
+        {"padded with blanks past its box, its text fits: as designed", 90, 0, false, false, 30},
+        {"padded with blanks, a little short of room: smaller, whole", 60, 0, true, false, 30},
     };
+    // What shows of a text: its trailing blanks draw nothing.
+    const auto shownWidth = [](const PageItem &item) {
+        QString shown = item.text;
+        while (shown.endsWith(QLatin1Char(' ')))
+            shown.chop(1);
+        return textSizeMm(shown, item.font).width();
+    };
+    ASSERT_LT(textSizeMm(whole, reportFont(9, true)).width(), 90.0);
+    ASSERT_GT(textSizeMm(whole + QString(30, QLatin1Char(' ')), reportFont(9, true)).width(), 90.0);
     for (const Case &c : cases) {
-        const QString text = whole + (c.keptEnd ? QStringLiteral("*") : QString());
+        const QString text = whole + (c.keptEnd ? QStringLiteral("*") : QString()) + QString(c.blanks, QLatin1Char(' '));
         Report report;
         Band header(QStringLiteral("Head"), 8);
         ReportItem item = ReportItem::label(QStringLiteral("Value"), {0, 1, c.width, 5}, text, reportFont(9, true));
@@ -343,12 +355,12 @@ TEST(ReportEngine, AValueWiderThanItsBoxPrintsSmallerAndOnlyBelowSixPointsShorte
         const RenderedPage page = report.prepare().pages.at(0);
         const PageItem *printed = page.find(QStringLiteral("Value"));
         ASSERT_TRUE(printed) << c.name;
-        EXPECT_LE(textSizeMm(printed->text, printed->font).width(), c.width + 0.01) << c.name;
+        EXPECT_LE(shownWidth(*printed), c.width + 0.01) << c.name;
         EXPECT_GE(printed->font.pointSizeF(), 6.0) << c.name;
         EXPECT_EQ(printed->font.pointSizeF() < 9.0, c.shrunk) << c.name;
         EXPECT_TRUE(printed->font.bold()) << c.name;
         if (!c.shortened) {
-            EXPECT_EQ(printed->text, text) << c.name;
+            EXPECT_EQ(printed->text.toStdString(), text.toStdString()) << c.name;
             continue;
         }
         EXPECT_EQ(printed->font.pointSizeF(), 6.0) << c.name;

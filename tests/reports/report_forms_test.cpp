@@ -684,6 +684,66 @@ TEST_F(ReportForms, TheLongestValuesPrintWholeInASmallerSizeNeverCut)
     }
 }
 
+// The letter listing's names: one too long for its box even at six points
+// is shortened and keeps the blocked e-mail's "*" after the "…"; a name
+// padded with blanks (a last name as a fixed-width file leaves it) prints
+// in the designed size when its letters fit.
+TEST_F(ReportForms, ALongNameKeepsItsBlockedMarkAndAPaddedNamePrintsAtItsSize)
+{
+    const QString first = S("ALEXANDRINA-JOSEPHINE-CATHERINE-WILHELMINA");
+    const QString last = S("MONTGOMERY-FITZGERALD-WHITTAKER-HARGREAVES-SMYTHES");
+    const QString padded = S("BROWN") + QString(45, QLatin1Char(' '));
+    ASSERT_EQ(last.size(), 50);
+    ASSERT_EQ(padded.size(), 50);
+    struct Case {
+        const char *name;
+        const char *link;
+        QString firstName, lastName;
+        const char *blocked;
+        QString printed;   // the value as printed: whole, or its start before the "…"
+        QString end;       // what ends the printed value
+        double points;
+    } cases[] = {
+        {"a blocked member's long name keeps its mark", "1001", first, last, "Y", first + S(" ") + last,
+         QString(QChar(0x2026)) + S("*"), 6},
+        {"a long name without a block has no mark", "1001", first, last, "N", first + S(" ") + last,
+         QString(QChar(0x2026)), 6},
+        {"a padded name prints whole at its size", "1002", S("Bob"), padded, "N", S("Bob ") + padded, QString(), 9},
+        {"a padded blocked name prints at its size, the mark after its last letter", "1001", S("Jane"), padded, "Y",
+         S("Jane BROWN*"), QString(), 9},
+    };
+    const QString keep = qEnvironmentVariable("TIVRA_REPORT_PDFS");
+    for (const Case &c : cases) {
+        club.db.exec(S("UPDATE MEMBERSIMPORT SET FIRSTNAME=:F, LASTNAME=:L, EMAILBLOCK=:B WHERE GOLFLINK=:G"),
+                     {{S("F"), c.firstName}, {S("L"), c.lastName}, {S("B"), S(c.blocked)}, {S("G"), S(c.link)}});
+        launchers.LettersThisEvent({ReportClub::par, S("Par Stableford")});
+        const RenderedReport &report = viewer.shown.back();
+        const PageItem *printed = nullptr;
+        for (const RenderedPage &page : report.pages)
+            for (const PageItem &item : page.items)
+                if (item.name == S("QRDBText1") && item.text.startsWith(c.firstName))
+                    printed = &item;
+        ASSERT_TRUE(printed) << c.name;
+        EXPECT_EQ(printed->font.pointSizeF(), c.points) << c.name;
+        EXPECT_TRUE(drawnText(*printed).right() <= printed->rect.right() + 0.01) << c.name << ": cut by its box";
+        const QString text = printed->text;
+        if (c.end.isEmpty()) {
+            EXPECT_EQ(text.toStdString(), c.printed.toStdString()) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(text.endsWith(c.end)) << c.name << ": " << text.toStdString();
+        const QString start = text.chopped(c.end.size());
+        EXPECT_TRUE(c.printed.startsWith(start) && start.size() > 30) << c.name << ": " << text.toStdString();
+        EXPECT_EQ(text.count(QLatin1Char('*')), QString(c.end).count(QLatin1Char('*'))) << c.name;
+
+        // The PDF holds the name as printed, its mark included.
+        const QString pdf = keep.isEmpty() ? club.dataPath("names.pdf")
+                                           : QDir(keep).filePath(S("letter names - ") + S(c.name) + S(".pdf"));
+        ASSERT_TRUE(exportReport(report, ExportFormat::Pdf, pdf, {}).ok());
+        EXPECT_TRUE(runTool(S("pdftotext"), {S("-raw"), pdf, S("-")}).contains(text)) << c.name;
+    }
+}
+
 // Every heading the forms print is narrower than its design box; one wider
 // takes the width it needs up to "Source:" or the page's edge, and only then
 // a smaller size, always whole.

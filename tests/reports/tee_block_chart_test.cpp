@@ -214,6 +214,102 @@ TEST_F(TeeBlockChartTest, LetterGraphIsSubtitledWithTheLettersLongDateAndTee)
     }
 }
 
+TEST_F(TeeBlockChartTest, ALongEventNameGivesWayToTheDateAndTeeInTheWindowAndEveryImage)
+{
+    // Event names of 30 characters and of the 100 the column holds, each
+    // with a short tee and with the 50 characters a tee can have.
+    const QString name30 = "Saturday Stableford Medal Play";
+    const QString name100 = "Riverside Golf and Country Club Mixed Foursomes Stableford Championship sponsored by Whitaker Motors";
+    const QString longTee = "10th Tee - South Course Loop 12 (Shotgun Start B2)";
+    ASSERT_EQ(name30.size(), 30);
+    ASSERT_EQ(name100.size(), 100);
+    ASSERT_EQ(longTee.size(), 50);
+    ChartRows rows(*db, 9000);
+    const QString keep = qEnvironmentVariable("TIVRA_CHART_IMAGES");
+    int shown = 0;
+    for (const QString &name : {name30, name100}) {
+        const qint64 batch = rows.competition(QDateTime(QDate(2018, 3, 3), QTime(0, 0)), name, "N");
+        for (int i = 0; i < 8; ++i)
+            rows.group(batch, 1, qPrintable(QTime(7, 0).addSecs(480 * i).toString("HH:mm")), "04:20");
+        for (const QString &tee : {QString("1st Tee"), longTee}) {
+            TeeBlockRound r;
+            r.batchId = batch;
+            r.teeBlock = 1;
+            r.description = name;
+            r.fieldDay = "Sat";
+            r.fieldDate = QDateTime(QDate(2018, 3, 3), QTime(0, 0));
+            r.groupTee = tee;
+            r.stroke = QString("N");
+            const QString letterSubtitle = r.letterSubtitle("Saturday, March 3, 2018");
+
+            // Where the title is drawn: what it reads, the image it is in and
+            // the plot's top there.
+            struct Drawn { QString title; QImage image; double plotTop = 0; };
+            const auto fromWindow = [&] {
+                QChart *chart = window->DBChart1->chart();
+                return Drawn{drawnTitle(*chart), widgetImage(*window->DBChart1), chart->plotArea().top()};
+            };
+            // A file is the chart drawn for it: the same pixels, and its title read there.
+            const auto fromFile = [&](const QString &path, const QString &subtitle) {
+                TeeBlockChart chart(*equipment);
+                Drawn d;
+                QRectF plot;
+                const QImage expected = ChartToJpeg(TeeBlockChart::builder(chart.load(r, subtitle)),
+                                                    TeeBlockChart::letterGraphSize, &plot,
+                                                    [&](const QChart &c) { d.title = drawnTitle(c); });
+                const QString expectedPath = exportDir.filePath("expected.jpg");
+                writeJpeg(expected, expectedPath);
+                d.image = QImage(path);
+                EXPECT_TRUE(d.image == QImage(expectedPath)) << path.toStdString();
+                d.plotTop = plot.top();
+                return d;
+            };
+            struct Place { const char *name; std::function<Drawn()> draw; QString subtitle; };
+            const Place places[] = {
+                {"the window", [&] {
+                     window = new TfrmGrphRoundTimeGaps(*equipment, 1, nullptr);
+                     window->LoadTeeBlock(r, r.subtitle());
+                     window->show();
+                     return fromWindow();
+                 }, r.subtitle()},
+                {"the window made narrow", [&] { window->resize(480, 354); return fromWindow(); }, r.subtitle()},
+                {"the window made wide", [&] { window->resize(1100, 420); return fromWindow(); }, r.subtitle()},
+                {"the window after a launcher, the whole name", [&] {
+                     window->resize(688, 354);
+                     window->ReloadGroups(r, r.subtitle());
+                     return fromWindow();
+                 }, r.subtitle()},
+                {"the letter graph Save writes", [&] {
+                     window->LoadTeeBlock(r, r.subtitle());
+                     window->SaveGraphtoFile2("saved.jpg");
+                     return fromFile(exportDir.filePath("saved.jpg"), r.subtitle());
+                 }, r.subtitle()},
+                {"the broadcast's letter graph", [&] {
+                     return fromFile(RenderTeeBlockGraph(*equipment, r, "Saturday, March 3, 2018"), letterSubtitle);
+                 }, letterSubtitle},
+            };
+            for (const Place &place : places) {
+                SCOPED_TRACE(testing::Message() << place.name << ", a name of " << name.size() << " characters, "
+                                                << tee.toStdString());
+                const Drawn d = place.draw();
+                EXPECT_TRUE(titleLinesAre(d.title, name, place.subtitle));
+                if (name.size() == 100 && d.image.width() <= 688)
+                    EXPECT_TRUE(d.title.endsWith(QString(QChar(0x2026)) + '\n' + place.subtitle)) << "not cut";
+                // Two lines of dark text above the plot, each inside the image.
+                const QVector<InkBand> bands = inkBands(d.image, int(d.plotTop));
+                ASSERT_EQ(bands.size(), 2) << d.title.toStdString();
+                for (const InkBand &b : bands) {
+                    EXPECT_GT(b.left, 2);
+                    EXPECT_LT(b.right, d.image.width() - 3);
+                }
+                if (!keep.isEmpty())
+                    d.image.save(QDir(keep).filePath(QString("title-%1.png").arg(++shown)));
+            }
+            delete window.data();
+        }
+    }
+}
+
 TEST_F(TeeBlockChartTest, SaveWritesTheBitmapAndTheLetterGraphOfItsOwnSource)
 {
     ScriptedChartDialog dialog;
@@ -382,4 +478,45 @@ TEST_F(TeeBlockChartTest, TrendOfCompetitionsOnSeveralTeesRunsLeftToRight)
     const QString keep = qEnvironmentVariable("TIVRA_CHART_IMAGES");
     if (!keep.isEmpty())
         drawn.image.save(QDir(keep).filePath("trend-thursdays.png"));
+}
+
+TEST_F(TeeBlockChartTest, TheTrendOfASingleCompetitionLabelsEveryPlaceItsLinesReach)
+{
+    // A week day with one competition in the cycle: on one tee, on the 1st
+    // and 10th, and in two tee blocks on both.
+    struct Case { const char *name; QDate date; const char *longDay; int blocks; int tees; };
+    const Case cases[] = {
+        {"one block on one tee", QDate(2021, 1, 4), "Monday", 1, 1},
+        {"one block on two tees", QDate(2021, 1, 5), "Tuesday", 1, 2},
+        {"two blocks on two tees", QDate(2021, 1, 8), "Friday", 2, 2},
+    };
+    ChartRows rows(*db, 11000);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 batch = rows.competition(QDateTime(c.date, QTime(0, 0)), "Single", "N");
+        for (int block = 1; block <= c.blocks; ++block)
+            for (int tee = 0; tee < c.tees; ++tee)
+                for (const char *start : {"07:00", "07:08"})
+                    rows.group(batch, block, block == 1 ? start : "13:00", tee ? "04:25" : "04:15", {}, 0,
+                               tee ? "10th Tee" : "1st Tee");
+        TrendChart chart(*equipment);
+        const TrendChartContent &content = chart.load(c.longDay, "N", QDateTime(QDate(2021, 1, 1), QTime(0, 0)),
+                                                      TrendChart::titleFor(c.longDay), TrendChart::subtitleFor(false));
+        ASSERT_EQ(content.points.size(), c.blocks * c.tees);
+        const TrendAsDrawn drawn = trendAsDrawn(content);
+        const QString date = c.date.toString("dd.MM.yy");
+        ASSERT_EQ(drawn.dates.join(' ').toStdString(), QStringList(content.points.size(), date).join(' ').toStdString())
+            << "each point under its date";
+        for (const QVector<double> *line : {&drawn.average, &drawn.maximum})
+            for (double x : *line) {
+                const double at = drawn.placeOf.value(x);
+                const bool labelled = std::any_of(drawn.labelCentres.begin(), drawn.labelCentres.end(),
+                                                  [at](double centre) { return std::abs(centre - at) <= 1.5; });
+                EXPECT_TRUE(labelled) << "the line reaches an unlabelled place at " << x;
+            }
+        EXPECT_LE(drawn.average.size(), content.points.size());
+        const QString keep = qEnvironmentVariable("TIVRA_CHART_IMAGES");
+        if (!keep.isEmpty())
+            drawn.image.save(QDir(keep).filePath(QString("trend-single-%1.png").arg(c.longDay)));
+    }
 }

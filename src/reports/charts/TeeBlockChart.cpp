@@ -6,6 +6,7 @@
 #include "data/store/GroupValues.h"
 #include "reports/charts/BarLabelBoxes.h"
 #include "reports/charts/ChartStyle.h"
+#include "reports/charts/ChartTitleLines.h"
 #include "reports/charts/DrawnAxisLabels.h"
 #include "reports/charts/ChartWindow.h"
 #include "settings/vexoConst.h"
@@ -43,13 +44,6 @@ void bindRound(data::Statement &q, const TeeBlockRound &round)
 {
     q.setParam(S("BATCHID"), round.batchId);
     q.setParam(S("TEEBLOCK"), round.teeBlock);
-}
-
-QString htmlTitle(const QString &title, const QString &subtitle, int titlePixels)
-{
-    return S("<div align=\"center\"><b><span style=\"font-size:%1px\">%2</span><br>%3</b></div>")
-        .arg(titlePixels)
-        .arg(title.toHtmlEscaped(), subtitle.toHtmlEscaped());
 }
 
 const QString kBoxTag = QStringLiteral("bar-label");
@@ -223,7 +217,8 @@ const TeeBlockChartContent &TeeBlockChart::reloadGroups(const TeeBlockRound &rou
 void TeeBlockChart::build(QChart &chart, const TeeBlockChartContent &content)
 {
     chartstyle::applyChartLook(chart, 12);
-    chart.setTitle(htmlTitle(content.title, content.subtitle, 12));
+    // Before the axis labels, which lay the plot out under the title.
+    setTitleLines(chart, content.title, content.subtitle, 12);
 
     QStringList starts;
     for (const TeeBlockBar &b : content.bars)

@@ -2,6 +2,7 @@
 
 #include "data/fb/Statement.h"
 #include "reports/charts/ChartStyle.h"
+#include "reports/charts/ChartTitleLines.h"
 #include "reports/charts/ChartWindow.h"
 #include "reports/charts/CurveFit.h"
 #include "reports/charts/DrawnAxisLabels.h"
@@ -124,8 +125,7 @@ TrendTimeAxis TrendChart::timeAxisOf(const TrendChartContent &content)
 void TrendChart::build(QChart &chart, const TrendChartContent &content)
 {
     chartstyle::applyChartLook(chart);
-    chart.setTitle(S("<div align=\"center\"><b>%1<br>%2</b></div>")
-                       .arg(content.title.toHtmlEscaped(), content.subtitle.toHtmlEscaped()));
+    setTitleLines(chart, content.title, content.subtitle);
 
     auto *average = lineSeries(S("Ave Rnd Time"), QColor(0, 128, 0), 3);
     auto *averageTrend = lineSeries(S("Ave Rnd Time Trend"), chartstyle::transparent(QColor(68, 102, 163), 23), 2);
@@ -160,15 +160,22 @@ void TrendChart::build(QChart &chart, const TrendChartContent &content)
     x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
     QStringList dates;
     QVector<double> places;
+    // One label per date, under its first point: the date's further tee
+    // blocks and tees share it, up to the next date's label. A chart of a
+    // single date has no next label to end its points, so each of them
+    // carries the date and none stands unlabelled.
+    const bool singleDate = std::all_of(points.begin(), points.end(), [&](const TrendPoint &p) {
+        return p.teeDate == points.front().teeDate;
+    });
     for (const TrendPoint &p : points) {
-        // One label per date, under its first point: the date's further tee
-        // blocks and tees share it.
         const QString label = p.teeDate.toString(S("dd.MM.yy"));
-        if (!dates.contains(label)) {
+        const bool first = !dates.contains(label);
+        if (first || singleDate) {
             dates << label;
             places << double(p.myId);
-            x->append(label, p.myId);
         }
+        if (first)
+            x->append(label, p.myId);
     }
     if (points.isEmpty()) {
         x->setRange(0, 1);

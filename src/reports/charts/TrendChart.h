@@ -3,7 +3,8 @@
 // week day within the trend cycle (e-mails processed, one stroke flag), the
 // average and the maximum adjusted round of each tee block, each with its
 // least-squares polynomial trend of degree 10. A tee block without any
-// finished round has no round time to show and gives no point.
+// finished round has no round time to show and gives no point. Each date
+// stands under its first point; in a chart of a single date, under each.
 #include "reports/charts/ChartImage.h"
 
 #include <QDate>

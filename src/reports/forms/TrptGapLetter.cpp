@@ -90,6 +90,10 @@ TrptGapLetter::TrptGapLetter(QString exportFolder) : m_folder(std::move(exportFo
     detail.beforePrint = [](BandContext &band) {
         if (band.value(S("EMAILBLOCK")).toString() == QLatin1String("Y")) {
             ReportItem *name = band.item(S("QRDBText1"));
+            // The mark follows the name's last letter, not the blanks a
+            // padded last name ends in.
+            while (name->text.endsWith(QLatin1Char(' ')))
+                name->text.chop(1);
             name->text += QLatin1Char('*');
             name->keptEnd = 1; // a name too long for its box keeps the mark
         }
