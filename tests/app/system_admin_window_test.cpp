@@ -37,6 +37,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTest>
 #include <QScreen>
@@ -112,15 +113,7 @@ protected:
         store = std::make_unique<DatasetMainData>(
             test::mainDataParts(db.connection(), *workTx, *competitions, *groups, *players, *expansion));
         store->setRoleSource([this] { return role; });
-        window = new TMain(store.get(), &boxes);
-        window->setUrlOpener([this](const QUrl &u) {
-            opened << u.toString(QUrl::FullyEncoded);
-            return true;
-        });
-        installProcessing(*window);
-        ASSERT_TRUE(installSystemAdmin(*window));
-        window->resize(1100, 700);
-        window->show();
+        openMainWindow();
 
         reader = db.newConnection();
         reader->connect();
@@ -141,6 +134,20 @@ protected:
         ui::setAppExceptionHandler(nullptr);
         settings::setSettingsFilePath(QString());
         ProcessingTest::TearDown();
+    }
+
+    // The main window as the program makes it, with the club's settings in effect now.
+    void openMainWindow()
+    {
+        window = new TMain(store.get(), &boxes);
+        window->setUrlOpener([this](const QUrl &u) {
+            opened << u.toString(QUrl::FullyEncoded);
+            return true;
+        });
+        installProcessing(*window);
+        ASSERT_TRUE(installSystemAdmin(*window));
+        window->resize(1100, 700);
+        window->show();
     }
 
     TfrmSystemAdmin *openAdmin()
@@ -1089,3 +1096,34 @@ TEST_F(SystemAdminWindowTest, LeavingAMemberDeletedElsewhereKeepsWhatWasTyped)
     EXPECT_EQ(rowOf(members, "LASTNAME", "SMITH"), -1);
     EXPECT_EQ(members.rowCount(), 1);
 }
+
+// Opened over the register of a club with several tee starts, the
+// administration window fits a screen of 1280 x 800: the main window stays
+// as tall as the screen, with the whole administration window on it, and so
+// it stays when Close brings the register back.
+TEST_F(SystemAdminWindowTest, TheWindowFitsTheScreenWhateverTheClubsTeeStarts)
+{
+    for (const int teeStarts : {0, 2, 4}) {
+        SCOPED_TRACE(QStringLiteral("a club with %1 tee starts").arg(teeStarts).toStdString());
+        const QScopedValueRollback<int> club(settings::TeeStarts, teeStarts);
+        delete window.data();
+        openMainWindow();
+        showAt1280x800(*window);
+        const QRect screen = window->screen()->geometry();
+        ASSERT_TRUE(screen.contains(window->frameGeometry())) << "the register alone does not fit";
+        QPointer<TfrmSystemAdmin> form = openAdmin();
+        ASSERT_TRUE(form);
+        QApplication::processEvents();
+        EXPECT_TRUE(screen.contains(window->frameGeometry()))
+            << "the main window is " << window->height() << " pixels high";
+        EXPECT_TRUE(screen.contains(QRect(form->mapToGlobal(QPoint(0, 0)), form->size())))
+            << "the administration window reaches " << form->mapToGlobal(QPoint(0, form->height())).y();
+        saveShot(*window, qPrintable(QStringLiteral("admin-tee-starts-%1.png").arg(teeStarts)));
+        trigger(*form, "Close1");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        ASSERT_TRUE(window->registerShowing());
+        EXPECT_TRUE(screen.contains(window->frameGeometry())) << "with the register back";
+    }
+}
+
