@@ -1131,9 +1131,12 @@ TEST_F(SystemAdminWindowTest, TheWindowFitsTheScreenWhateverTheClubsTeeStarts)
 
 namespace {
 
-// Surnames as long as a club's lists hold them.
+// Surnames as long as a club's lists hold them, and the longest values of
+// the other boxes of the detail panel.
 const char *const kSurname40 = "ABERCROMBIE-VANDENBERGHE-FITZPATRICK-JON";
 const char *const kSurname40b = "Montgomery-Wolstenholme-Featherstonehaug";
+const char *const kStreet100 = "Unit 12, The Fairways Retirement Village, 1487 Old Northern Highway Road, Kurrajong Heights Section";
+const char *const kEmail50 = "bartholomew.abercrombie-vandenberghe@bigpond.co.au";
 
 // The member list's shown columns by name, with their widths.
 QMap<QString, int> memberWidths(const ui::TvexoGrid &g)
@@ -1260,3 +1263,75 @@ TEST_F(SystemAdminWindowTest, LongNamesKeepTheMemberListsColumnsThroughAnEditAnd
     EXPECT_GT(cut, 0) << "no surname is wider than its column";
 }
 
+// A line box of the member the user is not typing in shows the start of
+// its value, when the member is shown and once the user has typed at the
+// end of it and gone back to the list.
+TEST_F(SystemAdminWindowTest, TheMemberBoxesShowTheStartOfLongValues)
+{
+    schema::exec(db.connection(),
+                 QStringLiteral("INSERT INTO MEMBERSIMPORT (FIRSTNAME, LASTNAME, LINKNAME, GOLFLINK, EMAIL, STREET1, "
+                                "SUBURB) VALUES ('Bartholomew', :L, 'ABER, BART', '3312345678', :E, :S, :U)"),
+                 {{"L", QString::fromLatin1(kSurname40)},
+                  {"E", QString::fromLatin1(kEmail50)},
+                  {"S", QString::fromLatin1(kStreet100)},
+                  {"U", QStringLiteral("Kurrajong Heights North-West Rural Locality Zone")}});
+    TfrmSystemAdmin *form = openAdmin();
+    ASSERT_TRUE(form);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    data::Dataset &members = form->service().members();
+    ui::TvexoGrid &grid = *form->vexoGridOfficers;
+    const int lastName = members.columnIndex("LASTNAME");
+    const int row = rowOf(members, "LASTNAME", QString::fromLatin1(kSurname40));
+    ASSERT_GE(row, 0);
+    clickRow(grid, rowOf(members, "LASTNAME", "SMITH"), lastName);
+    clickRow(grid, row, lastName);
+    ASSERT_EQ(members.value("LASTNAME").toString(), kSurname40);
+
+    const auto showsStart = [&](const char *when) {
+        for (const char *column : {"LASTNAME", "STREET1", "SUBURB"}) {
+            QLineEdit *box = form->memberFields.value(QString::fromLatin1(column));
+            ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width()) << column << ": too short a value";
+            EXPECT_EQ(box->cursorPosition(), 0) << column << " " << when;
+        }
+    };
+    showsStart("when the member is shown");
+    saveShot(*window, "admin-boxes-start.png");
+
+    // The last letter typed again, at the end the box scrolls to.
+    QLineEdit *street = form->memberFields.value("STREET1");
+    typeInto(*street, QString());
+    QTest::keyClick(street, Qt::Key_End);
+    QTest::keyClick(street, Qt::Key_Backspace);
+    QTest::keyClicks(street, "n");
+    ASSERT_EQ(members.value("STREET1").toString(), kStreet100);
+    clickRow(grid, row, lastName);
+    EXPECT_FALSE(street->hasFocus());
+    showsStart("after typing at the end of the street and going back to the list");
+    window->commands().trigger(QStringLiteral("acnSave"));
+    EXPECT_EQ(read("SELECT STREET1 FROM MEMBERSIMPORT WHERE GOLFLINK='3312345678'").toString(), kStreet100);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The player history of a member with the longest surname and e-mail
+// address shows both from their start.
+TEST_F(HistoryWindowTest, ItsBoxesShowTheStartOfLongNames)
+{
+    schema::exec(db.connection(), QStringLiteral("UPDATE MEMBERSIMPORT SET LASTNAME=:L, EMAIL=:E WHERE LASTNAME='SMITH'"),
+                 {{"L", QString::fromLatin1(kSurname40)}, {"E", QString::fromLatin1(kEmail50)}});
+    QPointer<TfrmSystemAdmin> form = openAdmin();
+    ASSERT_TRUE(form);
+    data::Dataset &members = form->service().members();
+    members.setCurrentRow(rowOf(members, "LASTNAME", QString::fromLatin1(kSurname40)));
+    form->btnPlayingHistory->click();
+    QPointer<followup::TfrmHistory> h = history();
+    ASSERT_TRUE(h);
+    h->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(h));
+    QApplication::processEvents();
+    saveShot(*h, "history-long-names.png");
+    for (QLineEdit *box : {h->edLastName, h->edEmail}) {
+        ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width()) << box->text().toStdString();
+        EXPECT_EQ(box->cursorPosition(), 0) << box->text().toStdString();
+    }
+}

@@ -6,6 +6,7 @@
 #include "settings/vexoConst.h"
 #include "ui/AppException.h"
 #include "ui/CellStyle.h"
+#include "ui/LineBoxStart.h"
 #include "ui/TextLength.h"
 #include "ui/TvexoGrid.h"
 
@@ -274,6 +275,8 @@ QWidget *TfrmSystemAdmin::buildDetailPanel()
         e->setObjectName(S("edt") + S(column));
         e->setReadOnly(readOnly);
         e->setMinimumWidth(110);
+        // A long street or address reads from its start when the member is shown.
+        ui::showStartWhenNotEditing(*e);
         const QString name = S(column);
         connect(e, &QLineEdit::textEdited, this, [this, name](const QString &t) { writeMember(name, t); });
         memberFields.insert(name, e);
