@@ -5,9 +5,11 @@
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QToolTip>
 
 namespace tivra::ui {
 
@@ -32,6 +34,9 @@ TvexoGrid::TvexoGrid(QWidget *parent) : QTableView(parent)
     setWordWrap(false);
     // Tab leaves the grid for the next control; the arrows move between cells.
     setTabKeyNavigation(false);
+    // Sections made anew (another model, other columns) start at the
+    // header's default size: the next layout sets them all again.
+    connect(horizontalHeader(), &QHeaderView::sectionCountChanged, this, [this] { m_laidOutColumns.clear(); });
 }
 
 void TvexoGrid::setPopupMenu(QMenu *menu) { m_popupMenu = menu; }
@@ -40,6 +45,7 @@ void TvexoGrid::setModel(QAbstractItemModel *model)
 {
     for (QMetaObject::Connection &c : m_modelConnections)
         disconnect(c);
+    m_laidOutColumns.clear();
     QTableView::setModel(model);
     if (model) {
         auto show = [this] { showOrdering(); };
@@ -83,27 +89,115 @@ void TvexoGrid::setOrderingColour(const QColor &colour)
     viewport()->update();
 }
 
+namespace {
+
+bool isColumn(const QAbstractItemModel &m, int column, const QString &name)
+{
+    return !name.isEmpty()
+           && m.headerData(column, Qt::Horizontal, Qt::UserRole + 1).toString().compare(name, Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+QString TvexoGrid::columnsAsAsked(const QString &stretchColumn, bool fitUnsized) const
+{
+    const QAbstractItemModel *m = model();
+    QStringList asked{stretchColumn.toUpper(), fitUnsized ? QStringLiteral("fit") : QStringLiteral("keep")};
+    for (int c = 0; c < m->columnCount(); ++c)
+        asked << QStringList{m->headerData(c, Qt::Horizontal, Qt::UserRole + 1).toString(),
+                             m->headerData(c, Qt::Horizontal, Qt::UserRole + 2).toString(),
+                             m->headerData(c, Qt::Horizontal, Qt::UserRole + 3).toString(),
+                             m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString()}
+                     .join(QLatin1Char('\t'));
+    return asked.join(QLatin1Char('\n'));
+}
+
 void TvexoGrid::layOutColumns(const QString &stretchColumn, bool fitUnsized)
 {
     const QAbstractItemModel *m = model();
     if (!m)
         return;
     QHeaderView *h = horizontalHeader();
-    for (int c = 0; c < m->columnCount(); ++c) {
-        const QVariant visible = m->headerData(c, Qt::Horizontal, Qt::UserRole + 3);
-        setColumnHidden(c, visible.isValid() && !visible.toBool());
-        const QString name = m->headerData(c, Qt::Horizontal, Qt::UserRole + 1).toString();
-        if (!stretchColumn.isEmpty() && name.compare(stretchColumn, Qt::CaseInsensitive) == 0) {
-            h->setSectionResizeMode(c, QHeaderView::Stretch);
-            continue;
+    // The rows read anew leave the columns as they are: a long value does
+    // not push its neighbours out of view, and a width the user dragged stays.
+    const QString asked = columnsAsAsked(stretchColumn, fitUnsized);
+    if (asked != m_laidOutColumns) {
+        m_laidOutColumns = asked;
+        m_fittedRows = false;
+        m_titledOrdering = orderingColumn();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            const QVariant visible = m->headerData(c, Qt::Horizontal, Qt::UserRole + 3);
+            setColumnHidden(c, visible.isValid() && !visible.toBool());
+            if (isColumn(*m, c, stretchColumn)) {
+                h->setSectionResizeMode(c, QHeaderView::Stretch);
+                continue;
+            }
+            h->setSectionResizeMode(c, QHeaderView::Interactive);
+            const int width = m->headerData(c, Qt::Horizontal, Qt::UserRole + 2).toInt();
+            // A column never cuts its title.
+            if (width > 0 || fitUnsized)
+                setColumnWidth(c, qMax(width, titleWidth(c)));
         }
-        h->setSectionResizeMode(c, QHeaderView::Interactive);
-        const int width = m->headerData(c, Qt::Horizontal, Qt::UserRole + 2).toInt();
-        if (width <= 0 && !fitUnsized)
-            continue;
-        // A column never cuts its title or the rows it shows now.
-        setColumnWidth(c, qMax(width, qMax(titleWidth(c), sizeHintForColumn(c))));
     }
+    // A column the list gives no width fits the first values it shows.
+    if (fitUnsized && !m_fittedRows && m->rowCount() > 0) {
+        m_fittedRows = true;
+        fitUnsizedColumns(stretchColumn);
+    }
+    // Ordered by another column now: its title shows whole beside the arrow.
+    const int ordering = orderingColumn();
+    if (ordering != m_titledOrdering) {
+        m_titledOrdering = ordering;
+        if (ordering >= 0 && h->sectionResizeMode(ordering) != QHeaderView::Stretch)
+            setColumnWidth(ordering, qMax(columnWidth(ordering), titleWidth(ordering)));
+    }
+}
+
+void TvexoGrid::fitUnsizedColumns(const QString &stretchColumn)
+{
+    const QAbstractItemModel *m = model();
+    for (int c = 0; c < m->columnCount(); ++c) {
+        if (isColumnHidden(c) || isColumn(*m, c, stretchColumn)
+            || m->headerData(c, Qt::Horizontal, Qt::UserRole + 2).toInt() > 0)
+            continue;
+        setColumnWidth(c, qMax(titleWidth(c), sizeHintForColumn(c)));
+    }
+}
+
+QString TvexoGrid::cutText(const QModelIndex &index) const
+{
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return {};
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    option.rect = visualRect(index);
+    // The delegate measures the cell as it draws it, bold where a rule says so.
+    const QAbstractItemDelegate *delegate = itemDelegateForIndex(index);
+    return delegate && delegate->sizeHint(option, index).width() > option.rect.width() ? text : QString();
+}
+
+bool TvexoGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QTableView::viewportEvent(event);
+    auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex index = indexAt(help->pos());
+    // A tooltip of the model's own goes first.
+    if (!index.isValid() || index.data(Qt::ToolTipRole).isValid())
+        return QTableView::viewportEvent(event);
+    const QString whole = cutText(index);
+    if (whole.isEmpty()) {
+        QToolTip::hideText();
+        event->ignore();
+        return true;
+    }
+    // As rich text the tooltip wraps a long value at blanks; the value
+    // itself is shown as typed, markup and all.
+    QToolTip::showText(help->globalPos(),
+                       QStringLiteral("<p style=\"white-space:pre-wrap\">%1</p>").arg(whole.toHtmlEscaped()),
+                       viewport(), visualRect(index));
+    return true;
 }
 
 int TvexoGrid::titleWidth(int column) const

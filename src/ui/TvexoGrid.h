@@ -60,9 +60,12 @@ public:
     // Lays the columns out as the model asks (header roles: name Qt::UserRole
     // + 1, width + 2, visible + 3): hidden ones hidden, stretchColumn (by
     // name) taking the room left, the others at the width asked for but
-    // never narrower than their title or the rows shown now. A column without
-    // a width of its own keeps the grid's default unless fitUnsized is set,
-    // when it fits its title and rows.
+    // never narrower than their title. A column without a width of its own
+    // keeps the grid's default unless fitUnsized is set, when it fits its
+    // title and the first rows it shows.
+    // Called again with the same columns (the rows read anew), it keeps every
+    // width as it is, the user's own drags included: a value longer than its
+    // column shows cut, and whole in the cell's tooltip and its editor.
     void layOutColumns(const QString &stretchColumn, bool fitUnsized);
 
     // The column the rows are ordered by now, -1 when none is.
@@ -87,11 +90,18 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
-
+    // A cell whose text is cut shows it whole as its tooltip.
+    bool viewportEvent(QEvent *event) override;
 
 private:
     // The width a column's title needs to show whole.
     int titleWidth(int column) const;
+    // The columns as the model asks for them, to tell new columns from rows read anew.
+    QString columnsAsAsked(const QString &stretchColumn, bool fitUnsized) const;
+    // Fits each shown column without a width of its own to its title and rows.
+    void fitUnsizedColumns(const QString &stretchColumn);
+    // The text of a cell when its column is too narrow for it; empty otherwise.
+    QString cutText(const QModelIndex &index) const;
     // Has a model that reads its rows as they are needed read them all.
     void fetchAllRows();
     void titleClicked(int section);
@@ -101,6 +111,13 @@ private:
     QColor m_currentRowColour;
     QColor m_orderingColour;
     QMetaObject::Connection m_modelConnections[3];
+    // What the columns were last laid out for; empty when the header's
+    // sections were made anew since.
+    QString m_laidOutColumns;
+    // The columns without a width have been fitted to rows.
+    bool m_fittedRows = false;
+    // The ordering column whose title was last made to show whole.
+    int m_titledOrdering = -1;
 };
 
 // The cell drawing every grid starts from: the model's look with the grid's

@@ -16,6 +16,7 @@
 #include "ui/CellStyle.h"
 #include "ui/QtMessagePresenter.h"
 #include "settings/vexoConst.h"
+#include "support/CellTooltip.h"
 #include "support/ScriptedPresenter.h"
 #include "support/Typing.h"
 #include "ui/TvexoGrid.h"
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QMap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -402,6 +404,117 @@ TEST_F(RegisterGridsTest, EveryColumnShowsItsTitleAndValuesAt1280x800)
         }
         EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << g->objectName().toStdString() << " scrolls sideways";
     }
+}
+
+namespace {
+
+// A comment as a committee writes one, `length` characters long.
+QString commentOf(int length)
+{
+    const QString words = QStringLiteral("Slow on the 9th and 12th, marshal spoke to the group at the turn; "
+                                         "waited on the 14th tee for the group ahead, ");
+    QString comment;
+    while (comment.size() < length)
+        comment += words;
+    comment.truncate(length - 1);
+    return comment + QLatin1Char('.');
+}
+
+// The group list's shown columns by name, with their widths.
+QMap<QString, int> shownWidths(ui::TvexoGrid *g)
+{
+    QMap<QString, int> widths;
+    const auto *ds = qobject_cast<const data::Dataset *>(g->model());
+    for (int c = 0; c < ds->columnCount(); ++c)
+        if (!g->isColumnHidden(c))
+            widths.insert(ds->columnName(c), g->columnWidth(c));
+    return widths;
+}
+
+} // namespace
+
+// A comment longer than its column, typed and saved, keeps every column of
+// the group list where it was: Comments at its own width (or the width the
+// operator dragged it to), Group Start to Adj Gap beside it, Letter
+// Comments taking the rest, nothing to scroll sideways. The comment shows
+// cut in its cell and whole in the cell's tooltip and its editor.
+TEST_F(RegisterGridsTest, ALongCommentKeepsEveryColumnInView)
+{
+    window->resize(1280, 800);
+    QApplication::processEvents();
+    ui::TvexoGrid *g = grid(RegisterList::Groups);
+    const int comments = groups().columnIndex("COMMENTS");
+    EXPECT_EQ(g->columnWidth(comments), 178);
+    const struct
+    {
+        const char *name;
+        int length;
+        int dragged; // pixels the operator widens Comments by first
+    } cases[] = {
+        {"a comment of 134 characters", 134, 0},
+        {"a comment of 254 characters", 254, 0},
+        {"a comment of 254 characters in a Comments column the operator widened", 254, 60},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QHeaderView *h = g->horizontalHeader();
+        if (c.dragged) {
+            // The operator drags the border right of the Comments title.
+            const int border = h->sectionViewportPosition(comments) + h->sectionSize(comments) - 1;
+            const int y = h->height() / 2;
+            QTest::mousePress(h->viewport(), Qt::LeftButton, {}, QPoint(border, y));
+            QTest::mouseMove(h->viewport(), QPoint(border + c.dragged / 2, y));
+            QTest::mouseMove(h->viewport(), QPoint(border + c.dragged, y));
+            QTest::mouseRelease(h->viewport(), Qt::LeftButton, {}, QPoint(border + c.dragged, y));
+            ASSERT_EQ(g->columnWidth(comments), 178 + c.dragged) << "the drag did not widen Comments";
+        }
+        const QMap<QString, int> before = shownWidths(g);
+        const QVariant id = groups().value(0, "ID");
+        const QString comment = commentOf(c.length);
+        g->setFocus();
+        g->setCurrentIndex(groups().index(0, comments));
+        QTest::keyClick(g, Qt::Key_F2);
+        auto *editor = qobject_cast<QLineEdit *>(g->indexWidget(g->currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, comment);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        window->acnSaveExecute();
+        QApplication::processEvents();
+        ASSERT_EQ(storedGroupValue(id, "COMMENTS").toString(), comment);
+        ASSERT_EQ(groups().value(0, "COMMENTS").toString(), comment) << "the list was read anew";
+
+        EXPECT_EQ(shownWidths(g), before);
+        EXPECT_EQ(g->columnWidth(comments), 178 + c.dragged);
+        EXPECT_EQ(g->horizontalScrollBar()->maximum(), 0) << "the group list scrolls sideways";
+        for (const char *column : {"GROUPSTART", "GROUPFINISH", "GROUPROUND", "ADJUSTEDROUND", "GROUPGAP",
+                                   "ADJGROUPGAP", "ADDNOTES"}) {
+            const int k = groups().columnIndex(QString::fromLatin1(column));
+            EXPECT_LE(h->sectionViewportPosition(k) + h->sectionSize(k), g->viewport()->width())
+                << column << " is pushed out of view";
+        }
+        EXPECT_GE(g->columnWidth(groups().columnIndex("ADDNOTES")), 100) << "Letter Comments squeezed";
+
+        QImage tip;
+        EXPECT_EQ(test::cellTooltip(*g, groups().index(0, comments), &tip), comment);
+        EXPECT_LE(tip.width(), window->width()) << "the tooltip is wider than the window";
+        EXPECT_EQ(test::cellTooltip(*g, groups().index(0, groups().columnIndex("GROUPTEE"))), QString())
+            << "a value that fits shows no tooltip";
+        if (const QString dir = qEnvironmentVariable("TIVRA_SCREENSHOTS"); !dir.isEmpty()) {
+            window->grab().save(QDir(dir).filePath(QStringLiteral("register-comment-%1.png").arg(c.length + c.dragged)));
+            tip.save(QDir(dir).filePath(QStringLiteral("register-comment-tooltip-%1.png").arg(c.length)));
+        }
+
+        g->setCurrentIndex(groups().index(0, comments));
+        QTest::keyClick(g, Qt::Key_F2);
+        editor = qobject_cast<QLineEdit *>(g->indexWidget(g->currentIndex()));
+        ASSERT_NE(editor, nullptr);
+        EXPECT_EQ(editor->text(), comment) << "the editor holds the comment whole";
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QApplication::processEvents();
+    }
+    EXPECT_TRUE(presenter.shown.empty()) << captions().join(", ").toStdString();
 }
 
 // What does not convert reaches the error rules worded as they know it: a

@@ -23,6 +23,7 @@
 #include "ui/AppException.h"
 #include "ui/TvexoGrid.h"
 #include "data/fb/Statement.h"
+#include "support/CellTooltip.h"
 #include "support/Typing.h"
 
 #include <QAction>
@@ -35,9 +36,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QMap>
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QTest>
@@ -114,13 +117,13 @@ protected:
         store = std::make_unique<DatasetMainData>(
             test::mainDataParts(db.connection(), *workTx, *competitions, *groups, *players, *expansion));
         store->setRoleSource([this] { return role; });
-        openWindow();
+        openMainWindow();
 
         reader = db.newConnection();
         reader->connect();
     }
     // The main window on the store, with the commands the program gives it.
-    void openWindow()
+    void openMainWindow()
     {
         window = new TMain(store.get(), &boxes);
         window->setUrlOpener([this](const QUrl &u) {
@@ -1223,7 +1226,7 @@ TEST_F(SystemAdminWindowTest, ExitWithAMembersRefusedEditSavesTheOtherTyping)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         if (!window)
-            openWindow();
+            openMainWindow();
         TfrmSystemAdmin *form = openAdmin();
         ASSERT_TRUE(form);
         window->activateWindow();
@@ -1345,5 +1348,242 @@ TEST_F(SystemAdminWindowTest, EscOrCancelEditsLetsGoOfAMemberDeletedElsewhere)
         clickRow(grid, rowOf(members, "LASTNAME", "SMITH"), lastName);
         EXPECT_TRUE(boxes.shown.empty());
         EXPECT_EQ(members.value("LASTNAME").toString(), "SMITH");
+    }
+}
+
+// Opened over the register of a club with several tee starts, the
+// administration window fits a screen of 1280 x 800: the main window stays
+// as tall as the screen, with the whole administration window on it, and so
+// it stays when Close brings the register back.
+TEST_F(SystemAdminWindowTest, TheWindowFitsTheScreenWhateverTheClubsTeeStarts)
+{
+    for (const int teeStarts : {0, 2, 4}) {
+        SCOPED_TRACE(QStringLiteral("a club with %1 tee starts").arg(teeStarts).toStdString());
+        const QScopedValueRollback<int> club(settings::TeeStarts, teeStarts);
+        delete window.data();
+        openMainWindow();
+        showAt1280x800(*window);
+        const QRect screen = window->screen()->geometry();
+        ASSERT_TRUE(screen.contains(window->frameGeometry())) << "the register alone does not fit";
+        QPointer<TfrmSystemAdmin> form = openAdmin();
+        ASSERT_TRUE(form);
+        QApplication::processEvents();
+        EXPECT_TRUE(screen.contains(window->frameGeometry()))
+            << "the main window is " << window->height() << " pixels high";
+        EXPECT_TRUE(screen.contains(QRect(form->mapToGlobal(QPoint(0, 0)), form->size())))
+            << "the administration window reaches " << form->mapToGlobal(QPoint(0, form->height())).y();
+        saveShot(*window, qPrintable(QStringLiteral("admin-tee-starts-%1.png").arg(teeStarts)));
+        trigger(*form, "Close1");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QApplication::processEvents();
+        ASSERT_TRUE(window->registerShowing());
+        EXPECT_TRUE(screen.contains(window->frameGeometry())) << "with the register back";
+    }
+}
+
+namespace {
+
+// Surnames as long as a club's lists hold them, and the longest values of
+// the other boxes of the detail panel.
+const char *const kSurname40 = "ABERCROMBIE-VANDENBERGHE-FITZPATRICK-JON";
+const char *const kSurname40b = "Montgomery-Wolstenholme-Featherstonehaug";
+const char *const kStreet100 = "Unit 12, The Fairways Retirement Village, 1487 Old Northern Highway Road, Kurrajong Heights Section";
+const char *const kEmail50 = "bartholomew.abercrombie-vandenberghe@bigpond.co.au";
+
+// The member list's shown columns by name, with their widths.
+QMap<QString, int> memberWidths(const ui::TvexoGrid &g)
+{
+    QMap<QString, int> widths;
+    const QAbstractItemModel *m = g.model();
+    for (int c = 0; c < m->columnCount(); ++c)
+        if (!g.isColumnHidden(c))
+            widths.insert(m->headerData(c, Qt::Horizontal, Qt::UserRole + 1).toString(), g.columnWidth(c));
+    return widths;
+}
+
+} // namespace
+
+// Members with the longest surnames: a long value typed into the member
+// list's cells or the member's boxes and saved leaves every column of the
+// list as wide as it was, the stretching Last Name included; a surname its
+// column cannot hold shows whole in the cell's tooltip.
+TEST_F(SystemAdminWindowTest, LongNamesKeepTheMemberListsColumnsThroughAnEditAndSave)
+{
+    for (const char *surname : {kSurname40, kSurname40b})
+        schema::exec(db.connection(),
+                     QStringLiteral("INSERT INTO MEMBERSIMPORT (FIRSTNAME, LASTNAME, LINKNAME, GOLFLINK, MEMBERNO) "
+                                    "VALUES ('Bart', :L, :N, :G, :G)"),
+                     {{"L", QString::fromLatin1(surname)}, {"N", QString::fromLatin1(surname) + ", BART"},
+                      {"G", QString::fromLatin1(surname).left(1) == "A" ? "3312345678" : "3312345679"}});
+    // A gap letter draws the member's numbers bold.
+    schema::exec(db.connection(),
+                 QStringLiteral("INSERT INTO POPMEMBERLETTERS (BATCHID, EVENTID, TEEBLOCK, GAP, GOLFLINK, PLAYER, "
+                                "LETTERTYPE) SELECT BATCHID, EVENTID, 1, 21, '3312345678', :P, 0 FROM POPMEMBERLETTERS "
+                                "ROWS 1"),
+                 {{"P", QString::fromLatin1(kSurname40) + ", BART"}});
+    showAt1280x800(*window);
+    QPointer<TfrmSystemAdmin> form = openAdmin();
+    ASSERT_TRUE(form);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QApplication::processEvents();
+    ui::TvexoGrid &grid = *form->vexoGridOfficers;
+    data::Dataset &members = form->service().members();
+    const int lastName = members.columnIndex("LASTNAME");
+    // The numbers are whole, ten digits in bold: a GolfLink number, which
+    // some clubs use as their member numbers too.
+    ASSERT_EQ(members.value(rowOf(members, "LASTNAME", QString::fromLatin1(kSurname40)), "GAPLETTERCOUNT").toInt(), 1);
+    for (const char *column : {"MEMBERNO", "GOLFLINK", "GAPLETTERCOUNT", "LSLETTERCOUNT"})
+        expectColumnFits(grid, column);
+
+    enum class Into { Cell, Box };
+    const struct
+    {
+        const char *name;
+        const char *surname; // the member typed at
+        const char *column;
+        Into into;
+        QString keys;
+        const char *save; // the command that saves
+    } cases[] = {
+        {"a first name of 40 characters typed into its cell, the main window's Save", kSurname40, "FIRSTNAME",
+         Into::Cell, QStringLiteral("Maximiliana-Wilhelmina-Josephine-Annelie"), "acnSave"},
+        {"a first name of 40 characters typed into its box, the members' Save", kSurname40b, "FIRSTNAME", Into::Box,
+         QStringLiteral("Wilhelmina-Maximiliana-Annelie-Josephine"), "Save1"},
+        {"a member number of 20 characters typed into its cell, the members' Save", kSurname40b, "MEMBERNO",
+         Into::Cell, QStringLiteral("12345678901234567890"), "Save1"},
+        {"a surname typed up to its 50 characters in its box, the main window's Save", kSurname40, "LASTNAME",
+         Into::Box, QStringLiteral("ATHAN-SMYTHE"), "acnSave"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QMap<QString, int> before = memberWidths(grid);
+        const int row = rowOf(members, "LASTNAME", QString::fromLatin1(c.surname));
+        ASSERT_GE(row, 0);
+        const QVariant id = members.value(row, "ID");
+        const int column = members.columnIndex(QString::fromLatin1(c.column));
+        if (c.into == Into::Cell) {
+            grid.setFocus();
+            grid.setCurrentIndex(members.index(row, column));
+            QTest::keyClick(&grid, Qt::Key_F2);
+            auto *editor = qobject_cast<QLineEdit *>(grid.indexWidget(grid.currentIndex()));
+            ASSERT_NE(editor, nullptr);
+            editor->selectAll();
+            QTest::keyClicks(editor, c.keys);
+            QTest::keyClick(editor, Qt::Key_Return);
+        } else {
+            grid.setCurrentIndex(members.index(row, lastName));
+            QLineEdit *box = form->memberFields.value(QString::fromLatin1(c.column));
+            QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(box->width() - 3, box->height() / 2));
+            ASSERT_EQ(QApplication::focusWidget(), box);
+            if (c.column == QByteArray("FIRSTNAME"))
+                box->selectAll();
+            else
+                QTest::keyClick(box, Qt::Key_End);
+            QTest::keyClicks(box, c.keys);
+        }
+        QApplication::processEvents();
+        const QString typed = members.value(row, QString::fromLatin1(c.column)).toString();
+        if (QString::fromLatin1(c.save).startsWith("acn"))
+            window->commands().trigger(QString::fromLatin1(c.save));
+        else
+            trigger(*form, c.save);
+        QApplication::processEvents();
+        EXPECT_TRUE(boxes.shown.empty());
+        EXPECT_EQ(read(QStringLiteral("SELECT %1 FROM MEMBERSIMPORT WHERE ID=%2").arg(c.column, id.toString()))
+                      .toString()
+                      .toStdString(),
+                  typed.toStdString());
+
+        EXPECT_EQ(memberWidths(grid), before);
+        EXPECT_EQ(grid.horizontalScrollBar()->maximum(), 0) << "the member list scrolls sideways";
+        saveShot(*window, "admin-long-names.png");
+    }
+
+    // A surname wider than its column shows cut, and whole in its tooltip.
+    QStyleOptionViewItem option;
+    option.initFrom(&grid);
+    option.font = grid.font();
+    int cut = 0;
+    for (int row = 0; row < members.rowCount(); ++row) {
+        const QString surname = members.value(row, "LASTNAME").toString();
+        const QModelIndex cell = members.index(row, lastName);
+        const bool fits = grid.itemDelegateForIndex(cell)->sizeHint(option, cell).width() <= grid.columnWidth(lastName);
+        cut += !fits;
+        EXPECT_EQ(test::cellTooltip(grid, cell).toStdString(), fits ? std::string() : surname.toStdString());
+    }
+    EXPECT_GT(cut, 0) << "no surname is wider than its column";
+}
+
+// A line box of the member the user is not typing in shows the start of
+// its value, when the member is shown and once the user has typed at the
+// end of it and gone back to the list.
+TEST_F(SystemAdminWindowTest, TheMemberBoxesShowTheStartOfLongValues)
+{
+    schema::exec(db.connection(),
+                 QStringLiteral("INSERT INTO MEMBERSIMPORT (FIRSTNAME, LASTNAME, LINKNAME, GOLFLINK, EMAIL, STREET1, "
+                                "SUBURB) VALUES ('Bartholomew', :L, 'ABER, BART', '3312345678', :E, :S, :U)"),
+                 {{"L", QString::fromLatin1(kSurname40)},
+                  {"E", QString::fromLatin1(kEmail50)},
+                  {"S", QString::fromLatin1(kStreet100)},
+                  {"U", QStringLiteral("Kurrajong Heights North-West Rural Locality Zone")}});
+    TfrmSystemAdmin *form = openAdmin();
+    ASSERT_TRUE(form);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    data::Dataset &members = form->service().members();
+    ui::TvexoGrid &grid = *form->vexoGridOfficers;
+    const int lastName = members.columnIndex("LASTNAME");
+    const int row = rowOf(members, "LASTNAME", QString::fromLatin1(kSurname40));
+    ASSERT_GE(row, 0);
+    clickRow(grid, rowOf(members, "LASTNAME", "SMITH"), lastName);
+    clickRow(grid, row, lastName);
+    ASSERT_EQ(members.value("LASTNAME").toString(), kSurname40);
+
+    const auto showsStart = [&](const char *when) {
+        for (const char *column : {"LASTNAME", "STREET1", "SUBURB"}) {
+            QLineEdit *box = form->memberFields.value(QString::fromLatin1(column));
+            ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width()) << column << ": too short a value";
+            EXPECT_EQ(box->cursorPosition(), 0) << column << " " << when;
+        }
+    };
+    showsStart("when the member is shown");
+    saveShot(*window, "admin-boxes-start.png");
+
+    // The last letter typed again, at the end the box scrolls to.
+    QLineEdit *street = form->memberFields.value("STREET1");
+    typeInto(*street, QString());
+    QTest::keyClick(street, Qt::Key_End);
+    QTest::keyClick(street, Qt::Key_Backspace);
+    QTest::keyClicks(street, "n");
+    ASSERT_EQ(members.value("STREET1").toString(), kStreet100);
+    clickRow(grid, row, lastName);
+    EXPECT_FALSE(street->hasFocus());
+    showsStart("after typing at the end of the street and going back to the list");
+    window->commands().trigger(QStringLiteral("acnSave"));
+    EXPECT_EQ(read("SELECT STREET1 FROM MEMBERSIMPORT WHERE GOLFLINK='3312345678'").toString(), kStreet100);
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+// The player history of a member with the longest surname and e-mail
+// address shows both from their start.
+TEST_F(HistoryWindowTest, ItsBoxesShowTheStartOfLongNames)
+{
+    schema::exec(db.connection(), QStringLiteral("UPDATE MEMBERSIMPORT SET LASTNAME=:L, EMAIL=:E WHERE LASTNAME='SMITH'"),
+                 {{"L", QString::fromLatin1(kSurname40)}, {"E", QString::fromLatin1(kEmail50)}});
+    QPointer<TfrmSystemAdmin> form = openAdmin();
+    ASSERT_TRUE(form);
+    data::Dataset &members = form->service().members();
+    members.setCurrentRow(rowOf(members, "LASTNAME", QString::fromLatin1(kSurname40)));
+    form->btnPlayingHistory->click();
+    QPointer<followup::TfrmHistory> h = history();
+    ASSERT_TRUE(h);
+    h->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(h));
+    QApplication::processEvents();
+    saveShot(*h, "history-long-names.png");
+    for (QLineEdit *box : {h->edLastName, h->edEmail}) {
+        ASSERT_GT(box->fontMetrics().horizontalAdvance(box->text()), box->width()) << box->text().toStdString();
+        EXPECT_EQ(box->cursorPosition(), 0) << box->text().toStdString();
     }
 }

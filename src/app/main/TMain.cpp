@@ -366,11 +366,14 @@ void TMain::acnAdminExecute()
     // A window that could not be made (its error already shown) leaves the
     // register in place rather than an empty client area.
     if (ChildWindow *admin = m_children.systemAdmin()) {
+        // The register goes first: shown together for a moment, the two
+        // would ask for their heights added up and make the window taller
+        // than the screen.
+        PanelEquipReg->hide();
         ChildArea->show();
         admin->widget()->show();
         admin->widget()->raise();
         admin->widget()->activateWindow();
-        PanelEquipReg->hide();
     }
 }
 

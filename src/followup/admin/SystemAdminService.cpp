@@ -118,7 +118,8 @@ void SystemAdminService::setUpMembers()
     q.setColumnTitle(S("GOLFLINK"), S("GolfLink"));
     q.setColumnTitle(S("GAPLETTERCOUNT"), S("GAP"));
     q.setColumnTitle(S("LSLETTERCOUNT"), S("LS"));
-    q.setColumnWidth(S("MEMBERNO"), 56);
+    // Ten digits in bold: some clubs number their members by GolfLink.
+    q.setColumnWidth(S("MEMBERNO"), 68);
     q.setColumnWidth(S("FIRSTNAME"), 80);
     q.setColumnWidth(S("GOLFLINK"), 76);
     q.setColumnWidth(S("GAPLETTERCOUNT"), 32);

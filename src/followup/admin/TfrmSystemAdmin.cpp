@@ -7,6 +7,7 @@
 #include "ui/AppException.h"
 #include "ui/CellStyle.h"
 #include "ui/ColumnEditors.h"
+#include "ui/LineBoxStart.h"
 #include "ui/TvexoGrid.h"
 
 #include <QAction>
@@ -287,6 +288,8 @@ QWidget *TfrmSystemAdmin::buildDetailPanel()
         e->setObjectName(S("edt") + S(column));
         e->setReadOnly(readOnly);
         e->setMinimumWidth(110);
+        // A long street or address reads from its start when the member is shown.
+        ui::showStartWhenNotEditing(*e);
         const QString name = S(column);
         connect(e, &QLineEdit::textEdited, this, [this, name](const QString &t) { writeMember(name, t); });
         e->installEventFilter(this);

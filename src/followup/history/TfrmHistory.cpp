@@ -6,6 +6,7 @@
 #include "ui/AppException.h"
 #include "ui/CellStyle.h"
 #include "ui/HelpHook.h"
+#include "ui/LineBoxStart.h"
 #include "ui/TvexoGrid.h"
 
 #include <QCloseEvent>
@@ -28,6 +29,8 @@ QLineEdit *boldBox(QWidget *parent)
 {
     auto *e = new QLineEdit(parent);
     e->setReadOnly(true);
+    // A long name or address reads from its start.
+    ui::showStartWhenNotEditing(*e);
     QFont f = e->font();
     f.setBold(true);
     e->setFont(f);
