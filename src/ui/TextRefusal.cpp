@@ -16,19 +16,27 @@ void tellTextRefused(const data::TextRefused &refusal)
                       refusal.explanation());
 }
 
+namespace {
+bool g_pending = false;
+} // namespace
+
 void tellTextRefusedSoon(const data::TextRefused &refusal)
 {
-    static bool waiting = false;
-    if (waiting || !QCoreApplication::instance())
+    if (g_pending || !QCoreApplication::instance())
         return;
-    waiting = true;
+    g_pending = true;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(),
         [refusal] {
-            waiting = false;
+            struct Done
+            {
+                ~Done() { g_pending = false; }
+            } done;
             tellTextRefused(refusal);
         },
         Qt::QueuedConnection);
 }
+
+bool textRefusalPending() { return g_pending; }
 
 } // namespace tivra::ui

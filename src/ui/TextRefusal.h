@@ -15,4 +15,9 @@ void tellTextRefused(const data::TextRefused &refusal);
 // refusals before it shows make one box.
 void tellTextRefusedSoon(const data::TextRefused &refusal);
 
+// Whether such a box is waiting to show or showing: the editor whose key it
+// refused keeps its typing open meanwhile, rather than taking the box's
+// focus for the end of the edit.
+bool textRefusalPending();
+
 } // namespace tivra::ui

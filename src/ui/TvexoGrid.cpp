@@ -2,6 +2,7 @@
 
 #include "data/model/Dataset.h"
 #include "ui/ColumnEditors.h"
+#include "ui/TextRefusal.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -335,6 +336,13 @@ void TvexoGridDelegate::initStyleOption(QStyleOptionViewItem *option, const QMod
     QStyledItemDelegate::initStyleOption(option, index);
     if (const auto *grid = qobject_cast<const TvexoGrid *>(option->widget))
         grid->applyGridColours(*option, index);
+}
+
+bool TvexoGridDelegate::eventFilter(QObject *editor, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && textRefusalPending())
+        return false;
+    return QStyledItemDelegate::eventFilter(editor, event);
 }
 
 QWidget *TvexoGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,

@@ -133,6 +133,9 @@ public:
                           const QModelIndex &index) const override;
 
 protected:
+    // A cell's editor stays open while the box that refused one of its keys
+    // shows, so the typing goes on where it was once the box is closed.
+    bool eventFilter(QObject *editor, QEvent *event) override;
     void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
 };
 

@@ -25,6 +25,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QDialog>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -720,6 +721,45 @@ TEST_F(RegisterGridsTest, WindowsTextIsKeptAsTypedAndACharacterItLacksIsRefusedW
     EXPECT_TRUE(presenter.shown.empty()) << captions().join(", ").toStdString();
     EXPECT_EQ(actions.ends, 0);
     EXPECT_TRUE(storedGroupValue(second, "COMMENTS").toString().endsWith(S("ukasz – last")));
+}
+
+// The box that refuses a key typed into a cell takes the focus, as every
+// box does; the cell's editor stays open through it, so the typing goes on
+// where it was once the box is closed.
+TEST_F(RegisterGridsTest, ACellsEditorStaysOpenThroughTheBoxThatRefusedItsKey)
+{
+    struct BoxTakingTheFocus : test::ScriptedPresenter
+    {
+        int present(const ui::MessageRequest &request) override
+        {
+            QDialog box;
+            box.show();
+            box.activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&box));
+            const int result = ScriptedPresenter::present(request);
+            box.close();
+            return result;
+        }
+    } boxes;
+    ui::TvexoGrid *g = grid(RegisterList::Groups);
+    const QVariant id = groups().value(0, "ID");
+    typeIntoCell(RegisterList::Groups, 0, "COMMENTS", QString(), false);
+    auto *editor = qobject_cast<QLineEdit *>(g->indexWidget(g->currentIndex()));
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    test::typeText(editor, S("ZoŁ"));
+    QApplication::processEvents();
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Character Not Stored");
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    ASSERT_EQ(g->indexWidget(g->currentIndex()), editor) << "the editor closed with the box";
+    test::typeText(editor, S("ë ok"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    window->commands().trigger(QStringLiteral("acnSave"));
+    EXPECT_EQ(storedGroupValue(id, "COMMENTS").toString(), S("Zoë ok"));
+    ui::setMessagePresenter(&presenter);
 }
 
 // Exit with an edit the database refuses (the letter notes typed below the
