@@ -984,6 +984,19 @@ void typeInto(QWidget &box, const QString &keys, int at = -1)
     QApplication::processEvents();
 }
 
+// The one box a refused character gives, naming it and the field in its
+// first line; no box when `refused` is empty.
+void expectRefusal(const test::ScriptedPresenter &boxes, const QString &refused)
+{
+    if (refused.isEmpty()) {
+        EXPECT_TRUE(boxes.shown.empty());
+        return;
+    }
+    ASSERT_EQ(boxes.shown.size(), 1u);
+    EXPECT_EQ(boxes.shown[0].caption, "Character Not Stored");
+    EXPECT_EQ(boxes.shown[0].lines.value(0), refused);
+}
+
 } // namespace
 
 // Every key typed into a member box, the first of which starts the edit,
@@ -1041,13 +1054,7 @@ TEST_F(SystemAdminWindowTest, KeysTypedIntoTheMemberBoxesAreStoredAsTyped)
         QWidget *box = column == "NOTES" ? static_cast<QWidget *>(form->memoNotes) : form->memberFields.value(column);
         boxes.shown.clear();
         typeInto(*box, k.keys, k.at);
-        if (k.refused.isEmpty()) {
-            EXPECT_TRUE(boxes.shown.empty());
-        } else {
-            ASSERT_EQ(boxes.shown.size(), 1u);
-            EXPECT_EQ(boxes.shown[0].caption, "Character Not Stored");
-            EXPECT_EQ(boxes.shown[0].lines.value(0), k.refused);
-        }
+        expectRefusal(boxes, k.refused);
         boxes.shown.clear();
         window->commands().trigger(QStringLiteral("acnSave"));
         EXPECT_TRUE(boxes.shown.empty());
@@ -1099,13 +1106,7 @@ TEST_F(SystemAdminWindowTest, TheMemberListsCellsTakeWhatTheirColumnsHold)
         test::typeText(editor, c.typed);
         QTest::keyClick(editor, Qt::Key_Return);
         QApplication::processEvents();
-        if (c.refused.isEmpty()) {
-            EXPECT_TRUE(boxes.shown.empty());
-        } else {
-            ASSERT_EQ(boxes.shown.size(), 1u);
-            EXPECT_EQ(boxes.shown[0].caption, "Character Not Stored");
-            EXPECT_EQ(boxes.shown[0].lines.value(0), c.refused);
-        }
+        expectRefusal(boxes, c.refused);
         boxes.shown.clear();
         window->commands().trigger(QStringLiteral("acnSave"));
         EXPECT_TRUE(boxes.shown.empty());
