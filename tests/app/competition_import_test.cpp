@@ -392,6 +392,51 @@ protected:
     }
 };
 
+// A file the system will not read, or a working copy it cannot write (the
+// data folder gone or not a folder), is a plain box naming the file and the
+// system's words; nothing is imported and the program goes on.
+TEST_F(ImportFileMistakeTest, AFileOrACopyTheSystemCannotHandleIsNamedInABox)
+{
+    const QString dataFolder = settings::DataFolder;
+    const struct
+    {
+        const char *what;
+        Import kind;
+        QString chosen;  // the file chosen
+        bool copyFails;  // the data folder is a file
+        const char *caption;
+        const char *named; // in the box's second line
+    } cases[] = {
+        {"a folder chosen as the member list", Import::Members, dataDir.path(), false, "Import Member Records",
+         "Cannot open file"},
+        {"a round-time file whose copy cannot be made", Import::Rounds, fixturePath("round-time-report.csv"), true,
+         "Import Competition", "Cannot create file"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.copyFails) {
+            QFile blocker(dataDir.filePath(QStringLiteral("not-a-folder")));
+            ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+            settings::DataFolder = blocker.fileName();
+        }
+        boxes.shown.clear();
+        files.answers.push_back(c.chosen);
+        const bool refused = c.kind == Import::Members
+                                 ? MemberImportService(*ws, files).run() == MemberImportService::Outcome::FileMistake
+                                 : CompetitionImportService(*ws, files).run()
+                                       == CompetitionImportService::Outcome::FileMistake;
+        settings::DataFolder = dataFolder;
+        EXPECT_TRUE(refused);
+        ASSERT_EQ(boxes.shown.size(), 1u);
+        EXPECT_EQ(boxes.shown[0].caption, c.caption);
+        EXPECT_EQ(boxes.shown[0].lines.value(0), "The file could not be imported:");
+        EXPECT_TRUE(boxes.shown[0].lines.value(1).contains(QLatin1String(c.named)))
+            << boxes.shown[0].text().toStdString();
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM POPIMPORT").toInt(), 0);
+        EXPECT_EQ(scalar("SELECT COUNT(*) FROM MEMBERSTAGING").toInt(), 0);
+    }
+}
+
 TEST_F(ImportFileMistakeTest, AMistakeInTheFileIsNamedInOneBoxAndNothingIsImported)
 {
     using Import = ImportFileMistakeTest::Import;

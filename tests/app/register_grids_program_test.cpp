@@ -637,7 +637,7 @@ TEST_F(RegisterGridsTest, ATextCellTakesNoMoreThanItsColumnHolds)
 // program ends as asked.
 TEST_F(RegisterGridsTest, WindowsTextIsKeptAsTypedAndACharacterItLacksIsRefusedWhereItIsTyped)
 {
-    enum class Into { Cell, Memo, MemoPasted };
+    enum class Into { Cell, Memo, MemoPasted, NotesTab };
     struct Case
     {
         const char *what;
@@ -663,9 +663,12 @@ TEST_F(RegisterGridsTest, WindowsTextIsKeptAsTypedAndACharacterItLacksIsRefusedW
          S("The character 'Ł' (U+0141) cannot be stored in Letter Comments.")},
         {"an emoji typed into the letter notes", RegisterList::Groups, "ADDNOTES", Into::Memo, S("ok \U0001F600!"),
          S("ok !"), S("The character '\U0001F600' (U+1F600) cannot be stored in Letter Comments.")},
+        {"the competition's notes typed", RegisterList::Competitions, "COMMENTS", Into::NotesTab,
+         S("Wet – “Ł” day"), S("Wet – “” day"), S("The character 'Ł' (U+0141) cannot be stored in Notes.")},
     };
-    ui::ColumnTextEdit *memo = window->PanelEquipReg->ibMemo1;
     for (const Case &c : cases) {
+        ui::ColumnTextEdit *memo =
+            c.into == Into::NotesTab ? window->PanelEquipReg->ibMemo2 : window->PanelEquipReg->ibMemo1;
         SCOPED_TRACE(c.what);
         auto *ds = qobject_cast<data::Dataset *>(grid(c.list)->model());
         const QVariant id = ds->value(0, "ID");
@@ -683,9 +686,11 @@ TEST_F(RegisterGridsTest, WindowsTextIsKeptAsTypedAndACharacterItLacksIsRefusedW
             test::typeText(editor, c.typed);
             QTest::keyClick(editor, Qt::Key_Return);
         } else {
+            if (c.into == Into::NotesTab)
+                window->PanelEquipReg->pageControl1->setCurrentWidget(window->PanelEquipReg->tabNotes);
             memo->setFocus();
             QTest::keyClick(memo, Qt::Key_A, Qt::ControlModifier);
-            if (c.into == Into::Memo) {
+            if (c.into != Into::MemoPasted) {
                 test::typeText(memo, c.typed);
             } else {
                 QApplication::clipboard()->setText(c.typed);

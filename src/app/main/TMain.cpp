@@ -645,12 +645,15 @@ void TMain::refreshControls()
     p->lblFieldSize->setText(textOf(comp("FCOUNT")));
     // The notes take what their columns hold, as the grids' cells do, so
     // Save has nothing to refuse.
-    const auto holdTo = [this](ui::ColumnTextEdit *memo, RegisterList list, const QString &column) {
+    const auto holdTo = [this](ui::ColumnTextEdit *memo, RegisterList list, const QString &column,
+                               const QString &title) {
         QAbstractItemModel *model = m_store ? m_store->model(list) : nullptr;
-        memo->setColumn(ui::columnTextLimits(model, modelColumn(model, column)));
+        ui::ColumnTextLimits limits = ui::columnTextLimits(model, modelColumn(model, column));
+        limits.field = title;
+        memo->setColumn(limits);
     };
-    holdTo(p->ibMemo2, RegisterList::Competitions, QStringLiteral("COMMENTS"));
-    holdTo(p->ibMemo1, RegisterList::Groups, QStringLiteral("ADDNOTES"));
+    holdTo(p->ibMemo2, RegisterList::Competitions, QStringLiteral("COMMENTS"), QStringLiteral("Notes"));
+    holdTo(p->ibMemo1, RegisterList::Groups, QStringLiteral("ADDNOTES"), QStringLiteral("Letter Comments"));
     setMemo(p->ibMemo2, comp("COMMENTS").toString());
     // An empty limit shows as 00:00 rather than keeping the previous row's.
     auto timeOf = [](const QVariant &v) { return v.toTime().isValid() ? v.toTime() : QTime(0, 0); };

@@ -30,6 +30,15 @@ std::optional<WorkingCopyLines> prepareWorkingCopy(const QString &caption, const
     } catch (const import::EIB_ImportContent &e) {
         reportFileMistake(caption, file, e);
         return std::nullopt;
+    } catch (const ImportFileError &e) {
+        // A file the system will not read, or a data folder it will not
+        // write (full, read-only, gone): the disk's failure, not the
+        // program's, named with the system's own words.
+        using namespace tivra::ui;
+        ExecuteMessageDlg(caption, {QStringLiteral("OK")}, mbOK, mtError,
+                          {QStringLiteral("The file could not be imported:"), QString::fromStdString(e.what()),
+                           QStringLiteral("Nothing of the file was imported.")});
+        return std::nullopt;
     }
 }
 

@@ -18,7 +18,8 @@ bool refuseWorkingCopy(const QString &chosen, const QString &copy);
 // Writes the working copy of `file` (writeWorkingCopy) for an import of
 // `fields`. A character in it that the database cannot store is the file's
 // mistake: reported as reportFileMistake does, under `caption`, and nothing
-// is returned. File errors are thrown (ImportFileError).
+// is returned. A file that cannot be read, or a copy that cannot be
+// written, is named in a box under `caption` the same way.
 std::optional<WorkingCopyLines> prepareWorkingCopy(const QString &caption, const QString &file, const QString &copy,
                                                    const QByteArray &headerText, const QStringList &fields);
 

@@ -1,9 +1,10 @@
 #pragma once
 // What a text column holds: Windows text (see WindowsText.h) of at most its
-// length in characters. The one rule every way a user's text reaches the
-// database asks - a dataset's column set from a grid or a box, a box that
-// is written by a statement, an import file - so none of them can store
-// what another refuses, and none leaves the refusal to the server.
+// length in characters. A dataset asks it for every value set on a column
+// (so a grid's cell, a box bound to a column, and code alike); the editors
+// bound to a column take the same limits (ui/ColumnEditors.h); a statement's
+// parameter meets the character rule in the codec and its length at the
+// server. The refusal is a value of the user's, named for the user.
 #include "data/fb/FbError.h"
 
 #include <QString>

@@ -1,6 +1,7 @@
 #include "data/fb/ServiceConnection.h"
 
 #include "data/fb/FbError.h"
+#include "data/fb/WindowsText.h"
 
 #include <QStringDecoder>
 
@@ -43,13 +44,14 @@ int readLength(const QByteArray &buf, int pos)
 }
 
 // Service text is UTF-8 on an attachment that asked for it; older or odd
-// output (a Latin-1 object name echoed by gbak) is read as Latin-1.
+// output (a name of the database's echoed by gbak) is the database's own
+// Windows text.
 QString decodeOutput(const QByteArray &bytes)
 {
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8(bytes);
     if (utf8.hasError())
-        return QString::fromLatin1(bytes);
+        return fromWindows1252(bytes);
     return text;
 }
 

@@ -33,7 +33,7 @@ namespace {
 
 const QString S(const char *text) { return QString::fromLatin1(text); }
 
-// A member's box as its label names it, for the box that refuses a text.
+// A member's box as its label names it, and the box that refuses a text.
 QString memberBoxTitle(const QString &column)
 {
     static const QHash<QString, QString> titles{
@@ -297,30 +297,23 @@ QWidget *TfrmSystemAdmin::buildDetailPanel()
         return e;
     };
     auto label = [](const char *text) { return new QLabel(S(text)); };
-    g->addWidget(label("First Name:"), 0, 0);
-    g->addWidget(field("FIRSTNAME"), 0, 1);
-    g->addWidget(label("Last Name:"), 0, 2);
-    g->addWidget(field("LASTNAME"), 0, 3);
-    g->addWidget(label("Email:"), 1, 0);
-    g->addWidget(field("EMAIL", true), 1, 1, 1, 3);
-    g->addWidget(label("Member Type:"), 2, 0);
-    g->addWidget(field("MEMBERTYPE"), 2, 1);
-    g->addWidget(label("Age:"), 2, 2);
-    g->addWidget(field("AGE"), 2, 3);
-    g->addWidget(label("Street:"), 3, 0);
-    g->addWidget(field("STREET1"), 3, 1, 1, 3);
-    g->addWidget(label("Suburb:"), 4, 0);
-    g->addWidget(field("SUBURB"), 4, 1);
-    g->addWidget(label("State:"), 4, 2);
-    g->addWidget(field("CSTATE"), 4, 3);
-    g->addWidget(label("Postcode:"), 5, 0);
-    g->addWidget(field("POSTCODE"), 5, 1);
-    g->addWidget(label("Country:"), 5, 2);
-    g->addWidget(field("COUNTRY"), 5, 3);
-    g->addWidget(label("Home Phone:"), 6, 0);
-    g->addWidget(field("HOME"), 6, 1);
-    g->addWidget(label("Mobile:"), 6, 2);
-    g->addWidget(field("MOBILE"), 6, 3);
+    // A member's box beside its label, which names it as its refusals do.
+    auto labelled = [&](const char *column, int row, int col, int span = 1, bool readOnly = false) {
+        g->addWidget(new QLabel(memberBoxTitle(S(column)) + QLatin1Char(':')), row, col);
+        g->addWidget(field(column, readOnly), row, col + 1, 1, span);
+    };
+    labelled("FIRSTNAME", 0, 0);
+    labelled("LASTNAME", 0, 2);
+    labelled("EMAIL", 1, 0, 3, true);
+    labelled("MEMBERTYPE", 2, 0);
+    labelled("AGE", 2, 2);
+    labelled("STREET1", 3, 0, 3);
+    labelled("SUBURB", 4, 0);
+    labelled("CSTATE", 4, 2);
+    labelled("POSTCODE", 5, 0);
+    labelled("COUNTRY", 5, 2);
+    labelled("HOME", 6, 0);
+    labelled("MOBILE", 6, 2);
 
     chkHomeClub = new QCheckBox(S("Home Club"));
     chkHomeClub->setObjectName(S("chkHomeClub"));
